@@ -1,0 +1,80 @@
+#include "platform/QtPrompts.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QWidget *dialogParent()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return QApplication::activeModalWidget();
+}
+
+QMessageBox::Icon toQtIcon(Prompts::Icon icon)
+{
+    switch (icon) {
+    case Prompts::Icon::Error:
+        return QMessageBox::Critical;
+    case Prompts::Icon::Warning:
+        return QMessageBox::Warning;
+    case Prompts::Icon::Information:
+        return QMessageBox::Information;
+    case Prompts::Icon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> QtPrompts::makeMessageBox(const QString &title, const QString &text, Icon icon,
+                                                       Buttons buttons, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(title);
+    // The stored texts break lines with "\r" as the original platform did.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box->setText(shown);
+    box->setIcon(toQtIcon(icon));
+    if (buttons == Buttons::YesNo) {
+        box->addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole)->setObjectName(QStringLiteral("yes"));
+        QPushButton *no = box->addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        no->setObjectName(QStringLiteral("no"));
+        box->setEscapeButton(no);
+    } else {
+        QPushButton *ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        ok->setObjectName(QStringLiteral("ok"));
+        box->setDefaultButton(ok);
+        box->setEscapeButton(ok);
+    }
+    return box;
+}
+
+int QtPrompts::messageBox(const QString &title, const QString &text, Icon icon, Buttons buttons)
+{
+    std::unique_ptr<QMessageBox> box = makeMessageBox(title, text, icon, buttons, dialogParent());
+    box->exec();
+    if (buttons == Buttons::Ok)
+        return IdOk;
+    const QAbstractButton *pressed = box->clickedButton();
+    return pressed && pressed->objectName() == QLatin1String("yes") ? IdYes : IdNo;
+}
+
+bool QtPrompts::inputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}

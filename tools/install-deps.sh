@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs, only when missing, every Debian package that building, running and testing Zorvent needs.
+# Safe to run again: an installed package is never touched, and the package lists are refreshed at most once.
+set -euo pipefail
+
+packages=(
+    # build tools
+    build-essential cmake pkg-config make git
+    # Qt 6 widgets and its Chinese translations
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
+    # encrypted item database
+    libsqlcipher-dev
+    # picture codecs, archives
+    libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev zlib1g-dev libzip-dev
+    # text recognition
+    libtesseract-dev libleptonica-dev tesseract-ocr-chi-sim tesseract-ocr-eng
+    # X11 platform layer
+    libx11-dev libxext-dev libxtst-dev libxrandr-dev libxfixes-dev
+    # fonts for Chinese text
+    fonts-noto-cjk
+    # tests and benchmarks
+    xvfb xauth xdotool libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

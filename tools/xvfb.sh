@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sourced by the test and benchmark runners: starts a private X server for the tests that need a real one
+# and exports DISPLAY. The server ends with the shell that sourced this file.
+zorvent_start_xvfb() {
+    local fdfile
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 3840x2160x24 -nolisten tcp +extension RANDR 3>"$fdfile" >/dev/null 2>&1 &
+    ZORVENT_XVFB_PID=$!
+    for _ in $(seq 1 100); do
+        [ -s "$fdfile" ] && break
+        sleep 0.05
+    done
+    if [ ! -s "$fdfile" ]; then
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
+    export DISPLAY=":$(head -n1 "$fdfile")"
+    rm -f "$fdfile"
+    trap 'kill "$ZORVENT_XVFB_PID" 2>/dev/null' EXIT
+}
