@@ -1,0 +1,72 @@
+#include "app/ProgramBlock.h"
+
+#include "app/StartupCheck.h"
+#include "app/ZorventApplication.h"
+#include "app/uSplash.h"
+#include "app/uZorventMain.h"
+#include "platform/ChineseFonts.h"
+#include "store/uPublic_Progress.h"
+#include "store/udmMain.h"
+#include "store/uWinPublic.h"
+
+#include <QFont>
+
+#include <memory>
+
+namespace {
+
+bool CheckDateFormatOrRestart()
+{
+    if (DecideStartup(GetShortDateFormat(), WasRestarted()) == StartupAction::Start)
+        return true;
+    SetShortDateFormat(QString::fromLatin1(DateFormatStr));
+    MarkRestart();
+    // Always this name, whatever the running executable is called.
+    RunProgram(QCoreApplication::applicationDirPath() + QLatin1String("/prjZorvent"));
+    return false;
+}
+
+} // namespace
+
+int RunProgramBlock(ZorventApplication &app)
+{
+    if (!CheckDateFormatOrRestart())
+        return 0;
+
+    ChineseFonts::installSubstitutes();
+    // The windows' own font: "宋体" 13 pixels high.
+    QFont windowFont(ChineseFonts::SongTi);
+    windowFont.setPixelSize(13);
+    app.setFont(windowFont);
+
+    // Until the main window shows, closing the splash or a start-up error box must not end the program.
+    app.setQuitOnLastWindowClosed(false);
+
+    {
+        TfrmSplash splash;
+        splash.exec();
+    }
+
+    std::unique_ptr<TdmMain> dataModule;
+    RunGuarded([&] { dataModule = std::make_unique<TdmMain>(); });
+
+    std::unique_ptr<TfrmZorventMain> mainWindow;
+    RunGuarded([&] { mainWindow = std::make_unique<TfrmZorventMain>(); });
+    if (!mainWindow)
+        return 1;
+
+    auto progress = std::make_unique<TfrmPublic_Progress>();
+    frmPublic_Progress = progress.get();
+
+    mainWindow->show();
+    app.setQuitOnLastWindowClosed(true);
+    const int exitCode = app.exec();
+
+    // The main window goes before the data module, so what it writes into the settings while it closes
+    // reaches the settings file.
+    frmPublic_Progress = nullptr;
+    progress.reset();
+    mainWindow.reset();
+    dataModule.reset();
+    return exitCode;
+}

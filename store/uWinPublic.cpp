@@ -1,0 +1,122 @@
+#include "store/uWinPublic.h"
+
+#include "platform/PictureCodec.h"
+#include "platform/ProgIdRegistry.h"
+#include "platform/Prompts.h"
+#include "platform/ShortDateFormat.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+QString NewID(const QDateTime &localTime)
+{
+    // "HH", not "hh": the 12-hour form would make afternoon keys sort before morning ones.
+    return localTime.toString(QStringLiteral("yyyyMMddHHmmsszzz")) + GetGUIDStr(13);
+}
+
+QString NewID()
+{
+    return NewID(QDateTime::currentDateTime());
+}
+
+QString GetGUIDStr(int n)
+{
+    // The registry text of a GUID without its braces and hyphens: 32 upper-case hexadecimal digits.
+    const QString digits = QUuid::createUuid().toString(QUuid::Id128).toUpper();
+    return digits.left(std::max(n, 0));
+}
+
+QString GetDateStr(const QDate &x)
+{
+    const QDate date = x.isValid() ? x : QDate::currentDate();
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void ShowError(const QString &text)
+{
+    Prompts::instance().messageBox(QStringLiteral("错误"), text, Prompts::Icon::Error, Prompts::Buttons::Ok);
+}
+
+void ShowWarning(const QString &text)
+{
+    Prompts::instance().messageBox(QStringLiteral("提示"), text, Prompts::Icon::Warning, Prompts::Buttons::Ok);
+}
+
+void ShowInfo(const QString &text)
+{
+    Prompts::instance().messageBox(QStringLiteral("提示"), text, Prompts::Icon::Information,
+                                   Prompts::Buttons::Ok);
+}
+
+int AskYesNo(const QString &text)
+{
+    return Prompts::instance().messageBox(QStringLiteral("提示"), text, Prompts::Icon::Warning,
+                                          Prompts::Buttons::YesNo);
+}
+
+bool IsProgIDInstalled(const QString &progId)
+{
+    return ProgIdRegistry::isInstalled(progId);
+}
+
+QString GetShortDateFormat()
+{
+    return ShortDateFormat::read();
+}
+
+void SetShortDateFormat(const QString &format)
+{
+    ShortDateFormat::write(format);
+}
+
+QImage ResizeImage(const QByteArray &stream, int width)
+{
+    const QImage picture = PictureCodec::decode(stream);
+    if (picture.width() <= 0 || picture.height() <= 0)
+        throw PictureCodecError("图片的宽度或高度为零。");
+    // A view narrower than its margins asks for a width of zero or less: the picture still shows, 1 pixel wide.
+    const int targetWidth = std::max(width, 1);
+    const double ratio = double(picture.height()) / double(picture.width());
+    const double exactHeight = targetWidth * ratio;
+    // Halves go to the even neighbour, as the platform's rounding does; qRound would round them up.
+    const int targetHeight = std::max(1, int(std::nearbyint(exactHeight)));
+    if (targetWidth == picture.width() && targetHeight == picture.height())
+        return picture;
+    return picture.scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QByteArray BmpFileToStream(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PictureCodecError(QStringLiteral("无法打开文件“%1”：%2").arg(fileName, file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (PictureCodec::detect(bytes) != PictureCodec::Format::Bmp)
+        throw PictureCodecError(QStringLiteral("文件“%1”不是位图文件。").arg(fileName).toStdString());
+    return PictureCodec::encodePng(PictureCodec::decode(bytes));
+}
+
+void RunProgram(const QString &fileName)
+{
+    // The shell started programs and opened documents alike; the desktop's opener only does the latter.
+    const QFileInfo info(fileName);
+    if (info.isFile() && info.isExecutable()) {
+        QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+QString QuotedStr(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
