@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// Raised when an INI file cannot be written. The file on disk is then exactly as it was before.
+class IniWriteError : public std::runtime_error
+{
+public:
+    IniWriteError(const QString &fileName, const QString &reason);
+
+    QString fileName() const { return m_fileName; }
+    // The text for the user: the file and, when known, why it failed.
+    QString message() const { return m_message; }
+
+private:
+    QString m_fileName;
+    QString m_message;
+};
+
+// An INI file read the way the settings files of the program have always been read:
+// - section and key names match ignoring case; the first of several equal sections or keys counts;
+// - a value is the text after the first "=", without surrounding blanks and without one pair of
+//   matching quotes around it; a text value is read up to 2047 characters;
+// - lines starting with ";" are comments; a UTF-8 byte order mark and CRLF line ends are accepted.
+// Writes change the lines in memory (a changed key in place, a new key at the end of its section, a new
+// section at the end of the file) and leave every other line as it is; UpdateFile() puts them on disk.
+class TIniFile
+{
+public:
+    // Reads the file when it exists; a missing file is an empty one.
+    explicit TIniFile(const QString &fileName);
+
+    QString FileName() const { return m_fileName; }
+
+    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
+    // The default when the key is missing or its value is not a whole number that fits an int.
+    int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
+    // True for any whole number other than 0; the default as for ReadInteger.
+    bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
+
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteInteger(const QString &section, const QString &key, int value);
+    void WriteBool(const QString &section, const QString &key, bool value);
+
+    // Replaces the file on disk, as UTF-8 without a byte order mark, in one step: either the whole new
+    // content is there or the old file is untouched. Raises IniWriteError on failure, also when the
+    // existing file could not be read (writing would throw its content away).
+    void UpdateFile();
+
+    // Longest text value ReadString returns, in UTF-16 code units.
+    static constexpr int MaxValueLength = 2047;
+
+private:
+    int findSection(const QString &section) const;
+    int sectionEnd(int header) const;
+    int findKey(int header, const QString &key) const;
+    bool rawValue(const QString &section, const QString &key, QString *value) const;
+
+    QString m_fileName;
+    QStringList m_lines;
+    QString m_lineEnd = QStringLiteral("\n");
+    QString m_readError; // why an existing file could not be read; empty when all is well
+};
