@@ -93,11 +93,15 @@ bool parseInteger(QStringView text, int *result)
     const quint64 limit = base == 16 ? 0xFFFFFFFFull
                                      : quint64(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
     for (const QChar c : text) {
-        const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
-                          : base == 16 && c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')
-                              ? c.toLower().unicode() - 'a' + 10
-                              : -1;
-        if (digit < 0)
+        const char16_t u = c.unicode();
+        int digit = base;
+        if (u >= '0' && u <= '9')
+            digit = u - '0';
+        else if (u >= 'a' && u <= 'f')
+            digit = u - 'a' + 10;
+        else if (u >= 'A' && u <= 'F')
+            digit = u - 'A' + 10;
+        if (digit >= base)
             return false;
         value = value * base + digit;
         if (value > limit)
