@@ -1,0 +1,212 @@
+// The recognition layer and the dialog's conversation with it, on real Tesseract with Debian's data.
+
+#include "test_OCRFixture.h"
+
+#include "editing/uOCR.h"
+#include "platform/ProgIdRegistry.h"
+#include "platform/ocr/OcrDocument.h"
+#include "platform/ocr/OcrEngine.h"
+#include "platform/ocr/OcrPicture.h"
+#include "store/uWinPublic.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Status = TfrmOCR::Outcome::Status;
+
+class OcrFailureReset : public ::testing::Test
+{
+protected:
+    void TearDown() override { OcrEngine::resetTestingFailures(); }
+};
+
+QString joined(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST(OCRJoinWordsByLine, OneLinePerLineIdWithoutSeparators)
+{
+    struct Case {
+        const char *name;
+        QList<OcrWord> words;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"nothing", {}, QString()},
+        {"one line", {{"学", 0}, {"习", 0}, {"abc", 0}}, QStringLiteral("学习abc")},
+        {"two lines", {{"ab", 0}, {"c", 0}, {"d", 1}, {"e", 1}}, QStringLiteral("abc\r\nde")},
+        {"every change of id starts a line", {{"a", 0}, {"b", 2}, {"c", 1}, {"d", 1}},
+         QStringLiteral("a\r\nb\r\ncd")},
+        // The current line starts at 0, so a first word on another line starts with a break.
+        {"first word not on line 0", {{"a", 1}, {"b", 1}}, QStringLiteral("\r\nab")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TfrmOCR::JoinWordsByLine(c.words), c.expected) << c.name;
+}
+
+TEST(OCRPicture, EnlargesThreeTimesWithinThePixelCap)
+{
+    struct Case {
+        QSize size;
+        double factor;
+    };
+    const QList<Case> cases = {
+        {{1000, 200}, 3.0},
+        {{1920, 1080}, 3.0},                                   // 18.7 Mpx enlarged: within the cap
+        {{2560, 1440}, std::sqrt(24e6 / (2560.0 * 1440.0))},   // would be 33 Mpx: less than three times
+        {{10000, 10000}, 1.0},                                 // never shrunk
+        {{0, 0}, 1.0},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(OcrPicture::enlargeFactor(c.size), c.factor, 1e-9) << c.size.width() << "x" << c.size.height();
+
+    QImage small(40, 10, QImage::Format_ARGB32);
+    small.fill(Qt::white);
+    const QImage big = OcrPicture::enlarge(small);
+    EXPECT_EQ(big.size(), QSize(120, 30));
+    EXPECT_EQ(big.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(OcrPicture::enlarge(QImage()).isNull());
+}
+
+TEST(OCRFixture, FixturesMatchTheirRendering)
+{
+    // The stored pictures are what the renderer makes; a changed renderer or font shows here first.
+    for (const QString name : {QStringLiteral("chinese"), QStringLiteral("english")}) {
+        const QImage stored = OcrFixture::load(name);
+        ASSERT_FALSE(stored.isNull()) << name.toStdString();
+        const QStringList lines = OcrFixture::expectedLines(name);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(stored.size(), OcrFixture::render(lines).size());
+    }
+}
+
+// Rewrites the stored fixtures; run by hand with --gtest_also_run_disabled_tests after changing them.
+TEST(OCRFixture, DISABLED_Write)
+{
+    const QList<std::pair<QString, QStringList>> fixtures = {
+        {QStringLiteral("chinese"), OcrFixture::chineseLines()},
+        {QStringLiteral("english"), OcrFixture::englishLines()},
+    };
+    for (const auto &[name, lines] : fixtures) {
+        ASSERT_TRUE(OcrFixture::render(lines).save(OcrFixture::dataPath(name + QStringLiteral(".png"))));
+        QFile text(OcrFixture::dataPath(name + QStringLiteral(".txt")));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        text.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+}
+
+TEST(OCRRecognition, ChineseFixtureIsReadInBothTextForms)
+{
+    const QImage page = OcrPicture::enlarge(OcrFixture::load(QStringLiteral("chinese")));
+    const QString expected = joined(OcrFixture::expectedLines(QStringLiteral("chinese")));
+    ASSERT_FALSE(page.isNull());
+
+    const TfrmOCR::Outcome kept = TfrmOCR::OCR_Chinese(page, true);
+    ASSERT_EQ(kept.status, Status::Text);
+    const double keptAccuracy = OcrFixture::characterAccuracy(expected, kept.text);
+    RecordProperty("keep_format_accuracy", QString::number(keptAccuracy * 100, 'f', 2).toStdString());
+    std::printf("Chinese fixture, keep format: %.2f%% of %lld characters right\n", keptAccuracy * 100,
+                static_cast<long long>(OcrFixture::withoutSpaces(expected).size()));
+    EXPECT_GE(keptAccuracy, 0.95) << kept.text.toStdString();
+    // One line per line of the picture, words joined without spaces.
+    EXPECT_EQ(kept.text.split(QStringLiteral("\r\n")).size(), OcrFixture::chineseLines().size());
+    EXPECT_FALSE(kept.text.contains(QRegularExpression(QStringLiteral("\\p{Han}[ \\t]+\\p{Han}"))));
+
+    const TfrmOCR::Outcome plain = TfrmOCR::OCR_Chinese(page, false);
+    ASSERT_EQ(plain.status, Status::Text);
+    const double plainAccuracy = OcrFixture::characterAccuracy(expected, plain.text);
+    std::printf("Chinese fixture, page text: %.2f%% right\n", plainAccuracy * 100);
+    EXPECT_GE(plainAccuracy, 0.95) << plain.text.toStdString();
+    EXPECT_FALSE(plain.text.endsWith(QLatin1Char('\n')));
+}
+
+TEST(OCRRecognition, EnglishFixtureIsReadAndKeepFormatChangesNothing)
+{
+    const QImage page = OcrPicture::enlarge(OcrFixture::load(QStringLiteral("english")));
+    const QString expected = joined(OcrFixture::expectedLines(QStringLiteral("english")));
+
+    const TfrmOCR::Outcome plain = TfrmOCR::OCR_English(page, false);
+    ASSERT_EQ(plain.status, Status::Text);
+    const double accuracy = OcrFixture::characterAccuracy(expected, plain.text);
+    std::printf("English fixture: %.2f%% right\n", accuracy * 100);
+    EXPECT_GE(accuracy, 0.95) << plain.text.toStdString();
+    // English keeps the spaces between words.
+    EXPECT_TRUE(plain.text.contains(QStringLiteral("quick brown fox")));
+
+    const TfrmOCR::Outcome kept = TfrmOCR::OCR_English(page, true);
+    EXPECT_EQ(kept.status, Status::Text);
+    EXPECT_EQ(kept.text, plain.text);
+}
+
+TEST(OCRRecognition, PicturesWithoutTextFail)
+{
+    QImage blank(600, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QImage black(300, 90, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QImage speck(1, 1, QImage::Format_RGB32);
+    speck.fill(Qt::gray);
+    const QList<std::pair<const char *, QImage>> pictures = {
+        {"white page", blank}, {"black page", black}, {"one pixel", speck}, {"no picture", QImage()}};
+    for (const auto &[name, picture] : pictures) {
+        EXPECT_EQ(TfrmOCR::OCR_Chinese(picture, true).status, Status::Failed) << name;
+        EXPECT_EQ(TfrmOCR::OCR_Chinese(picture, false).status, Status::Failed) << name;
+        EXPECT_EQ(TfrmOCR::OCR_English(picture, false).status, Status::Failed) << name;
+    }
+}
+
+TEST(OCRRecognition, EachLanguageStartsOnceAndIsReused)
+{
+    QImage page = OcrPicture::enlarge(OcrFixture::render({QStringLiteral("学习123")}));
+    for (int i = 0; i < 3; ++i) {
+        TfrmOCR::OCR_Chinese(page, true);
+        TfrmOCR::OCR_English(page, false);
+    }
+    EXPECT_TRUE(OcrEngine::isInstalled());
+    EXPECT_EQ(OcrEngine::startCount(OcrLanguage::SimplifiedChinese), 1);
+    EXPECT_EQ(OcrEngine::startCount(OcrLanguage::English), 1);
+    EXPECT_EQ(OcrEngine::forLanguage(OcrLanguage::English), OcrEngine::forLanguage(OcrLanguage::English));
+}
+
+TEST_F(OcrFailureReset, MissingEngineOrLanguageIsNotInstalled)
+{
+    const QString progId = QStringLiteral("MODI.Document");
+    EXPECT_TRUE(IsProgIDInstalled(progId));
+    EXPECT_TRUE(ProgIdRegistry::isInstalled(QStringLiteral("modi.document")));
+
+    const QImage page = OcrPicture::enlarge(OcrFixture::render({QStringLiteral("学习123")}));
+    struct Case {
+        const char *name;
+        bool engine;
+        std::optional<OcrLanguage> missing;
+        Status chinese;
+        Status english;
+    };
+    const QList<Case> cases = {
+        {"no engine", true, std::nullopt, Status::EngineMissing, Status::EngineMissing},
+        {"no Chinese data", false, OcrLanguage::SimplifiedChinese, Status::EngineMissing, Status::Text},
+        {"no English data", false, OcrLanguage::English, Status::Text, Status::EngineMissing},
+    };
+    for (const Case &c : cases) {
+        OcrEngine::resetTestingFailures();
+        OcrEngine::setEngineFailureForTesting(c.engine);
+        if (c.missing)
+            OcrEngine::setLanguageMissingForTesting(*c.missing, true);
+        EXPECT_FALSE(IsProgIDInstalled(progId)) << c.name;
+        EXPECT_EQ(TfrmOCR::OCR_Chinese(page, true).status, c.chinese) << c.name;
+        EXPECT_EQ(TfrmOCR::OCR_English(page, false).status, c.english) << c.name;
+    }
+
+    OcrEngine::resetTestingFailures();
+    EXPECT_TRUE(IsProgIDInstalled(progId));
+}
