@@ -413,7 +413,7 @@ constexpr LibraryTextEntry table[] = {
     { 366, P::Printing, nullptr, u"&Properties", u"属性(&P)" },
     { 367, P::Printing, nullptr, u"&Adjust on Scale", u"随比例调整(&A)" },
     { 368, P::Printing, nullptr, u"None", u"无" },
-    { 369, P::Printing, nullptr, u"On Every Top Page", u"在每个首页上" },
+    { 369, P::Printing, nullptr, u"On Every Top Page", u"在每页顶部" },
     { 370, P::Printing, nullptr, u"On First Page", u"在第一页上" },
     { 371, P::Printing, nullptr, u"Edit Description", u"编辑描述" },
     { 372, P::Printing, nullptr, u"Rena&me", u"重命名(&M)" },
