@@ -1,0 +1,72 @@
+#include "store/TField.h"
+
+#include "store/TUniQuery.h"
+
+QString TField::FieldName() const
+{
+    return m_query->FieldNames().value(m_index);
+}
+
+bool TField::IsNull() const
+{
+    return Value().isNull();
+}
+
+QVariant TField::Value() const
+{
+    return m_query->fieldValue(m_index);
+}
+
+QString TField::AsString() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+qint64 TField::AsLargeInt() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::LongLong)
+        return v.toLongLong();
+    if (v.typeId() == QMetaType::Double)
+        return qint64(v.toDouble());
+    bool ok = false;
+    const qint64 number = v.toString().trimmed().toLongLong(&ok);
+    return ok ? number : 0;
+}
+
+int TField::AsInteger() const
+{
+    return int(AsLargeInt());
+}
+
+double TField::AsFloat() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0.0;
+    bool ok = false;
+    const double number = v.toString().trimmed().toDouble(&ok);
+    return ok ? number : v.toDouble();
+}
+
+QByteArray TField::AsBytes() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return QByteArray();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return v.toString().toUtf8();
+}
+
+void TField::setValue(const QVariant &value)
+{
+    m_query->setFieldValue(m_index, value);
+}

@@ -1,0 +1,155 @@
+#include "store/TUniConnection.h"
+
+#include "store/EDatabaseError.h"
+#include "store/SqliteStatement.h"
+#include "store/TUniQuery.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+void TUniConnection::HandleCloser::operator()(sqlite3 *db) const
+{
+    sqlite3_close_v2(db);
+}
+
+TUniConnection::TUniConnection(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TUniConnection::~TUniConnection()
+{
+    Close();
+    for (const QPointer<TUniQuery> &query : std::as_const(m_queries)) {
+        if (query)
+            query->m_connection = nullptr;
+    }
+}
+
+void TUniConnection::setProviderName(const QString &name)
+{
+    if (name == m_providerName)
+        return;
+    Close();
+    m_providerName = name;
+}
+
+void TUniConnection::setDatabase(const QString &fileName)
+{
+    if (fileName == m_database)
+        return;
+    Close();
+    m_database = fileName;
+}
+
+QString TUniConnection::SpecificOption(const QString &name) const
+{
+    return m_options.value(name.toLower());
+}
+
+void TUniConnection::setSpecificOption(const QString &name, const QString &value)
+{
+    m_options.insert(name.toLower(), value);
+}
+
+void TUniConnection::Open()
+{
+    if (m_handle)
+        return;
+    if (m_providerName.compare(SQLiteProvider, Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(QStringLiteral("未知的数据库提供程序“%1”。").arg(m_providerName));
+
+    // The library would create a missing file; the program never does.
+    if (m_database.isEmpty() || !QFileInfo(m_database).isFile())
+        throw EDatabaseError(QStringLiteral("Database does not exist"));
+
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_database).constData(), &raw, SQLITE_OPEN_READWRITE,
+                                   nullptr);
+    std::unique_ptr<sqlite3, HandleCloser> handle(raw);
+    if (rc != SQLITE_OK) {
+        const QString message = raw ? SqliteStatement::errorMessage(raw) : QString::fromUtf8(sqlite3_errstr(rc));
+        throw EDatabaseError(message);
+    }
+
+    // The key comes before any statement; without a key the file is read as a plain one.
+    const QByteArray key = SpecificOption(EncryptionKeyOption).toUtf8();
+    if (!key.isEmpty()) {
+        if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
+            throw EDatabaseError(SqliteStatement::errorMessage(raw));
+        // A later cipher library reads files of this one's format only when told so; this one ignores it.
+        SqliteStatement(raw, QStringLiteral("PRAGMA cipher_compatibility = 3")).step();
+    }
+
+    // Reading the schema is the first access to the file's pages: a wrong key or a foreign file fails here,
+    // before anything is written.
+    {
+        SqliteStatement proof(raw, QStringLiteral("select * from sqlite_master"));
+        while (proof.step()) {
+        }
+    }
+    SqliteStatement(raw, QStringLiteral("PRAGMA foreign_keys = ON")).step();
+
+    m_handle = std::move(handle);
+    emit AfterConnect();
+}
+
+void TUniConnection::Close()
+{
+    if (!m_handle)
+        return;
+    for (const QPointer<TUniQuery> &query : std::as_const(m_queries)) {
+        if (query)
+            query->Close();
+    }
+    m_handle.reset();
+    emit AfterDisconnect();
+}
+
+sqlite3 *TUniConnection::handle()
+{
+    Open();
+    return m_handle.get();
+}
+
+int TUniConnection::ExecSQL(const QString &sql)
+{
+    sqlite3 *db = handle();
+    SqliteStatement statement(db, sql);
+    while (statement.step()) {
+    }
+    return sqlite3_changes(db);
+}
+
+void TUniConnection::StartTransaction()
+{
+    ExecSQL(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void TUniConnection::Commit()
+{
+    ExecSQL(QStringLiteral("COMMIT"));
+}
+
+void TUniConnection::Rollback()
+{
+    if (InTransaction())
+        ExecSQL(QStringLiteral("ROLLBACK"));
+}
+
+bool TUniConnection::InTransaction() const
+{
+    return m_handle && sqlite3_get_autocommit(m_handle.get()) == 0;
+}
+
+void TUniConnection::registerQuery(TUniQuery *query)
+{
+    m_queries.append(query);
+}
+
+void TUniConnection::unregisterQuery(TUniQuery *query)
+{
+    m_queries.removeIf([query](const QPointer<TUniQuery> &p) { return !p || p.data() == query; });
+}

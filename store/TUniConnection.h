@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+class TUniQuery;
+
+// The connection to the encrypted item database. Opening refuses a missing file (and never creates one),
+// keys the file before its first statement, proves the key by reading the schema, and switches foreign
+// keys on. Every use of a closed connection opens it again first. Closing it closes every query on it.
+class TUniConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Name of the option that carries the database key.
+    static inline const QString EncryptionKeyOption = QStringLiteral("SQLite.EncryptionKey");
+    static inline const QString SQLiteProvider = QStringLiteral("SQLite");
+
+    explicit TUniConnection(QObject *parent = nullptr);
+    ~TUniConnection() override;
+
+    QString ProviderName() const { return m_providerName; }
+    void setProviderName(const QString &name);
+    // The database file. Changing it closes the connection.
+    QString Database() const { return m_database; }
+    void setDatabase(const QString &fileName);
+
+    QString SpecificOption(const QString &name) const;
+    void setSpecificOption(const QString &name, const QString &value);
+
+    bool Connected() const { return m_handle != nullptr; }
+    // Raises EDatabaseError: "Database does not exist" for a missing file, the library's message for a
+    // file that is not a database of this key. The connection then stays closed.
+    void Open();
+    void Close();
+
+    // The open library handle, opening the connection first when it is closed.
+    sqlite3 *handle();
+
+    // Runs one statement that returns no rows; the number of rows it changed.
+    int ExecSQL(const QString &sql);
+
+    // Transactions: at most one at a time. Closing the connection rolls an open one back.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+signals:
+    void AfterConnect();
+    void AfterDisconnect();
+
+private:
+    friend class TUniQuery;
+    void registerQuery(TUniQuery *query);
+    void unregisterQuery(TUniQuery *query);
+
+    struct HandleCloser {
+        void operator()(sqlite3 *db) const;
+    };
+
+    QString m_providerName = SQLiteProvider;
+    QString m_database;
+    QHash<QString, QString> m_options;
+    std::unique_ptr<sqlite3, HandleCloser> m_handle;
+    QList<QPointer<TUniQuery>> m_queries;
+};

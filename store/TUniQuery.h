@@ -1,0 +1,176 @@
+#pragma once
+
+#include "store/TField.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+class TUniConnection;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// Options of Locate.
+enum class TLocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
+Q_DECLARE_FLAGS(TLocateOptions, TLocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TLocateOptions)
+
+// A query on the item database: its SQL text, opened into rows held in memory with one current row that
+// every bound view shares. Single rows are appended, edited, posted, cancelled and deleted through it;
+// the changes go to the table the selected columns come from, found by that table's primary key, with the
+// values bound as parameters.
+//
+// Moving to another row, locating and appending first post a pending edit, as bound views expect. Closing
+// drops a pending edit. Errors are raised as EDatabaseError.
+class TUniQuery : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TUniQuery(QObject *parent = nullptr);
+    ~TUniQuery() override;
+
+    TUniConnection *Connection() const { return m_connection; }
+    void setConnection(TUniConnection *connection);
+
+    QString SQL() const { return m_sql; }
+    // A new text closes the query.
+    void setSQL(const QString &sql);
+
+    // The table that posts and deletes write to: by default the table of the first selected column that
+    // comes straight from a table.
+    QString UpdatingTable() const { return m_updatingTable; }
+    void setUpdatingTable(const QString &table);
+
+    bool Active() const { return m_state != TDataSetState::dsInactive; }
+    TDataSetState State() const { return m_state; }
+    // Opens the connection first when it is closed. A statement that returns no rows is refused before it
+    // runs. On an error the query stays closed.
+    void Open();
+    void Close();
+    // Runs the SQL text as a statement that returns no rows; the number of rows it changed.
+    int ExecSQL();
+
+    // Number of rows, exact at any time.
+    int RecordCount() const { return m_rowCount; }
+    bool IsEmpty() const { return m_rowCount == 0; }
+    // 1-based number of the current row; 0 without one.
+    int RecNo() const { return m_current + 1; }
+    void setRecNo(int recNo);
+    bool Bof() const { return m_bof; }
+    bool Eof() const { return m_eof; }
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+
+    int FieldCount() const { return int(m_fields.size()); }
+    QStringList FieldNames() const;
+    // Field names are matched without regard to case; -1 when there is no such field.
+    int FieldIndex(const QString &name) const;
+    // Raises EDatabaseError when there is no such field.
+    TField FieldByName(const QString &name);
+    TField Fields(int index);
+    // True when posts write this field to the database.
+    bool FieldUpdatable(int index) const;
+
+    // Makes the first row whose field equals `value` current; false, and the current row unchanged, when
+    // there is none.
+    bool Locate(const QString &fieldName, const QVariant &value, TLocateOptions options = {});
+
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // Runs right after Append has added the row, to fill fields of the new row. Bound to `context`, the
+    // hook is dropped when the context goes.
+    using NewRecordHook = std::function<void(TUniQuery &)>;
+    void setOnNewRecord(NewRecordHook hook, QObject *context = nullptr);
+
+    // Holds bound views still while a batch of changes runs; they catch up once at the last EnableControls.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // Values by 0-based row and column, for views; null outside the rows.
+    QVariant cell(int row, int column) const;
+    QVariant fieldValue(int column) const;
+    void setFieldValue(int column, const QVariant &value);
+
+signals:
+    // The rows are about to be replaced (opening, closing, catching up after EnableControls), and have been.
+    void aboutToReset();
+    void dataReset();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    // 0-based; -1 without a current row.
+    void currentRowChanged(int row);
+    void stateChanged(TDataSetState state);
+
+private:
+    friend class TUniConnection;
+
+    struct FieldDef {
+        QString name;
+        QString declType;
+        QString table;
+        QString origin;
+        bool updatable = false;
+    };
+
+    void checkActive() const;
+    void checkBrowseMode();
+    void checkEditing() const;
+    void moveTo(int row);
+    void setState(TDataSetState state);
+    void resolveKeys();
+    void requireKeys() const;
+    void postInsert();
+    void postEdit();
+    void refreshRowByRowId(qint64 rowId);
+    QVariant normalized(int column, const QVariant &value) const;
+    QVariant &cellRef(int row, int column) { return m_cells[size_t(row) * m_fields.size() + size_t(column)]; }
+
+    // Signals to bound views go through these, so that DisableControls can hold them back.
+    bool viewsHeld();
+
+    TUniConnection *m_connection = nullptr; // cleared by the connection when it goes
+    QString m_sql;
+    QString m_updatingTable;
+    QString m_explicitUpdatingTable;
+    QList<FieldDef> m_fields;
+    QHash<QString, int> m_fieldIndex;
+    QList<int> m_keyFields;
+    QStringList m_keyColumns;
+    QString m_keyProblem;
+
+    std::vector<QVariant> m_cells;
+    int m_rowCount = 0;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    TDataSetState m_state = TDataSetState::dsInactive;
+
+    std::vector<QVariant> m_originalRow;
+    QList<int> m_modified;
+    int m_currentBeforeInsert = -1;
+
+    NewRecordHook m_onNewRecord;
+    QPointer<QObject> m_hookContext;
+    bool m_hookHasContext = false;
+
+    int m_disableCount = 0;
+    bool m_viewsBehind = false;
+};

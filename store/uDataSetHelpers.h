@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class TUniQuery;
+
+// The query reopened on a new SQL text. Bound views hold still meanwhile and are always let go again: when
+// the new text fails, the query stays closed, the views show no rows and the error reaches the caller.
+void ReOpenQuery(TUniQuery *query, const QString &sql);
+
+// When the query holds a record and the user confirms "是否确认要删除当前记录?", deletes the current one.
+void DeleteCurRecord(TUniQuery *query);
+
+// Posts a pending edit or insert; does nothing while the dataset only browses or is closed.
+void PostDataSet(TUniQuery *dataSet);

@@ -1,0 +1,192 @@
+#include "store/udmMain.h"
+
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "store/DbKey.h"
+#include "store/EDatabaseError.h"
+#include "store/TDataSource.h"
+#include "store/TImageList.h"
+#include "store/TSkinController.h"
+#include "store/TUniConnection.h"
+#include "store/TUniQuery.h"
+#include "store/uIniOptions.h"
+#include "store/uPublic_RichView.h"
+#include "store/uWinPublic.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <stdexcept>
+
+TdmMain *dmMain = nullptr;
+QString AppPath;
+TRichViewPublic *RichViewPublic = nullptr;
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const EDatabaseError *>(&e))
+        return db->message();
+    if (const auto *ini = dynamic_cast<const IniWriteError *>(&e))
+        return ini->message();
+    return QString::fromUtf8(e.what());
+}
+
+// One step of setting up or tearing down: a failure is shown and the caller goes on with the next step.
+template<typename Step>
+void reportedStep(Step step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        ShowError(errorText(e));
+    } catch (...) {
+        ShowError(QStringLiteral("未知错误。"));
+    }
+}
+
+TUniConnection &mainConnection()
+{
+    if (!dmMain)
+        throw EDatabaseError(QStringLiteral("数据模块尚未创建。"));
+    return *dmMain->conMain;
+}
+
+} // namespace
+
+TdmMain::TdmMain(QObject *parent)
+    : QObject(parent)
+    , conMain(new TUniConnection(this))
+    , qryModule(new TUniQuery(this))
+    , dsModule(new TDataSource(this))
+    , qryJieGou(new TUniQuery(this))
+    , dsJieGou(new TDataSource(this))
+    , qryFenLei(new TUniQuery(this))
+    , dsFenLei(new TDataSource(this))
+    , qryJiHua(new TUniQuery(this))
+    , dsJiHua(new TDataSource(this))
+    , skinMain(new TSkinController(this))
+    , imgLstLarge(new TImageList(32, 209, this))
+    , imgLstSmall(new TImageList(16, 211, this))
+{
+    conMain->setObjectName(QStringLiteral("conMain"));
+    conMain->setProviderName(TUniConnection::SQLiteProvider);
+    conMain->setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+
+    const struct {
+        TUniQuery *query;
+        TDataSource *source;
+        const char *name;
+        const char *sql;
+    } queries[] = {
+        {qryModule, dsModule, "qryModule",
+         "select a.TiMuID,a.MuLuID,a.RiQi,a.Level_TiMu,a.Topic,a.Keywords,a.BeiZhu from TiMu a"},
+        {qryJieGou, dsJieGou, "qryJieGou", "select * from JieGou"},
+        {qryFenLei, dsFenLei, "qryFenLei", "select * from FenLei"},
+        {qryJiHua, dsJiHua, "qryJiHua", "select * from JiHua order by RiQi desc"},
+    };
+    for (const auto &q : queries) {
+        q.query->setObjectName(QString::fromLatin1(q.name));
+        q.query->setConnection(conMain);
+        q.query->setSQL(QString::fromLatin1(q.sql));
+        q.source->setDataSet(q.query);
+    }
+    skinMain->setSkinName(QStringLiteral("UserSkin"));
+
+    dmMain = this;
+    DataModuleCreate();
+}
+
+TdmMain::~TdmMain()
+{
+    DataModuleDestroy();
+    conMain->Close();
+    if (dmMain == this)
+        dmMain = nullptr;
+}
+
+void TdmMain::DataModuleCreate()
+{
+    reportedStep([this] {
+        m_richViewPublic = std::make_unique<TRichViewPublic>();
+        RichViewPublic = m_richViewPublic.get();
+    });
+    reportedStep([] { AppPath = ProgramFolder(); });
+    reportedStep([] {
+        if (!IniOptions)
+            throw std::runtime_error("设置对象尚未创建。");
+        IniOptions->LoadFromFile(AppPath + QStringLiteral("Zorvent_Config.ini"));
+    });
+    reportedStep([] {
+        if (!IniOptions)
+            throw std::runtime_error("设置对象尚未创建。");
+        ApplySkin(IniOptions->SystemSkin());
+    });
+    reportedStep([this] {
+        QString error;
+        if (!OpenDatabase(conMain, AppPath + QStringLiteral("Quelmar_Zorvent.db"), &error))
+            throw EDatabaseError(error);
+    });
+}
+
+void TdmMain::DataModuleDestroy()
+{
+    RichViewPublic = nullptr;
+    m_richViewPublic.reset();
+    reportedStep([] {
+        if (IniOptions)
+            IniOptions->SaveToFile(AppPath + QStringLiteral("Zorvent_Config.ini"));
+    });
+}
+
+TdmMain::TreeSelStyle TdmMain::styleTreeSel() const
+{
+    return {QGuiApplication::palette().color(QPalette::Highlight), QColor(Qt::white)};
+}
+
+std::unique_ptr<TUniQuery> OpenSQL(const QString &sql)
+{
+    auto query = std::make_unique<TUniQuery>();
+    query->setConnection(&mainConnection());
+    query->setSQL(sql);
+    query->Open();
+    return query;
+}
+
+int RunSQL(const QString &sql)
+{
+    TUniQuery query;
+    query.setConnection(&mainConnection());
+    query.setSQL(sql);
+    return query.ExecSQL();
+}
+
+bool OpenDatabase(TUniConnection *connection, const QString &fileName, QString *errorText)
+{
+    connection->Close();
+    try {
+        connection->setProviderName(TUniConnection::SQLiteProvider);
+        connection->setDatabase(fileName);
+        connection->Open();
+        return true;
+    } catch (const EDatabaseError &e) {
+        if (errorText)
+            *errorText = e.message();
+        return false;
+    } catch (const std::exception &e) {
+        if (errorText)
+            *errorText = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+void ApplySkin(const QString &fileName)
+{
+    if (!dmMain)
+        throw std::runtime_error("数据模块尚未创建。");
+    dmMain->skinMain->LoadFromFile(AppPath + QStringLiteral("Custom/") + fileName);
+    if (IniOptions)
+        IniOptions->setSystemSkin(fileName);
+    dmMain->skinMain->setUseSkins(true);
+}
