@@ -1,0 +1,129 @@
+#pragma once
+
+#include "capture/CaptureScreen.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// The screen capture component. Each capture freezes a monitor into a full-screen form on which the user
+// picks what to capture, and hands back a new picture of 24 bits per pixel that the caller owns. Around
+// every capture it fires a before- and an after-capture event, can hide the main window, waits a set
+// delay, can copy the picture to the clipboard and counts the captures.
+class TKioScreenCapture : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TNotifyEvent = std::function<void(QObject *Sender)>;
+
+    explicit TKioScreenCapture(QObject *aOwner = nullptr);
+    ~TKioScreenCapture() override;
+
+    // Put each capture on the clipboard.
+    bool Auto() const { return fAutomatic; }
+    void setAuto(bool value) { fAutomatic = value; }
+    // Milliseconds to wait, after the before-capture event and the hiding of the main window, before the
+    // screen is frozen. The application keeps handling its events meanwhile, so a window that is being
+    // hidden or minimised is really gone from the screen. 0 or less does not wait.
+    int Delay() const { return fDelay; }
+    void setDelay(int value) { fDelay = value; }
+    // Hide the main window during a capture and show it again afterwards.
+    bool Minimize() const { return fMinimized; }
+    void setMinimize(bool value) { fMinimized = value; }
+    bool ShowCursor() const { return fShowCursor; }
+    void setShowCursor(bool value) { fShowCursor = value; }
+    // The size read-out of the selection forms.
+    bool ShowHint() const { return fShowHint; }
+    void setShowHint(bool value) { fShowHint = value; }
+    // The monitor to capture; anything that names no monitor means the one under the mouse pointer.
+    int MonitorNum() const { return fMonitorNum; }
+    void setMonitorNum(int value) { fMonitorNum = value; }
+    // Show the hint window with the mode's prompt during a capture.
+    bool ShowInfoDialog() const { return fShowInfoDialog; }
+    void setShowInfoDialog(bool value) { fShowInfoDialog = value; }
+    QString Version() const { return fVersion; }
+    void setVersion(const QString &) {}
+
+    // The foreground window as the last capture found it (after a rectangle capture: its corner within
+    // the captured picture).
+    int ObjectLeft() const { return fObjectLeft; }
+    void setObjectLeft(int value) { fObjectLeft = value; }
+    int ObjectTop() const { return fObjectTop; }
+    void setObjectTop(int value) { fObjectTop = value; }
+    int ObjectWidth() const { return fObjectWidth; }
+    void setObjectWidth(int value) { fObjectWidth = value; }
+    int ObjectHeight() const { return fObjectHeight; }
+    void setObjectHeight(int value) { fObjectHeight = value; }
+    // The rectangle of the last capture, relative to its monitor.
+    int ObjectRLeft() const { return fObjectRLeft; }
+    void setObjectRLeft(int value) { fObjectRLeft = value; }
+    int ObjectRTop() const { return fObjectRTop; }
+    void setObjectRTop(int value) { fObjectRTop = value; }
+    int ObjectRWidth() const { return fObjectRWidth; }
+    void setObjectRWidth(int value) { fObjectRWidth = value; }
+    int ObjectRHeight() const { return fObjectRHeight; }
+    void setObjectRHeight(int value) { fObjectRHeight = value; }
+
+    // The picture of the last capture; the component keeps it.
+    const QImage &Bitmap() const { return fBitmap; }
+
+    TNotifyEvent OnBeforeCapture;
+    // Fired when a capture has produced its picture, before the count rises.
+    TNotifyEvent OnAfterCapture;
+
+    // The number of completed captures; the component sets it whenever its own count changes.
+    int CaptureCount = 0;
+    void ResetCaptureCount();
+
+    // The window that Minimize hides; by default the window of the owner, when the owner is a widget.
+    void setMainWindow(QWidget *window) { m_mainWindow = window; }
+    QWidget *mainWindow() const;
+
+    // Where the screen comes from; the X11 screen unless a test puts in its own.
+    using ScreenFactory = std::function<std::unique_ptr<TCaptureScreen>()>;
+    void setScreenFactory(ScreenFactory factory) { m_screenFactory = std::move(factory); }
+
+    // The rectangle capture: the user drags a rectangle on the frozen monitor. Returns the picture
+    // (empty after a mere click), or nullptr when the form was closed without a capture or another
+    // capture is still running. Throws std::runtime_error when the screen cannot be read; the main
+    // window is shown again first.
+    std::unique_ptr<QImage> CaptureSelection();
+
+    // Whether any capture is running in this program.
+    static bool isCapturing();
+
+private:
+    void CopyToClipboard();
+    void waitDelay(TCaptureScreen &screen);
+
+    bool fAutomatic = true;
+    QImage fBitmap;
+    int fDelay = 500;
+    bool fMinimized = true;
+    bool fShowHint = true;
+    bool fShowCursor = false;
+    int fMonitorNum = -1;
+    int fWidth = 32;
+    int fHeight = 32;
+    bool fShowInfoDialog = false;
+    QString fVersion = QStringLiteral("6.0");
+    int fCaptureCount = 0;
+    int fObjectLeft = 0;
+    int fObjectTop = 0;
+    int fObjectWidth = 0;
+    int fObjectHeight = 0;
+    int fObjectRLeft = 0;
+    int fObjectRTop = 0;
+    int fObjectRWidth = 0;
+    int fObjectRHeight = 0;
+
+    QPointer<QWidget> m_mainWindow;
+    ScreenFactory m_screenFactory;
+};

@@ -1,0 +1,70 @@
+#include "capture/X11CaptureScreen.h"
+
+#include "platform/x11/X11ActiveWindow.h"
+#include "platform/x11/X11InputGrab.h"
+#include "platform/x11/X11Monitors.h"
+#include "platform/x11/X11Pointer.h"
+
+#include <QWidget>
+
+namespace {
+
+class X11FormGrab : public TCaptureScreen::InputGrab
+{
+public:
+    X11FormGrab(Display *display, unsigned long window)
+        : m_grab(display, window)
+    {
+    }
+
+private:
+    X11InputGrab m_grab;
+};
+
+} // namespace
+
+TX11CaptureScreen::TX11CaptureScreen(X11Display display)
+    : m_display(std::move(display))
+    , m_grabber(m_display)
+{
+}
+
+QList<QRect> TX11CaptureScreen::monitors()
+{
+    QList<QRect> rects;
+    for (const X11Monitor &monitor : X11Monitors(m_display))
+        rects.append(monitor.geometry);
+    return rects;
+}
+
+QPoint TX11CaptureScreen::pointerPosition()
+{
+    return X11PointerPosition(m_display);
+}
+
+QImage TX11CaptureScreen::grab(const QRect &rect)
+{
+    return m_grabber.grab(rect);
+}
+
+QRect TX11CaptureScreen::foregroundWindowRect()
+{
+    return X11WindowFrameRect(m_display, X11ActiveWindow(m_display));
+}
+
+void TX11CaptureScreen::movePointerBy(int dx, int dy)
+{
+    X11MovePointerBy(m_display, dx, dy);
+}
+
+std::unique_ptr<TCaptureScreen::InputGrab> TX11CaptureScreen::grabInput(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    return std::make_unique<X11FormGrab>(m_display.get(), window->winId());
+}
+
+void TX11CaptureScreen::flush()
+{
+    m_display.sync();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "capture/CaptureScreen.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11ScreenGrabber.h"
+
+// The desktop as the X server shows it, through Qt's own connection (grabs must come from the client
+// that owns the capture form's window, or its events would go elsewhere).
+class TX11CaptureScreen : public TCaptureScreen
+{
+public:
+    explicit TX11CaptureScreen(X11Display display);
+
+    QList<QRect> monitors() override;
+    QPoint pointerPosition() override;
+    QImage grab(const QRect &rect) override;
+    QRect foregroundWindowRect() override;
+    void movePointerBy(int dx, int dy) override;
+    std::unique_ptr<InputGrab> grabInput(QWidget *window) override;
+    void flush() override;
+
+private:
+    X11Display m_display;
+    X11ScreenGrabber m_grabber;
+};

@@ -1,0 +1,187 @@
+#include "platform/x11/X11ScreenGrabber.h"
+
+#include "platform/x11/X11ErrorTrap.h"
+#include "platform/x11/X11Image.h"
+#include "platform/x11/X11ShmSegment.h"
+
+#include <QPainter>
+
+#include <bit>
+#include <cstring>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+namespace {
+
+bool isDirectBgrx(const XImage *image)
+{
+    return image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00
+        && image->blue_mask == 0xff && image->byte_order == LSBFirst
+        && std::endian::native == std::endian::little;
+}
+
+// The pad byte of a 24-bit visual is undefined; QImage's RGB32 wants it opaque.
+void makeOpaque(uchar *bits, qsizetype bytesPerLine, int width, int height)
+{
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(bits + y * bytesPerLine);
+        for (int x = 0; x < width; ++x)
+            row[x] |= 0xff000000u;
+    }
+}
+
+int maskShift(unsigned long mask)
+{
+    return mask ? std::countr_zero(mask) : 0;
+}
+
+int component(unsigned long pixel, unsigned long mask)
+{
+    if (!mask)
+        return 0;
+    const unsigned long value = (pixel & mask) >> maskShift(mask);
+    const unsigned long maximum = mask >> maskShift(mask);
+    return int(value * 255 / maximum);
+}
+
+// Any other TrueColor layout (16-bit displays, other byte orders): slow, but such servers are rare.
+QImage convertGeneric(XImage *image)
+{
+    QImage result(image->width, image->height, QImage::Format_RGB32);
+    for (int y = 0; y < image->height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            row[x] = qRgb(component(pixel, image->red_mask), component(pixel, image->green_mask),
+                          component(pixel, image->blue_mask));
+        }
+    }
+    return result;
+}
+
+void freeXlibData(void *data)
+{
+    XFree(data);
+}
+
+void releaseShm(void *address)
+{
+    X11ShmSegment::releaseMemory(address);
+}
+
+} // namespace
+
+X11ScreenGrabber::X11ScreenGrabber(X11Display display, Method method)
+    : m_display(std::move(display))
+{
+    if (m_display.isValid() && method == Method::Automatic) {
+        int major = 0, minor = 0;
+        Bool sharedPixmaps = False;
+        m_shmUsable = XShmQueryExtension(m_display) && XShmQueryVersion(m_display, &major, &minor, &sharedPixmaps);
+    }
+}
+
+QRect X11ScreenGrabber::rootRect() const
+{
+    if (!m_display.isValid())
+        return {};
+    const int screen = m_display.defaultScreen();
+    return QRect(0, 0, DisplayWidth(m_display.get(), screen), DisplayHeight(m_display.get(), screen));
+}
+
+QImage X11ScreenGrabber::grab(const QRect &rect)
+{
+    m_lastUsedShm = false;
+    if (!m_display.isValid() || rect.isEmpty())
+        return {};
+    const QRect inside = rect & rootRect();
+    if (inside == rect)
+        return grabInside(rect);
+
+    QImage result(rect.size(), QImage::Format_RGB32);
+    result.fill(Qt::black);
+    if (!inside.isEmpty()) {
+        const QImage part = grabInside(inside);
+        if (part.isNull())
+            return {};
+        QPainter painter(&result);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(inside.topLeft() - rect.topLeft(), part);
+    }
+    return result;
+}
+
+QImage X11ScreenGrabber::grabInside(const QRect &rect)
+{
+    if (m_shmUsable) {
+        QImage image = grabShm(rect);
+        if (!image.isNull()) {
+            m_lastUsedShm = true;
+            return image;
+        }
+        // The server cannot reach our memory (a remote display): stop trying.
+        m_shmUsable = false;
+    }
+    return grabGetImage(rect);
+}
+
+QImage X11ScreenGrabber::grabShm(const QRect &rect)
+{
+    Display *display = m_display.get();
+    const int screen = m_display.defaultScreen();
+    X11Image image(XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                                   ZPixmap, nullptr, nullptr, rect.width(), rect.height()));
+    if (!image)
+        return {};
+    X11ShmSegment segment(display, std::size_t(image->bytes_per_line) * image->height);
+    if (!segment.isValid())
+        return {};
+    image->data = segment.address();
+    XShmSegmentInfo info{};
+    info.shmseg = segment.segmentId();
+    info.shmid = segment.shmId();
+    info.shmaddr = segment.address();
+    image->obdata = reinterpret_cast<char *>(&info);
+    bool ok = false;
+    {
+        X11ErrorTrap trap(display);
+        ok = XShmGetImage(display, m_display.rootWindow(), image.get(), rect.x(), rect.y(), AllPlanes)
+            && !trap.failed();
+    }
+    image->obdata = nullptr;
+    if (!ok) {
+        image->data = nullptr;
+        return {};
+    }
+
+    if (!isDirectBgrx(image.get())) {
+        QImage result = convertGeneric(image.get());
+        image->data = nullptr;
+        return result;
+    }
+    // The picture keeps the segment's memory: no copy of a whole monitor.
+    const qsizetype bytesPerLine = image->bytes_per_line;
+    image->data = nullptr;
+    uchar *bits = reinterpret_cast<uchar *>(segment.takeMemory());
+    makeOpaque(bits, bytesPerLine, rect.width(), rect.height());
+    return QImage(bits, rect.width(), rect.height(), bytesPerLine, QImage::Format_RGB32, &releaseShm, bits);
+}
+
+QImage X11ScreenGrabber::grabGetImage(const QRect &rect)
+{
+    Display *display = m_display.get();
+    X11ErrorTrap trap(display);
+    X11Image image(XGetImage(display, m_display.rootWindow(), rect.x(), rect.y(), rect.width(), rect.height(),
+                             AllPlanes, ZPixmap));
+    if (!image || trap.failed())
+        return {};
+    if (!isDirectBgrx(image.get()))
+        return convertGeneric(image.get());
+    const qsizetype bytesPerLine = image->bytes_per_line;
+    uchar *bits = reinterpret_cast<uchar *>(image->data);
+    image->data = nullptr;
+    makeOpaque(bits, bytesPerLine, rect.width(), rect.height());
+    return QImage(bits, rect.width(), rect.height(), bytesPerLine, QImage::Format_RGB32, &freeXlibData, bits);
+}
