@@ -1,5 +1,7 @@
 #include "platform/QtPrompts.h"
 
+#include "texts/DialogButtonTexts.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -42,12 +44,12 @@ std::unique_ptr<QMessageBox> QtPrompts::makeMessageBox(const QString &title, con
     box->setText(shown);
     box->setIcon(toQtIcon(icon));
     if (buttons == Buttons::YesNo) {
-        box->addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole)->setObjectName(QStringLiteral("yes"));
-        QPushButton *no = box->addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        box->addButton(standardButtonText(QDialogButtonBox::Yes), QMessageBox::YesRole)->setObjectName(QStringLiteral("yes"));
+        QPushButton *no = box->addButton(standardButtonText(QDialogButtonBox::No), QMessageBox::NoRole);
         no->setObjectName(QStringLiteral("no"));
         box->setEscapeButton(no);
     } else {
-        QPushButton *ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        QPushButton *ok = box->addButton(standardButtonText(QDialogButtonBox::Ok), QMessageBox::AcceptRole);
         ok->setObjectName(QStringLiteral("ok"));
         box->setDefaultButton(ok);
         box->setEscapeButton(ok);
@@ -71,8 +73,8 @@ bool QtPrompts::inputQuery(const QString &caption, const QString &prompt, QStrin
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
-    dialog.setOkButtonText(QStringLiteral("确定"));
-    dialog.setCancelButtonText(QStringLiteral("取消"));
+    dialog.setOkButtonText(standardButtonText(QDialogButtonBox::Ok));
+    dialog.setCancelButtonText(standardButtonText(QDialogButtonBox::Cancel));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     value = dialog.textValue();

@@ -3,6 +3,7 @@
 #include "platform/QtPrompts.h"
 #include "store/uWinPublic.h"
 #include "support/ScriptedPrompts.h"
+#include "texts/UDevExpressToChinese.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -153,6 +154,7 @@ TEST(MessageBoxes, TitlesIconsAndAnswers)
 
 TEST(MessageBoxes, RealBoxesHaveChineseButtonsAndEscMeansNo)
 {
+    UDevExpressToChinese();
     auto ok = QtPrompts::makeMessageBox(QStringLiteral("错误"), QStringLiteral("a\rb"), Prompts::Icon::Error,
                                         Prompts::Buttons::Ok);
     EXPECT_EQ(ok->windowTitle(), QStringLiteral("错误"));
