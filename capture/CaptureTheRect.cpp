@@ -132,6 +132,8 @@ int TCaptureRectForm::exec()
 
 void TCaptureRectForm::done(int result)
 {
+    if (m_done)
+        return;
     m_modalResult = result;
     m_done = true;
     if (m_loop)

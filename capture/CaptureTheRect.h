@@ -58,6 +58,8 @@ public:
     const TRectSelection &selection() const { return m_selection; }
     QLabel *sizeReadout() const { return m_hint; }
     QTimer *Timer1 = nullptr;
+    // One tick of Timer1: the dashes march on.
+    void Timer1Timer();
 
     // The form that is running, if any.
     static TCaptureRectForm *runningForm();
@@ -71,7 +73,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void Timer1Timer();
     void EraseBand();
     void DrawBand();
     void captureSelection(bool displayFormat);

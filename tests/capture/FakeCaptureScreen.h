@@ -1,0 +1,137 @@
+#pragma once
+
+#include "capture/CaptureScreen.h"
+#include "capture/CaptureTheRect.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <functional>
+
+// A colour that differs for every pixel of a 4096 x 4096 desktop, so any offset shows.
+inline QRgb PatternPixel(int x, int y)
+{
+    return qRgb(x & 255, y & 255, (((x >> 8) & 15) << 4) | ((y >> 8) & 15));
+}
+
+inline QImage PatternDesktop(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = PatternPixel(x, y);
+    }
+    return image;
+}
+
+// What the fake screen shows and records; it outlives every fake screen made for one capture.
+struct FakeDesktop
+{
+    QList<QRect> monitors{QRect(0, 0, 640, 480)};
+    QImage picture = PatternDesktop({640, 480});
+    QPoint pointer{10, 10};
+    QRect foreground{100, 80, 300, 200};
+    bool failGrab = false;
+    int grabs = 0;
+    int flushes = 0;
+    int inputGrabs = 0;
+    QList<QPoint> pointerMoves;
+    std::function<void()> onGrab;
+};
+
+class FakeCaptureScreen : public TCaptureScreen
+{
+public:
+    explicit FakeCaptureScreen(FakeDesktop &desktop)
+        : m_desktop(desktop)
+    {
+    }
+
+    QList<QRect> monitors() override { return m_desktop.monitors; }
+    QPoint pointerPosition() override { return m_desktop.pointer; }
+    QImage grab(const QRect &rect) override
+    {
+        ++m_desktop.grabs;
+        if (m_desktop.onGrab)
+            m_desktop.onGrab();
+        if (m_desktop.failGrab)
+            return {};
+        QImage result(rect.size(), QImage::Format_RGB32);
+        result.fill(Qt::black);
+        QPainter painter(&result);
+        painter.drawImage(-rect.topLeft(), m_desktop.picture);
+        return result;
+    }
+    QRect foregroundWindowRect() override { return m_desktop.foreground; }
+    void movePointerBy(int dx, int dy) override
+    {
+        m_desktop.pointer += QPoint(dx, dy);
+        m_desktop.pointerMoves.append(QPoint(dx, dy));
+    }
+    std::unique_ptr<InputGrab> grabInput(QWidget *) override
+    {
+        ++m_desktop.inputGrabs;
+        return nullptr;
+    }
+    void flush() override { ++m_desktop.flushes; }
+
+private:
+    FakeDesktop &m_desktop;
+};
+
+// Input sent straight to a form, as Qt would deliver it.
+inline void SendMouse(QWidget *form, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+                      Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), form->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(form, &event);
+}
+
+inline void Press(QWidget *form, const QPoint &pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    SendMouse(form, QEvent::MouseButtonPress, pos, button, button);
+}
+
+inline void DragTo(QWidget *form, const QPoint &pos)
+{
+    SendMouse(form, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
+}
+
+inline void Release(QWidget *form, const QPoint &pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    SendMouse(form, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+}
+
+inline void Key(QWidget *form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(form, &event);
+}
+
+// Runs `script` on the capture form as soon as one is up and running its modal loop. If the script
+// leaves the form open, the form is closed after it, so a failing test cannot hang.
+inline void WhenFormRuns(std::function<void(TCaptureRectForm *)> script)
+{
+    auto *poll = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, script] {
+        TCaptureRectForm *form = TCaptureRectForm::runningForm();
+        if ((form && form->isVisible()) || clock->elapsed() > 10000) {
+            poll->stop();
+            poll->deleteLater();
+            delete clock;
+            if (!form)
+                return;
+            script(form);
+            if (TCaptureRectForm::runningForm() == form)
+                QTimer::singleShot(0, form, [form] { Key(form, Qt::Key_F4, Qt::AltModifier); });
+        }
+    });
+    poll->start(5);
+}
