@@ -5,6 +5,7 @@
 #include "app/uSplash.h"
 #include "app/uZorventMain.h"
 #include "platform/ChineseFonts.h"
+#include "platform/TerminationSignals.h"
 #include "store/uPublic_Progress.h"
 #include "store/udmMain.h"
 #include "store/uWinPublic.h"
@@ -57,6 +58,11 @@ int RunProgramBlock(ZorventApplication &app)
 
     auto progress = std::make_unique<TfrmPublic_Progress>();
     frmPublic_Progress = progress.get();
+
+    // A logout or kill closes the main window as a click on its close box would.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, mainWindow.get(),
+                     [&mainWindow] { mainWindow->close(); });
 
     mainWindow->show();
     app.setQuitOnLastWindowClosed(true);
