@@ -5,7 +5,8 @@
 
 #include <QByteArray>
 
-#include <atomic>
+#include <dlfcn.h>
+
 #include <map>
 
 struct OcrEngine::TessApi
@@ -53,6 +54,18 @@ QString trimTrailingBreaks(QString text)
     while (!text.isEmpty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' '))
         text.chop(1);
     return text;
+}
+
+// Tesseract spreads each line over an OpenMP team whose threads spin while they wait. On a desktop
+// where other programs keep the cores busy a half-second page then takes a minute, so recognition
+// runs on the calling thread alone. Looked up at run time: OpenMP comes in with Tesseract, if at all.
+void keepRecognitionOnOneThread()
+{
+    using SetMaxActiveLevels = void (*)(int);
+    static const auto setMaxActiveLevels =
+        reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (setMaxActiveLevels)
+        setMaxActiveLevels(0);
 }
 
 // The recognition server's place in the registry of installed servers. Linked in with the engine, so
@@ -119,6 +132,7 @@ bool OcrEngine::recognize(Pix *page, int resolution, OcrLayout &layout)
     if (!page)
         return false;
     std::lock_guard lock(m_mutex);
+    keepRecognitionOnOneThread();
     tesseract::TessBaseAPI &api = *m_api->api;
     api.SetImage(page);
     api.SetSourceResolution(resolution);

@@ -1,0 +1,173 @@
+// Text recognition: the engine's start, a snippet as a learner selects it, and a full page of text.
+
+#include "bench/BenchMain.h"
+
+#include "platform/ocr/OcrDocument.h"
+#include "platform/ocr/OcrEngine.h"
+#include "platform/ocr/OcrPicture.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <tesseract/baseapi.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString Paragraph = QStringLiteral(
+    "学习是一件快乐的事情，每天坚持30分钟。细胞是生物体结构和功能的基本单位，DNA分子的双螺旋结构由Watson和Crick"
+    "提出。请在2024年6月15日之前提交第3次作业。设函数f(x)=2x+3，当x=5时，f(5)=13。光合作用把光能转化为化学能，"
+    "植物的叶片中含有叶绿素。中华人民共和国成立于1949年10月1日。英语单词apple的意思是苹果，复数是apples。");
+
+struct Page
+{
+    QImage image;
+    QString text; // what is drawn, without line breaks
+};
+
+// A screen shot of text: 16-pixel anti-aliased text, black on white, lines 25 pixels apart.
+Page renderPage(const QSize &size)
+{
+    Page page{QImage(size, QImage::Format_RGB32), QString()};
+    page.image.fill(Qt::white);
+    QPainter painter(&page.image);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(font);
+    const int margin = 12;
+    qsizetype at = 0;
+    for (int baseline = margin + 16; baseline + 8 <= size.height() - margin; baseline += 25) {
+        QString line;
+        while (metrics.horizontalAdvance(line + Paragraph.at(at % Paragraph.size())) < size.width() - 2 * margin)
+            line += Paragraph.at(at++ % Paragraph.size());
+        painter.drawText(margin, baseline, line);
+        page.text += line;
+    }
+    return page;
+}
+
+int editDistance(const QString &a, const QString &b)
+{
+    std::vector<int> previous(b.size() + 1), current(b.size() + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        previous[j] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (int j = 1; j <= b.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+double accuracyPercent(const QString &expected, QString actual)
+{
+    QString e = expected;
+    e.remove(QRegularExpression(QStringLiteral("\\s")));
+    actual.remove(QRegularExpression(QStringLiteral("\\s")));
+    return e.isEmpty() ? 0.0 : 100.0 * (1.0 - double(editDistance(e, actual)) / double(e.size()));
+}
+
+// One recognition as the dialog makes it: a document from the picture in memory, Chinese, the words.
+void recognise(benchmark::State &state, const Page &page, const QImage &picture, int resolution)
+{
+    if (!OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese)) {
+        state.SkipWithError("the Chinese engine does not start");
+        return;
+    }
+    QString text;
+    for (auto _ : state) {
+        OcrDocument document(picture, resolution);
+        if (document.recognize(OcrLanguage::SimplifiedChinese) != OcrDocument::Status::Recognised) {
+            state.SkipWithError("recognition failed");
+            return;
+        }
+        text.clear();
+        for (const OcrWord &word : document.layout().words)
+            text += word.text;
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["accuracy_%"] = accuracyPercent(page.text, text);
+    state.counters["engine_pixels"] = double(picture.width()) * picture.height();
+    state.counters["chi_sim_starts"] = OcrEngine::startCount(OcrLanguage::SimplifiedChinese);
+}
+
+// What starting an engine costs: a fresh engine each time, outside the program's cache.
+void BM_EngineStart(benchmark::State &state)
+{
+    const char *language = state.range(0) == 0 ? "chi_sim" : "eng";
+    state.SetLabel(language);
+    for (auto _ : state) {
+        tesseract::TessBaseAPI api;
+        if (api.Init(nullptr, language, tesseract::OEM_LSTM_ONLY) != 0) {
+            state.SkipWithError("the engine does not start");
+            return;
+        }
+        api.End();
+    }
+}
+BENCHMARK(BM_EngineStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The program's engines once started: asking for one again costs nothing, and each starts once.
+void BM_EngineReused(benchmark::State &state)
+{
+    OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese);
+    OcrEngine::forLanguage(OcrLanguage::English);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese));
+        benchmark::DoNotOptimize(OcrEngine::forLanguage(OcrLanguage::English));
+    }
+    state.counters["chi_sim_starts"] = OcrEngine::startCount(OcrLanguage::SimplifiedChinese);
+    state.counters["eng_starts"] = OcrEngine::startCount(OcrLanguage::English);
+}
+BENCHMARK(BM_EngineReused)->Unit(benchmark::kNanosecond);
+
+// A 1000 × 200 selection of the dialog's (already enlarged) picture: two lines of large text.
+void BM_SnippetSelected(benchmark::State &state)
+{
+    const Page screen = renderPage(QSize(334, 67));
+    const QImage enlarged = OcrPicture::enlarge(screen.image);
+    recognise(state, screen, enlarged.copy(0, 0, 1000, 200), 288);
+}
+BENCHMARK(BM_SnippetSelected)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A 1000 × 200 piece of the screen (seven lines of screen text) read the way the dialog reads it,
+// three times enlarged, and read as it is.
+void BM_SnippetScreen(benchmark::State &state)
+{
+    const bool enlarged = state.range(0) != 0;
+    const Page screen = renderPage(QSize(1000, 200));
+    state.SetLabel(enlarged ? "enlarged 3x" : "as captured");
+    recognise(state, screen, enlarged ? OcrPicture::enlarge(screen.image) : screen.image, enlarged ? 288 : 96);
+}
+BENCHMARK(BM_SnippetScreen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A full 1920 × 1080 screen of text, enlarged as the dialog does and as captured.
+void BM_FullPage(benchmark::State &state)
+{
+    const bool enlarged = state.range(0) != 0;
+    const Page screen = renderPage(QSize(1920, 1080));
+    state.SetLabel(enlarged ? "enlarged 3x" : "as captured");
+    recognise(state, screen, enlarged ? OcrPicture::enlarge(screen.image) : screen.image, enlarged ? 288 : 96);
+}
+BENCHMARK(BM_FullPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Enlarging the editor's picture before the dialog opens.
+void BM_Enlarge(benchmark::State &state)
+{
+    const Page screen = renderPage(QSize(1920, 1080));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OcrPicture::enlarge(screen.image));
+}
+BENCHMARK(BM_Enlarge)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+ZORVENT_BENCHMARK_MAIN();
