@@ -1,0 +1,184 @@
+#include "X11TestSupport.h"
+
+#include "capture/KioCapture.h"
+#include "platform/x11/X11ScreenGrabber.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSet>
+#include <QWindow>
+
+#include <X11/keysym.h>
+
+namespace {
+
+class CaptureOnX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        pattern = std::make_unique<RootPattern>(X11Display::application());
+        capture.setDelay(0);
+        capture.setAuto(false);
+        capture.setMinimize(false);
+    }
+
+    // A drag with the left button from `from` to `to`, in screen positions.
+    void scriptDrag(QPoint from, QPoint to)
+    {
+        script.then([this, from](TCaptureRectForm *) {
+                  hand.moveTo(from);
+                  hand.button(1, true);
+              })
+            .waitUntil([from](TCaptureRectForm *form) {
+                return form->selection().X1 == from.x() && form->selection().Y1 == from.y();
+            })
+            .then([this, to](TCaptureRectForm *) { hand.moveTo(to); })
+            .waitUntil([to](TCaptureRectForm *form) {
+                return form->selection().X2 == to.x() && form->selection().Y2 == to.y();
+            });
+    }
+
+    XTestHand hand;
+    std::unique_ptr<RootPattern> pattern;
+    CaptureScript script;
+    TKioScreenCapture capture;
+};
+
+} // namespace
+
+TEST_F(CaptureOnX11, ADragThroughTheServerReturnsTheScreenPixelForPixel)
+{
+    hand.moveTo({300, 200});
+    scriptDrag({300, 200}, {100, 50});
+    script.then([this](TCaptureRectForm *) { hand.button(1, false); });
+    script.start();
+
+    std::unique_ptr<QImage> picture = capture.CaptureSelection();
+
+    EXPECT_FALSE(script.timedOut());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->format(), QImage::Format_RGB888);
+    EXPECT_EQ(*picture, PatternPart(QRect(100, 50, 200, 150)));
+    EXPECT_EQ(capture.ObjectRLeft(), 100);
+    EXPECT_EQ(capture.ObjectRTop(), 50);
+    EXPECT_EQ(capture.CaptureCount, 1);
+}
+
+TEST_F(CaptureOnX11, TheFormCoversTheMonitorAndTheBandMarches)
+{
+    QRect formGeometry;
+    QList<QImage> topEdges;
+    X11ScreenGrabber grabber(hand.display());
+    hand.moveTo({1000, 1000});
+    script.then([&](TCaptureRectForm *form) { formGeometry = form->geometry(); });
+    scriptDrag({1000, 1000}, {1400, 1300});
+    // Three looks at the top edge of the band on the screen, a tick or more apart.
+    for (int i = 0; i < 3; ++i)
+        script.pause(150).then([&](TCaptureRectForm *) { topEdges.append(grabber.grab(QRect(1000, 1000, 40, 1))); });
+    script.then([this](TCaptureRectForm *) { hand.button(1, false); });
+    script.start();
+
+    std::unique_ptr<QImage> picture = capture.CaptureSelection();
+
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(formGeometry, QRect(0, 0, 3840, 2160));
+    // The band is never part of the picture.
+    EXPECT_EQ(*picture, PatternPart(QRect(1000, 1000, 400, 300)));
+
+    ASSERT_EQ(topEdges.size(), 3);
+    QSet<int> shifts;
+    for (const QImage &edge : topEdges) {
+        // Black and white only: three black pixels in every eight, repeating.
+        int found = -1;
+        for (int shift = 0; shift < 8 && found < 0; ++shift) {
+            bool matches = true;
+            for (int x = 0; x < edge.width() && matches; ++x)
+                matches = edge.pixel(x, 0) == ((x + shift) % 8 < 3 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            if (matches)
+                found = shift;
+        }
+        EXPECT_GE(found, 0);
+        shifts.insert(found);
+    }
+    EXPECT_GE(shifts.size(), 2) << "the dashes did not march";
+}
+
+TEST_F(CaptureOnX11, EscDoesNothingAndTheCloseCommandReturnsNothing)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    capture.setAuto(true);
+    bool after = false;
+    bool runningAfterEsc = false;
+    capture.OnAfterCapture = [&](QObject *) { after = true; };
+    hand.moveTo({500, 500});
+    scriptDrag({500, 500}, {700, 650});
+    script.then([this](TCaptureRectForm *) { hand.tapKey(XK_Escape); })
+        .pause(200)
+        .then([&](TCaptureRectForm *form) {
+            runningAfterEsc = TCaptureRectForm::runningForm() == form && form->modalResult() == TCaptureRectForm::mrNone;
+            hand.tapKey(XK_F4, XK_Alt_L);
+        });
+    script.start();
+
+    std::unique_ptr<QImage> picture = capture.CaptureSelection();
+    hand.button(1, false);
+
+    EXPECT_FALSE(script.timedOut());
+    EXPECT_TRUE(runningAfterEsc);
+    EXPECT_EQ(picture, nullptr);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(capture.CaptureCount, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
+}
+
+TEST_F(CaptureOnX11, ArrowKeysNudgeTheHeldRectangleAndEnterCaptures)
+{
+    hand.moveTo({2000, 1500});
+    scriptDrag({2000, 1500}, {2100, 1580});
+    int rights = 0;
+    for (int i = 1; i <= 3; ++i)
+        script.then([this](TCaptureRectForm *) { hand.tapKey(XK_Right); })
+            .waitUntil([i](TCaptureRectForm *form) { return form->selection().X1 == 2000 + i; });
+    script.then([this](TCaptureRectForm *) { hand.tapKey(XK_Up); })
+        .waitUntil([](TCaptureRectForm *form) { return form->selection().Y1 == 1499; })
+        // The pointer went along: the moving corner stays under it.
+        .pause(100)
+        .then([&](TCaptureRectForm *form) {
+            rights = form->selection().X2;
+            hand.tapKey(XK_Return);
+        });
+    script.start();
+
+    std::unique_ptr<QImage> picture = capture.CaptureSelection();
+    hand.button(1, false);
+
+    EXPECT_FALSE(script.timedOut());
+    EXPECT_EQ(rights, 2103);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->format(), QImage::Format_RGB888);
+    EXPECT_EQ(*picture, PatternPart(QRect(2003, 1499, 100, 80)));
+}
+
+TEST_F(CaptureOnX11, ADragPastTheScreenEdgeIsCutToTheMonitor)
+{
+    hand.moveTo({3800, 2100});
+    scriptDrag({3800, 2100}, {3839, 2159});
+    // The pointer cannot leave the screen; the arrow keys can push the rectangle past the edge.
+    for (int i = 1; i <= 5; ++i)
+        script.then([this](TCaptureRectForm *) { hand.tapKey(XK_Right); })
+            .waitUntil([i](TCaptureRectForm *form) { return form->selection().X1 == 3800 + i; });
+    script.then([this](TCaptureRectForm *) { hand.button(1, false); });
+    script.start();
+
+    std::unique_ptr<QImage> picture = capture.CaptureSelection();
+
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(capture.ObjectRLeft(), 3805);
+    EXPECT_EQ(*picture, PatternPart(QRect(3805, 2100, 35, 59)));
+}
