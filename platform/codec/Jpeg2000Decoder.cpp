@@ -1,0 +1,266 @@
+#include "platform/codec/Jpeg2000Decoder.h"
+
+#include "platform/codec/CodecSupport.h"
+
+#include <QThread>
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace PictureCodec::Jpeg2000 {
+
+using namespace PictureCodec::Support;
+
+namespace {
+
+struct MemoryStream
+{
+    const uchar *data = nullptr;
+    OPJ_SIZE_T size = 0;
+    OPJ_SIZE_T pos = 0;
+};
+
+OPJ_SIZE_T streamRead(void *buffer, OPJ_SIZE_T count, void *user)
+{
+    auto *s = static_cast<MemoryStream *>(user);
+    if (s->pos >= s->size)
+        return OPJ_SIZE_T(-1);
+    const OPJ_SIZE_T n = std::min(count, s->size - s->pos);
+    std::memcpy(buffer, s->data + s->pos, n);
+    s->pos += n;
+    return n;
+}
+
+OPJ_OFF_T streamSkip(OPJ_OFF_T count, void *user)
+{
+    auto *s = static_cast<MemoryStream *>(user);
+    if (count < 0 ? OPJ_SIZE_T(-count) > s->pos : OPJ_SIZE_T(count) > s->size - s->pos) {
+        s->pos = s->size;
+        return -1;
+    }
+    s->pos = OPJ_SIZE_T(OPJ_OFF_T(s->pos) + count);
+    return count;
+}
+
+OPJ_BOOL streamSeek(OPJ_OFF_T target, void *user)
+{
+    auto *s = static_cast<MemoryStream *>(user);
+    if (target < 0 || OPJ_SIZE_T(target) > s->size)
+        return OPJ_FALSE;
+    s->pos = OPJ_SIZE_T(target);
+    return OPJ_TRUE;
+}
+
+struct Messages
+{
+    QString error;
+};
+
+void onError(const char *message, void *user)
+{
+    auto *m = static_cast<Messages *>(user);
+    if (m->error.isEmpty())
+        m->error = QString::fromLatin1(message).trimmed();
+}
+
+void onIgnored(const char *, void *)
+{
+}
+
+struct StreamDeleter
+{
+    void operator()(opj_stream_t *s) const { opj_stream_destroy(s); }
+};
+struct CodecDeleter
+{
+    void operator()(opj_codec_t *c) const { opj_destroy_codec(c); }
+};
+struct ImageDeleter
+{
+    void operator()(opj_image_t *i) const { opj_image_destroy(i); }
+};
+
+[[noreturn]] void failRead(const Messages &messages)
+{
+    if (messages.error.isEmpty())
+        fail(QStringLiteral("JPEG 2000 图片已损坏或数据不完整"));
+    fail(QStringLiteral("JPEG 2000 图片已损坏或数据不完整（%1）").arg(messages.error));
+}
+
+// One component as 8-bit samples over the picture's pixel grid, whatever its precision, sign and
+// sub-sampling.
+class Plane
+{
+public:
+    Plane(const opj_image_t *image, const opj_image_comp_t &comp)
+        : m_comp(comp)
+    {
+        const int width = int(image->x1 - image->x0);
+        m_columns.resize(size_t(width));
+        for (int x = 0; x < width; ++x) {
+            const qint64 column = (qint64(image->x0) + x) / comp.dx - qint64(comp.x0);
+            m_columns[size_t(x)] = int(std::clamp<qint64>(column, 0, qint64(comp.w) - 1));
+        }
+        m_offset = comp.sgnd ? (1 << (comp.prec - 1)) : 0;
+        m_max = (qint64(1) << comp.prec) - 1;
+        m_plain = comp.prec == 8 && !comp.sgnd;
+        m_identity = comp.dx == 1 && comp.x0 == image->x0 && comp.w == OPJ_UINT32(width);
+    }
+
+    const OPJ_INT32 *row(const opj_image_t *image, int y) const
+    {
+        const qint64 r = (qint64(image->y0) + y) / m_comp.dy - qint64(m_comp.y0);
+        return m_comp.data + std::clamp<qint64>(r, 0, qint64(m_comp.h) - 1) * m_comp.w;
+    }
+
+    int sample(const OPJ_INT32 *row, int x) const
+    {
+        qint64 v = row[m_identity ? x : m_columns[size_t(x)]];
+        if (!m_plain) {
+            v += m_offset;
+            if (m_comp.prec > 8)
+                v >>= (m_comp.prec - 8);
+            else if (m_comp.prec < 8)
+                v = (v * 255 + m_max / 2) / m_max;
+        }
+        return int(std::clamp<qint64>(v, 0, 255));
+    }
+
+private:
+    const opj_image_comp_t &m_comp;
+    std::vector<int> m_columns;
+    int m_offset = 0;
+    qint64 m_max = 255;
+    bool m_plain = true;
+    bool m_identity = true;
+};
+
+QImage toImage(const opj_image_t *image)
+{
+    const qint64 width = qint64(image->x1) - qint64(image->x0);
+    const qint64 height = qint64(image->y1) - qint64(image->y0);
+    checkDimensions(width, height);
+    const OPJ_UINT32 count = std::min<OPJ_UINT32>(image->numcomps, 4);
+    if (count == 0)
+        fail(QStringLiteral("JPEG 2000 图片没有颜色分量"));
+    for (OPJ_UINT32 i = 0; i < count; ++i) {
+        const opj_image_comp_t &c = image->comps[i];
+        if (!c.data || c.w == 0 || c.h == 0 || c.dx == 0 || c.dy == 0 || c.prec < 1 || c.prec > 31)
+            fail(QStringLiteral("JPEG 2000 图片已损坏或数据不完整"));
+    }
+
+    const OPJ_COLOR_SPACE space = image->color_space;
+    if (space == OPJ_CLRSPC_EYCC || space == OPJ_CLRSPC_UNKNOWN)
+        fail(QStringLiteral("不支持的 JPEG 2000 颜色空间"));
+    const bool cmyk = space == OPJ_CLRSPC_CMYK && count == 4;
+    const bool colour = count >= 3 && !image->comps[1].alpha && !image->comps[2].alpha;
+    const bool ycc = colour && space == OPJ_CLRSPC_SYCC;
+    int alphaIndex = -1;
+    if (!cmyk) {
+        for (OPJ_UINT32 i = 1; i < count; ++i) {
+            if (image->comps[i].alpha) {
+                alphaIndex = int(i);
+                break;
+            }
+        }
+        if (alphaIndex < 0 && count == (colour ? 4u : 2u))
+            alphaIndex = int(count) - 1;
+    }
+
+    std::vector<std::unique_ptr<Plane>> planes;
+    for (OPJ_UINT32 i = 0; i < count; ++i)
+        planes.push_back(std::make_unique<Plane>(image, image->comps[i]));
+
+    QImage result = allocateImage(int(width), int(height),
+                                  alphaIndex >= 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const Plane *a = alphaIndex >= 0 ? planes[size_t(alphaIndex)].get() : nullptr;
+    for (int y = 0; y < int(height); ++y) {
+        auto *out = reinterpret_cast<quint32 *>(result.scanLine(y));
+        const OPJ_INT32 *r0 = planes[0]->row(image, y);
+        const OPJ_INT32 *r1 = count > 1 ? planes[1]->row(image, y) : nullptr;
+        const OPJ_INT32 *r2 = count > 2 ? planes[2]->row(image, y) : nullptr;
+        const OPJ_INT32 *r3 = count > 3 ? planes[3]->row(image, y) : nullptr;
+        const OPJ_INT32 *ra = a ? a->row(image, y) : nullptr;
+        for (int x = 0; x < int(width); ++x) {
+            int red, green, blue;
+            if (cmyk) {
+                const int k = 255 - planes[3]->sample(r3, x);
+                red = (255 - planes[0]->sample(r0, x)) * k / 255;
+                green = (255 - planes[1]->sample(r1, x)) * k / 255;
+                blue = (255 - planes[2]->sample(r2, x)) * k / 255;
+            } else if (ycc) {
+                const int luma = planes[0]->sample(r0, x);
+                const int cb = planes[1]->sample(r1, x) - 128;
+                const int cr = planes[2]->sample(r2, x) - 128;
+                red = std::clamp(luma + int(1.402 * cr + (cr < 0 ? -0.5 : 0.5)), 0, 255);
+                green = std::clamp(luma - int(0.344136 * cb + 0.714136 * cr + 0.5), 0, 255);
+                blue = std::clamp(luma + int(1.772 * cb + (cb < 0 ? -0.5 : 0.5)), 0, 255);
+            } else if (colour) {
+                red = planes[0]->sample(r0, x);
+                green = planes[1]->sample(r1, x);
+                blue = planes[2]->sample(r2, x);
+            } else {
+                red = green = blue = planes[0]->sample(r0, x);
+            }
+            out[x] = qRgba(red, green, blue, a ? a->sample(ra, x) : 255);
+        }
+    }
+    if (a)
+        dropOpaqueAlpha(result);
+    return result;
+}
+
+} // namespace
+
+QImage decode(const QByteArray &bytes, Container container)
+{
+    MemoryStream source;
+    source.data = reinterpret_cast<const uchar *>(bytes.constData());
+    source.size = OPJ_SIZE_T(bytes.size());
+
+    std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+    std::unique_ptr<opj_codec_t, CodecDeleter> codec(
+        opj_create_decompress(container == Container::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    if (!stream || !codec)
+        fail(QStringLiteral("内存不足，无法打开 JPEG 2000 图片"));
+    opj_stream_set_user_data(stream.get(), &source, nullptr);
+    opj_stream_set_user_data_length(stream.get(), source.size);
+    opj_stream_set_read_function(stream.get(), streamRead);
+    opj_stream_set_skip_function(stream.get(), streamSkip);
+    opj_stream_set_seek_function(stream.get(), streamSeek);
+
+    Messages messages;
+    opj_set_error_handler(codec.get(), onError, &messages);
+    opj_set_warning_handler(codec.get(), onIgnored, nullptr);
+    opj_set_info_handler(codec.get(), onIgnored, nullptr);
+
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec.get(), &parameters))
+        failRead(messages);
+    opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
+    // Threads pay off only for large pictures; starting them costs more than decoding a small one.
+    if (opj_has_thread_support() && bytes.size() > 256 * 1024)
+        opj_codec_set_threads(codec.get(), std::clamp(QThread::idealThreadCount(), 1, 8));
+
+    opj_image_t *header = nullptr;
+    const bool headerRead = opj_read_header(stream.get(), codec.get(), &header);
+    std::unique_ptr<opj_image_t, ImageDeleter> image(header);
+    if (!headerRead || !image)
+        failRead(messages);
+    // Refuse absurd sizes before OpenJPEG allocates the sample planes.
+    checkDimensions(qint64(image->x1) - qint64(image->x0), qint64(image->y1) - qint64(image->y0));
+    if (image->numcomps > 4) {
+        const OPJ_UINT32 wanted[4] = {0, 1, 2, 3};
+        opj_set_decoded_components(codec.get(), 4, wanted, OPJ_FALSE);
+    }
+    if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
+        failRead(messages);
+    return toImage(image.get());
+}
+
+} // namespace PictureCodec::Jpeg2000

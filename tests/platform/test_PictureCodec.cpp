@@ -1,0 +1,384 @@
+#include "platform/PictureCodec.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+QString fixturePath(const char *name)
+{
+    return QStringLiteral(ZORVENT_TEST_DATA "/codec/") + QString::fromLatin1(name);
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(fixturePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "missing fixture " << name;
+    return file.readAll();
+}
+
+// Expected pictures are read by Qt's own PNG reader, not by the code under test.
+QImage reference(const char *name)
+{
+    QImage image(fixturePath(name));
+    EXPECT_FALSE(image.isNull()) << name;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Largest difference of any channel (alpha included) at any pixel; -1 when the sizes differ.
+int maxDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            worst = std::max({worst, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                              std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+        }
+    }
+    return worst;
+}
+
+std::string messageOf(const QByteArray &bytes)
+{
+    try {
+        PictureCodec::decode(bytes);
+    } catch (const PictureCodecError &e) {
+        return e.what();
+    }
+    return "(decoded)";
+}
+
+using Format = PictureCodec::Format;
+
+struct GoodFixture
+{
+    const char *file;
+    const char *expected;
+    Format format;
+    bool alpha;
+    int tolerance; // lossy formats only
+};
+
+void PrintTo(const GoodFixture &f, std::ostream *os)
+{
+    *os << f.file;
+}
+
+const GoodFixture kGoodFixtures[] = {
+    {"png_rgb8.png", "ref_rgb.png", Format::Png, false, 0},
+    {"png_rgb16.png", "ref_rgb.png", Format::Png, false, 0},
+    {"png_rgb8_interlaced.png", "ref_rgb.png", Format::Png, false, 0},
+    {"png_rgba8.png", "ref_rgba.png", Format::Png, true, 0},
+    {"png_rgba16_interlaced.png", "ref_rgba.png", Format::Png, true, 0},
+    {"png_gray8.png", "ref_gray.png", Format::Png, false, 0},
+    {"png_gray16.png", "ref_gray.png", Format::Png, false, 0},
+    {"png_gray_alpha8.png", "ref_gray_alpha.png", Format::Png, true, 0},
+    {"png_gray1.png", "ref_bw.png", Format::Png, false, 0},
+    {"png_palette4.png", "ref_palette.png", Format::Png, false, 0},
+    {"png_palette8_trns.png", "ref_palette_alpha.png", Format::Png, true, 0},
+    {"bmp1.bmp", "ref_bw.png", Format::Bmp, false, 0},
+    {"bmp4.bmp", "ref_palette.png", Format::Bmp, false, 0},
+    {"bmp4_rle.bmp", "ref_palette.png", Format::Bmp, false, 0},
+    {"bmp8.bmp", "ref_palette.png", Format::Bmp, false, 0},
+    {"bmp8_rle.bmp", "ref_palette.png", Format::Bmp, false, 0},
+    {"bmp8_core.bmp", "ref_palette.png", Format::Bmp, false, 0},
+    {"bmp8_gray_topdown.bmp", "ref_gray.png", Format::Bmp, false, 0},
+    {"bmp16_555.bmp", "ref_palette.png", Format::Bmp, false, 0},
+    {"bmp16_565_bitfields.bmp", "ref_palette.png", Format::Bmp, false, 0},
+    {"bmp24.bmp", "ref_rgb.png", Format::Bmp, false, 0},
+    {"bmp24_topdown.bmp", "ref_rgb.png", Format::Bmp, false, 0},
+    {"bmp24_core.bmp", "ref_rgb.png", Format::Bmp, false, 0},
+    {"bmp32.bmp", "ref_rgb.png", Format::Bmp, false, 0},
+    {"bmp32_bitfields_rgb_order.bmp", "ref_rgb.png", Format::Bmp, false, 0},
+    {"bmp32_v5_alpha.bmp", "ref_rgba.png", Format::Bmp, true, 0},
+    {"jpeg_rgb420.jpg", "ref_rgb.png", Format::Jpeg, false, 12},
+    {"jpeg_rgb444_progressive.jpg", "ref_rgb.png", Format::Jpeg, false, 6},
+    {"jpeg_gray.jpg", "ref_gray.png", Format::Jpeg, false, 6},
+    {"jpeg_cmyk_adobe.jpg", "ref_rgb.png", Format::Jpeg, false, 6},
+    {"jp2_rgb.jp2", "ref_rgb.png", Format::Jpeg2000, false, 0},
+    {"jp2_rgba.jp2", "ref_rgba.png", Format::Jpeg2000, true, 0},
+    {"j2k_rgb.j2k", "ref_rgb.png", Format::Jpeg2000, false, 0},
+    {"j2k_gray12.j2k", "ref_gray.png", Format::Jpeg2000, false, 0},
+};
+
+class GoodFixtureTest : public ::testing::TestWithParam<GoodFixture>
+{
+};
+
+TEST_P(GoodFixtureTest, DecodesToTheExpectedPixels)
+{
+    const GoodFixture &f = GetParam();
+    const QByteArray bytes = fixture(f.file);
+    EXPECT_EQ(PictureCodec::detect(bytes), f.format);
+
+    const QImage image = PictureCodec::decode(bytes);
+    EXPECT_EQ(image.format(), f.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int difference = maxDifference(image, reference(f.expected));
+    EXPECT_GE(difference, 0) << "size " << image.width() << "x" << image.height();
+    EXPECT_LE(difference, f.tolerance);
+
+    EXPECT_EQ(maxDifference(PictureCodec::decodeFile(fixturePath(f.file)), image), 0);
+}
+
+// Every cut of a good file is reported as an error; none comes back as a picture with a gray or black rest.
+TEST_P(GoodFixtureTest, EveryTruncationIsAnError)
+{
+    const QByteArray bytes = fixture(GetParam().file);
+    for (qsizetype length = 0; length < bytes.size(); ++length) {
+        try {
+            PictureCodec::decode(bytes.left(length));
+            ADD_FAILURE() << "decoded when cut to " << length << " of " << bytes.size() << " bytes";
+        } catch (const PictureCodecError &) {
+        }
+    }
+}
+
+// Damaged bytes anywhere give a picture or a PictureCodecError, never a crash or another exception.
+TEST_P(GoodFixtureTest, DamagedBytesNeverCrash)
+{
+    const QByteArray bytes = fixture(GetParam().file);
+    std::mt19937 random(20130307);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray damaged = bytes;
+        const int changes = 1 + int(random() % 4);
+        for (int i = 0; i < changes; ++i)
+            damaged[qsizetype(random() % quint32(damaged.size()))] = char(random());
+        try {
+            const QImage image = PictureCodec::decode(damaged);
+            EXPECT_FALSE(image.isNull());
+        } catch (const PictureCodecError &) {
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, GoodFixtureTest, ::testing::ValuesIn(kGoodFixtures),
+                         [](const auto &info) {
+                             std::string name = info.param.file;
+                             for (char &c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+struct BadInput
+{
+    const char *file;
+    const char *message; // a part of the text the user sees
+};
+
+TEST(PictureCodecBadInput, CraftedFilesAreRefusedWithAClearMessage)
+{
+    const BadInput cases[] = {
+        {"bad_png_huge.png", "尺寸过大"},
+        {"bad_png_promises_more.png", "PNG 图片数据不完整"},
+        {"bad_png_crc.png", "PNG 图片已损坏"},
+        {"bad_bmp_huge.bmp", "尺寸过大"},
+        {"bad_bmp_short_pixels.bmp", "BMP 图片数据不完整"},
+        {"bad_bmp_offset.bmp", "像素数据位置无效"},
+        {"bad_bmp_palette.bmp", "颜色表不完整"},
+        {"bad_bmp_rle_runaway.bmp", "BMP 图片数据不完整"},
+        {"bad_bmp_masks.bmp", "颜色掩码"},
+        {"bad_jpeg_huge.jpg", "尺寸过大"},
+        {"bad_j2k_huge.j2k", "尺寸过大"},
+    };
+    for (const BadInput &c : cases)
+        EXPECT_NE(messageOf(fixture(c.file)).find(c.message), std::string::npos) << c.file << ": " << messageOf(fixture(c.file));
+}
+
+TEST(PictureCodecBadInput, ForeignOrEmptyDataIsNamed)
+{
+    EXPECT_EQ(messageOf(QByteArray()), "图片数据为空");
+    EXPECT_NE(messageOf("GIF89a\x01\x00\x01\x00").find("无法识别的图片格式"), std::string::npos);
+    EXPECT_NE(messageOf("just some text").find("无法识别的图片格式"), std::string::npos);
+    EXPECT_EQ(PictureCodec::detect("just some text"), Format::Unknown);
+}
+
+// Random bodies behind each format's signature reach deep into every decoder.
+TEST(PictureCodecBadInput, RandomBytesBehindEverySignatureNeverCrash)
+{
+    const QByteArray signatures[] = {
+        QByteArray("\x89PNG\r\n\x1a\n", 8),
+        QByteArray("\xff\xd8\xff", 3),
+        QByteArray("BM"),
+        QByteArray("\x00\x00\x00\x0cjP  \r\n\x87\n", 12),
+        QByteArray("\xff\x4f\xff\x51", 4),
+        QByteArray(),
+    };
+    std::mt19937 random(42);
+    for (const QByteArray &signature : signatures) {
+        for (int round = 0; round < 200; ++round) {
+            QByteArray bytes = signature;
+            const int length = int(random() % 600);
+            for (int i = 0; i < length; ++i)
+                bytes.append(char(random()));
+            try {
+                PictureCodec::decode(bytes);
+            } catch (const PictureCodecError &) {
+            }
+        }
+    }
+}
+
+TEST(PictureCodecBadInput, MissingFileNamesTheFile)
+{
+    try {
+        PictureCodec::decodeFile(QStringLiteral("/nonexistent/folder/picture.png"));
+        FAIL() << "no error";
+    } catch (const PictureCodecError &e) {
+        EXPECT_NE(std::string(e.what()).find("picture.png"), std::string::npos) << e.what();
+    }
+}
+
+TEST(PictureCodecBadInput, NullPictureCannotBeEncoded)
+{
+    EXPECT_THROW(PictureCodec::encodePng(QImage()), PictureCodecError);
+    EXPECT_THROW(PictureCodec::encodeBmp(QImage()), PictureCodecError);
+}
+
+// ---- round trips ---------------------------------------------------------------------------------------------
+
+// Pictures of the kinds the program stores: black and white after "漂白", gray text, a few colours,
+// a colour screenshot, and the same with transparency.
+QImage makePicture(const QString &kind, int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int n = x * 31 + y * 17;
+            QRgb c;
+            if (kind == "bw")
+                c = (n % 7 < 3) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            else if (kind == "gray")
+                c = qRgb(n % 256, n % 256, n % 256);
+            else if (kind.startsWith("colours")) {
+                const int count = kind.mid(7).toInt();
+                const int i = n % count;
+                c = qRgb(i * 53 % 256, i * 101 % 256, i * 17 % 256);
+            } else if (kind == "translucent colours") {
+                const int i = n % 9;
+                c = qRgba(i * 29, 255 - i * 20, 40, i * 30);
+            } else if (kind == "alpha")
+                c = qRgba(x * 255 / qMax(1, width - 1), y * 7 % 256, (x ^ y) % 256, (x * 13 + y * 5 + 77) % 256);
+            else
+                c = qRgb(x * 255 / qMax(1, width - 1), y * 7 % 256, (x ^ y) % 256);
+            image.setPixel(x, y, c);
+        }
+    }
+    const bool alpha = kind == "alpha" || kind == "translucent colours";
+    return alpha ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+struct RoundTrip
+{
+    const char *kind;
+    int colourType; // PNG colour type expected in the header
+    int bitDepth;
+};
+
+// The colour type and depth the writer picks: lossless always, and as small as the pixels allow.
+const RoundTrip kRoundTrips[] = {
+    {"bw", 0, 1},        {"gray", 0, 8},    {"colours2", 3, 1}, {"colours3", 3, 2},
+    {"colours5", 3, 4},  {"colours17", 3, 8}, {"rgb", 2, 8},    {"alpha", 6, 8},
+    {"translucent colours", 3, 4},
+};
+
+TEST(PictureCodecRoundTrip, PngKeepsEveryPixelInTheSmallestColourType)
+{
+    const QSize sizes[] = {{1, 1}, {3, 5}, {37, 23}, {301, 9}};
+    for (const RoundTrip &r : kRoundTrips) {
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(std::string(r.kind) + " " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            const QImage original = makePicture(QString::fromLatin1(r.kind), size.width(), size.height());
+            const QByteArray png = PictureCodec::encodePng(original);
+            const QImage back = PictureCodec::decode(png);
+            EXPECT_EQ(maxDifference(back, original), 0);
+            EXPECT_EQ(back.format(), original.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            // An independent reader agrees.
+            EXPECT_EQ(maxDifference(QImage::fromData(png, "PNG"), original), 0);
+            if (size.width() >= 37) {
+                EXPECT_EQ(int(uchar(png[25])), r.colourType);
+                EXPECT_EQ(int(uchar(png[24])), r.bitDepth);
+            }
+        }
+    }
+}
+
+TEST(PictureCodecRoundTrip, BmpKeepsEveryPixel)
+{
+    const QSize sizes[] = {{1, 1}, {2, 3}, {37, 23}, {303, 4}};
+    for (const char *kind : {"rgb", "bw", "alpha"}) {
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(std::string(kind) + " " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            const QImage original = makePicture(QString::fromLatin1(kind), size.width(), size.height());
+            const QByteArray bmp = PictureCodec::encodeBmp(original);
+            EXPECT_EQ(PictureCodec::detect(bmp), Format::Bmp);
+            EXPECT_EQ(maxDifference(PictureCodec::decode(bmp), original), 0);
+            EXPECT_EQ(maxDifference(QImage::fromData(bmp, "BMP"), original), 0);
+            // Opaque pictures are plain 24-bit bitmaps.
+            EXPECT_EQ(int(uchar(bmp[28])), original.hasAlphaChannel() ? 32 : 24);
+        }
+    }
+}
+
+TEST(PictureCodecRoundTrip, OtherInputFormatsAreConvertedFirst)
+{
+    QImage premultiplied = makePicture(QStringLiteral("alpha"), 19, 7);
+    const QImage straight = premultiplied.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                .convertToFormat(QImage::Format_ARGB32);
+    premultiplied = premultiplied.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(maxDifference(PictureCodec::decode(PictureCodec::encodePng(premultiplied)), straight), 0);
+
+    const QImage rgb888 = makePicture(QStringLiteral("rgb"), 19, 7).convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(maxDifference(PictureCodec::decode(PictureCodec::encodePng(rgb888)), rgb888), 0);
+    EXPECT_EQ(maxDifference(PictureCodec::decode(PictureCodec::encodeBmp(rgb888)), rgb888), 0);
+
+    QImage mono(21, 5, QImage::Format_Mono);
+    mono.fill(1);
+    mono.setPixel(3, 2, 0);
+    EXPECT_EQ(maxDifference(PictureCodec::decode(PictureCodec::encodePng(mono)), mono), 0);
+}
+
+// An ARGB picture without a single transparent pixel is stored and read back as opaque.
+TEST(PictureCodecRoundTrip, OpaqueAlphaPictureComesBackOpaque)
+{
+    const QImage argb = makePicture(QStringLiteral("rgb"), 37, 23).convertToFormat(QImage::Format_ARGB32);
+    const QByteArray png = PictureCodec::encodePng(argb);
+    EXPECT_EQ(int(uchar(png[25])), 2);
+    EXPECT_EQ(PictureCodec::decode(png).format(), QImage::Format_RGB32);
+    EXPECT_EQ(PictureCodec::decode(PictureCodec::encodeBmp(argb)).format(), QImage::Format_RGB32);
+}
+
+// A screenshot-like picture: anti-aliased text and lines on white, as captured items are.
+TEST(PictureCodecRoundTrip, RenderedTextSurvivesExactly)
+{
+    QImage page(641, 203, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 14));
+        painter.setPen(QColor(20, 20, 120));
+        painter.drawText(QRect(10, 10, 620, 180), Qt::TextWordWrap,
+                         QStringLiteral("第一章 函数与极限 The limit of f(x) as x approaches a. 例题 1：求下列极限。"));
+        painter.setPen(QPen(QColor(200, 30, 30), 2));
+        painter.drawLine(10, 150, 600, 170);
+    }
+    EXPECT_EQ(maxDifference(PictureCodec::decode(PictureCodec::encodePng(page)), page), 0);
+    EXPECT_EQ(maxDifference(PictureCodec::decode(PictureCodec::encodeBmp(page)), page), 0);
+}
+
+} // namespace
