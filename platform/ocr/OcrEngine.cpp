@@ -3,7 +3,7 @@
 #include "platform/ProgIdRegistry.h"
 #include "platform/ocr/TesseractHandles.h"
 
-#include <QByteArray>
+#include <QCoreApplication>
 
 #include <dlfcn.h>
 
@@ -34,6 +34,16 @@ struct EngineCache
     std::map<OcrLanguage, int> starts;
     std::map<OcrLanguage, bool> missingForTesting;
     bool engineFailureForTesting = false;
+    bool endsWithApplication = false;
+
+    ~EngineCache()
+    {
+        // Reached only when no application ended the engines first. Tesseract's own caches were made
+        // after this one and are gone by now; ending an engine would read them, so the process's exit
+        // takes the engines instead.
+        for (auto &[language, engine] : engines)
+            OcrEngine::abandonAtExit(std::move(engine));
+    }
 };
 
 EngineCache &cache()
@@ -118,7 +128,30 @@ std::shared_ptr<OcrEngine> OcrEngine::forLanguage(OcrLanguage language)
     if (!engine->start())
         return nullptr;
     c.engines.emplace(language, engine);
+    // Engines end with the application, while Tesseract's own caches still exist.
+    if (!c.endsWithApplication && QCoreApplication::instance()) {
+        qAddPostRoutine(&OcrEngine::endAll);
+        c.endsWithApplication = true;
+    }
     return engine;
+}
+
+void OcrEngine::endAll()
+{
+    std::map<OcrLanguage, std::shared_ptr<OcrEngine>> ending;
+    {
+        EngineCache &c = cache();
+        std::lock_guard lock(c.mutex);
+        ending.swap(c.engines);
+        c.endsWithApplication = false;
+    }
+    // Destroyed here, outside the lock; a recognition still running keeps its engine until it returns.
+}
+
+void OcrEngine::abandonAtExit(std::shared_ptr<OcrEngine> engine)
+{
+    if (engine && engine->m_api)
+        static_cast<void>(engine->m_api->api.release()); // deliberately not ended, see ~EngineCache
 }
 
 bool OcrEngine::isInstalled()

@@ -39,6 +39,12 @@ public:
 
     OcrLanguage language() const { return m_language; }
 
+    // Ends every started engine; the next use starts it again. Runs by itself when the application
+    // object is destroyed.
+    static void endAll();
+    // For the end of the process only: lets the engine go without ending it.
+    static void abandonAtExit(std::shared_ptr<OcrEngine> engine);
+
     // How many times the engine of `language` has been started in this process.
     static int startCount(OcrLanguage language);
 
