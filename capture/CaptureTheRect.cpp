@@ -150,10 +150,20 @@ int TCaptureRectForm::ScreenToBitmapY(int sy) const
     return sy - m_monitor.top() - m_selection.fRect.Top;
 }
 
-QPoint TCaptureRectForm::devicePosition(const QPointF &logical) const
+QPoint TCaptureRectForm::devicePosition(const QMouseEvent *event) const
 {
     const qreal dpr = devicePixelRatioF();
-    return QPoint(int(std::floor(logical.x() * dpr + 0.5)), int(std::floor(logical.y() * dpr + 0.5)));
+    const QPoint rounded(int(std::floor(event->position().x() * dpr + 0.5)),
+                         int(std::floor(event->position().y() * dpr + 0.5)));
+    if (dpr == 1)
+        return rounded;
+    // Qt hands widgets their positions in whole logical pixels, which at a scale above 1 loses device
+    // pixels. The pointer itself knows them; it is trusted while it is where the event says it was.
+    const QPoint pointer = m_screen.pointerPosition() - m_monitor.topLeft();
+    const int slack = int(std::ceil(dpr));
+    if (std::abs(pointer.x() - rounded.x()) <= slack && std::abs(pointer.y() - rounded.y()) <= slack)
+        return pointer;
+    return rounded;
 }
 
 QRect TCaptureRectForm::toLogical(const QRect &device) const
@@ -240,7 +250,7 @@ void TCaptureRectForm::showSizeReadout(const QString &text, const QPoint &device
 
 void TCaptureRectForm::mousePressEvent(QMouseEvent *event)
 {
-    const QPoint p = devicePosition(event->position());
+    const QPoint p = devicePosition(event);
     if (ShowHint)
         showSizeReadout(SizeHintText(p.x(), p.y()), p);
     EraseBand();
@@ -253,7 +263,7 @@ void TCaptureRectForm::mouseMoveEvent(QMouseEvent *event)
     event->accept();
     if (!(event->buttons() & Qt::LeftButton))
         return;
-    const QPoint p = devicePosition(event->position());
+    const QPoint p = devicePosition(event);
     EraseBand();
     m_selection.MoveTo(p);
     DrawBand();

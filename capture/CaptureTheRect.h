@@ -79,7 +79,7 @@ private:
     void showSizeReadout(const QString &text, const QPoint &devicePoint);
     void done(int result);
     void placeOnMonitor();
-    QPoint devicePosition(const QPointF &logical) const;
+    QPoint devicePosition(const QMouseEvent *event) const;
     QRect toLogical(const QRect &device) const;
     QRegion toLogical(const QRegion &device) const;
     void paintBand(QPainter &painter) const;

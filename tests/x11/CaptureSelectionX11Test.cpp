@@ -80,6 +80,10 @@ TEST_F(CaptureOnX11, TheFormCoversTheMonitorAndTheBandMarches)
     // Three looks at the top edge of the band on the screen, a tick or more apart.
     for (int i = 0; i < 3; ++i)
         script.pause(150).then([&](TCaptureRectForm *) { topEdges.append(grabber.grab(QRect(1000, 1000, 40, 1))); });
+    // Away from the band the form shows the frozen screen as it was.
+    QImage shown;
+    const QRect away(2500, 1700, 300, 200);
+    script.then([&](TCaptureRectForm *) { shown = grabber.grab(away); });
     script.then([this](TCaptureRectForm *) { hand.button(1, false); });
     script.start();
 
@@ -87,6 +91,7 @@ TEST_F(CaptureOnX11, TheFormCoversTheMonitorAndTheBandMarches)
 
     ASSERT_TRUE(picture);
     EXPECT_EQ(formGeometry, QRect(0, 0, 3840, 2160));
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB888), PatternPart(away));
     // The band is never part of the picture.
     EXPECT_EQ(*picture, PatternPart(QRect(1000, 1000, 400, 300)));
 

@@ -136,6 +136,15 @@ void CaptureScript::tick()
     const bool stalled = m_clock.elapsed() > m_timeout;
     if (m_next >= m_steps.size() || stalled) {
         m_timedOut = stalled && m_next < m_steps.size();
+        if (m_timedOut) {
+            m_stall = QStringLiteral("stalled at step %1 of %2").arg(m_next).arg(m_steps.size());
+            if (form)
+                m_stall += QStringLiteral("; form at (%1,%2) %3x%4, scale %5, anchor (%6,%7), moving corner (%8,%9)")
+                               .arg(form->x()).arg(form->y()).arg(form->width()).arg(form->height())
+                               .arg(form->devicePixelRatioF())
+                               .arg(form->selection().X1).arg(form->selection().Y1)
+                               .arg(form->selection().X2).arg(form->selection().Y2);
+        }
         m_finished = !m_timedOut;
         m_timer.stop();
         if (form && TCaptureRectForm::runningForm() == form)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -61,6 +62,8 @@ public:
     void start(int timeoutMilliseconds = 15000);
     bool finished() const { return m_finished; }
     bool timedOut() const { return m_timedOut; }
+    // Where the steps stalled, for the failure message.
+    QString stall() const { return m_stall; }
 
 private:
     struct Step
@@ -77,6 +80,7 @@ private:
     int m_timeout = 0;
     bool m_finished = false;
     bool m_timedOut = false;
+    QString m_stall;
 };
 
 // Waits, serving events, until `condition` holds or `milliseconds` have passed.
