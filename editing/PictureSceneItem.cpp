@@ -1,0 +1,88 @@
+#include "editing/PictureSceneItem.h"
+
+#include "editing/PictureModel.h"
+#include "editing/TImageEnVect.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+PictureSceneItem::PictureSceneItem(PictureModel *picture)
+    : m_picture(picture)
+{
+    m_bounds = computeBounds();
+}
+
+void PictureSceneItem::pictureChanged()
+{
+    const QRectF bounds = computeBounds();
+    if (bounds != m_bounds) {
+        prepareGeometryChange();
+        m_bounds = bounds;
+    }
+    update();
+}
+
+QRectF PictureSceneItem::computeBounds() const
+{
+    if (!m_picture)
+        return QRectF();
+    if (m_picture->isUndecodable())
+        return QRectF(QPointF(), placeholderSize());
+    QRectF bounds = m_picture->layersRect();
+    for (int handle : m_picture->objectHandles())
+        bounds = bounds.united(m_picture->object(handle).boundingRect());
+    if (m_picture->hasSelection())
+        bounds = bounds.united(m_picture->selection().boundingRect());
+    // Room for the outlines drawn around selections and objects.
+    return bounds.isEmpty() ? bounds : bounds.adjusted(-2, -2, 2, 2);
+}
+
+QRectF PictureSceneItem::boundingRect() const
+{
+    return m_bounds;
+}
+
+void PictureSceneItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!m_picture)
+        return;
+    if (m_picture->isUndecodable()) {
+        const QRectF area(QPointF(), placeholderSize());
+        painter->fillRect(area, QColor(0xf0, 0xf0, 0xf0));
+        painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 0, Qt::DashLine));
+        painter->drawRect(area.adjusted(0, 0, -1, -1));
+        painter->setPen(QColor(0x40, 0x40, 0x40));
+        painter->drawText(area, Qt::AlignCenter, TImageEnVect::UndecodableText());
+        return;
+    }
+
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const PictureLayer &layer : m_picture->layers()) {
+        if (layer.image.isNull())
+            continue;
+        if (layer.size.isEmpty() || layer.size == layer.image.size())
+            painter->drawImage(layer.pos, layer.image);
+        else
+            painter->drawImage(layer.rect(), layer.image);
+    }
+
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QList<int> handles = m_picture->objectHandles();
+    for (int handle : handles)
+        m_picture->object(handle).paint(*painter);
+
+    // Outlines stay one screen pixel wide at any zoom (cosmetic pens).
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    for (int handle : m_picture->selectedObjects()) {
+        painter->setPen(QPen(QColor(0, 120, 215), 0, Qt::DashLine));
+        painter->drawRect(m_picture->object(handle).boundingRect());
+    }
+    if (m_picture->hasSelection()) {
+        const QPainterPath outline = m_picture->selection();
+        painter->setPen(QPen(Qt::white, 0, Qt::SolidLine));
+        painter->drawPath(outline);
+        painter->setPen(QPen(Qt::black, 0, Qt::DashLine));
+        painter->drawPath(outline);
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QPointer>
+
+class PictureModel;
+
+// Draws a picture model in a graphics scene, in picture coordinates: its layers bottom first, its vector
+// objects over them, the selected objects' frames and the selection's outline; a placeholder for a picture
+// whose bytes cannot be decoded.
+class PictureSceneItem : public QGraphicsItem
+{
+public:
+    explicit PictureSceneItem(PictureModel *picture);
+
+    // Takes a new extent after the picture has changed.
+    void pictureChanged();
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+    // The placeholder's size.
+    static QSize placeholderSize() { return QSize(320, 200); }
+
+private:
+    QRectF computeBounds() const;
+
+    QPointer<PictureModel> m_picture;
+    QRectF m_bounds;
+};

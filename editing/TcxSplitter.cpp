@@ -1,0 +1,65 @@
+#include "editing/TcxSplitter.h"
+
+#include <algorithm>
+
+TcxSplitter::TcxSplitter(Qt::Orientation orientation, QWidget *parent)
+    : QSplitter(orientation, parent)
+{
+    setChildrenCollapsible(true);
+    connect(this, &QSplitter::splitterMoved, this, &TcxSplitter::followHandle);
+}
+
+int TcxSplitter::controlledSize() const
+{
+    const QList<int> all = sizes();
+    return all.size() < 2 ? 0 : all.at(1);
+}
+
+void TcxSplitter::setControlledSize(int size)
+{
+    const QList<int> all = sizes();
+    if (all.size() < 2)
+        return;
+    const int total = std::max(all.at(0) + all.at(1), size + 1);
+    m_moving = true;
+    setSizes({total - size, size});
+    m_moving = false;
+}
+
+void TcxSplitter::OpenSplitter()
+{
+    if (m_state == ssOpened)
+        return;
+    if (count() >= 2)
+        widget(1)->show();
+    setControlledSize(m_openSize);
+    m_state = ssOpened;
+    emit AfterOpen();
+}
+
+void TcxSplitter::CloseSplitter()
+{
+    if (m_state == ssClosed)
+        return;
+    const int size = controlledSize();
+    if (size > 0)
+        m_openSize = size;
+    setControlledSize(0);
+    m_state = ssClosed;
+    emit AfterClose();
+}
+
+void TcxSplitter::followHandle()
+{
+    if (m_moving)
+        return;
+    const int size = controlledSize();
+    if (size == 0 && m_state == ssOpened) {
+        m_state = ssClosed;
+        emit AfterClose();
+    } else if (size > 0 && m_state == ssClosed) {
+        m_openSize = size;
+        m_state = ssOpened;
+        emit AfterOpen();
+    }
+}

@@ -1,0 +1,69 @@
+#include "editing/VectorObject.h"
+
+#include <QPainter>
+
+QRectF VectorObject::boundingRect() const
+{
+    QRectF area;
+    switch (kind) {
+    case Kind::Box:
+    case Kind::Text:
+    case Kind::Bitmap:
+        area = rect.normalized();
+        break;
+    case Kind::Line:
+    case Kind::PolyLine:
+        area = points.boundingRect();
+        break;
+    }
+    if (pen.style() != Qt::NoPen) {
+        const qreal half = qMax<qreal>(pen.widthF(), 1.0) / 2.0;
+        area.adjust(-half, -half, half, half);
+    }
+    return area;
+}
+
+VectorObject VectorObject::translated(const QPointF &offset) const
+{
+    VectorObject moved = *this;
+    moved.rect.translate(offset);
+    moved.points.translate(offset);
+    return moved;
+}
+
+void VectorObject::paint(QPainter &painter) const
+{
+    painter.save();
+    switch (kind) {
+    case Kind::Box:
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.drawRect(rect.normalized());
+        break;
+    case Kind::Line:
+    case Kind::PolyLine:
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(points);
+        break;
+    case Kind::Text: {
+        const QRectF area = rect.normalized();
+        painter.fillRect(area, brush);
+        painter.setPen(textColor);
+        painter.setFont(font);
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        break;
+    }
+    case Kind::Bitmap:
+        if (!image.isNull())
+            painter.drawImage(rect.normalized(), image);
+        break;
+    }
+    painter.restore();
+}
+
+bool VectorObject::operator==(const VectorObject &other) const
+{
+    return kind == other.kind && rect == other.rect && points == other.points && pen == other.pen
+        && brush == other.brush && font == other.font && textColor == other.textColor && text == other.text && image == other.image;
+}
