@@ -1,0 +1,324 @@
+#include "store/TDBTreeList.h"
+
+#include "store/DBTreeModel.h"
+#include "store/EDatabaseError.h"
+#include "store/TDataSource.h"
+#include "store/TUniQuery.h"
+#include "store/uWinPublic.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const EDatabaseError *>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TDBTreeList::TDBTreeList(QWidget *parent)
+    : QTreeView(parent)
+    , m_model(new DBTreeModel(this))
+{
+    setModel(m_model);
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // A second click on the focused node, or F2, opens the editor.
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    header()->setStretchLastSection(true);
+
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TDBTreeList::onModelAboutToReset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TDBTreeList::onModelReset);
+    connect(m_model, &DBTreeModel::editValueChanged, this, [this] { emit EditValueChanged(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDBTreeList::onSelectionChanged);
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        if (!m_restoring)
+            m_collapsed.insert(m_model->keyOfRow(m_model->rowOfIndex(index)));
+    });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (!m_restoring)
+            m_collapsed.remove(m_model->keyOfRow(m_model->rowOfIndex(index)));
+    });
+}
+
+TDBTreeList::~TDBTreeList() = default;
+
+void TDBTreeList::setDataSource(TDataSource *source)
+{
+    if (TUniQuery *old = DataSet())
+        disconnect(old, nullptr, this, nullptr);
+    m_dataSource = source;
+    TUniQuery *query = source ? source->DataSet() : nullptr;
+    m_model->setDataSet(query);
+    if (query)
+        connect(query, &TUniQuery::currentRowChanged, this, &TDBTreeList::onDataSetCurrentRowChanged);
+    syncCurrent(false);
+}
+
+TUniQuery *TDBTreeList::DataSet() const
+{
+    return m_model->dataSet();
+}
+
+QString TDBTreeList::KeyField() const
+{
+    return m_model->keyFieldName();
+}
+
+void TDBTreeList::setKeyField(const QString &name)
+{
+    m_model->setKeyFieldName(name);
+}
+
+QString TDBTreeList::ParentField() const
+{
+    return m_model->parentFieldName();
+}
+
+void TDBTreeList::setParentField(const QString &name)
+{
+    m_model->setParentFieldName(name);
+}
+
+QVariant TDBTreeList::RootValue() const
+{
+    return m_model->rootValue();
+}
+
+void TDBTreeList::setRootValue(const QVariant &value)
+{
+    m_model->setRootValue(value);
+}
+
+void TDBTreeList::setVisibleFields(const QStringList &names)
+{
+    m_visibleFields = names;
+    applyColumns();
+}
+
+void TDBTreeList::applyColumns()
+{
+    const TUniQuery *query = DataSet();
+    const QStringList fields = query ? query->FieldNames() : QStringList();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const bool shown = m_visibleFields.isEmpty() || m_visibleFields.contains(fields.value(c), Qt::CaseInsensitive);
+        setColumnHidden(c, !shown);
+    }
+}
+
+int TDBTreeList::FirstVisibleColumn() const
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (!isColumnHidden(c))
+            return c;
+    }
+    return -1;
+}
+
+bool TDBTreeList::MultiSelect() const
+{
+    return selectionMode() == QAbstractItemView::ExtendedSelection;
+}
+
+void TDBTreeList::setMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TDBTreeList::setNodesDraggable(bool on)
+{
+    m_model->setDragEnabled(on);
+    setDragEnabled(on);
+    setAcceptDrops(on);
+    setDropIndicatorShown(on);
+    setDragDropMode(on ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+bool TDBTreeList::HasFocusedNode() const
+{
+    return FocusedRow() >= 0;
+}
+
+int TDBTreeList::FocusedRow() const
+{
+    const TUniQuery *query = DataSet();
+    if (!query || !query->Active())
+        return -1;
+    const int row = query->RecNo() - 1;
+    return m_model->indexOfRow(row).isValid() ? row : -1;
+}
+
+QList<int> TDBTreeList::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QString &key : m_selectionOrder) {
+        const int row = m_model->rowOfKey(key);
+        if (row >= 0)
+            rows.append(row);
+    }
+    return rows;
+}
+
+bool TDBTreeList::RowHasChildren(int row) const
+{
+    return m_model->rowHasChildren(row);
+}
+
+QList<int> TDBTreeList::DescendantRows(int row) const
+{
+    return m_model->descendantRows(row);
+}
+
+void TDBTreeList::FullExpand()
+{
+    m_collapsed.clear();
+    m_restoring = true;
+    expandAll();
+    m_restoring = false;
+}
+
+void TDBTreeList::ShowEditor()
+{
+    const QModelIndex index = m_model->indexOfRow(FocusedRow(), FirstVisibleColumn());
+    if (!index.isValid())
+        return;
+    setFocus();
+    scrollTo(index);
+    edit(index);
+}
+
+void TDBTreeList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeView::currentChanged(current, previous);
+    TUniQuery *query = DataSet();
+    const int row = m_model->rowOfIndex(current);
+    if (m_syncing || !query || row < 0 || row == query->RecNo() - 1)
+        return;
+    try {
+        query->setRecNo(row + 1);
+    } catch (const std::exception &e) {
+        // Leaving a row posts its edit; when that fails the row stays focused, and the tree goes back to it
+        // once this change of its own has finished.
+        ShowError(messageOf(e));
+        QTimer::singleShot(0, this, [this] { syncCurrent(false); });
+    }
+}
+
+void TDBTreeList::onDataSetCurrentRowChanged()
+{
+    syncCurrent(false);
+    emit FocusedNodeChanged();
+}
+
+void TDBTreeList::syncCurrent(bool keepSelection)
+{
+    if (!selectionModel())
+        return;
+    const TUniQuery *query = DataSet();
+    const int row = query && query->Active() ? query->RecNo() - 1 : -1;
+    const QModelIndex target = m_model->indexOfRow(row, qMax(FirstVisibleColumn(), 0));
+    const QModelIndex current = currentIndex();
+    m_syncing = true;
+    if (!target.isValid()) {
+        if (current.isValid())
+            selectionModel()->clearCurrentIndex();
+    } else if (!current.isValid() || m_model->rowOfIndex(current) != row) {
+        const QItemSelectionModel::SelectionFlags command =
+            keepSelection ? QItemSelectionModel::NoUpdate
+                          : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        selectionModel()->setCurrentIndex(target, command);
+        scrollTo(target);
+    }
+    m_syncing = false;
+}
+
+void TDBTreeList::onModelAboutToReset()
+{
+    m_currentKeyBeforeReset = m_model->keyOfRow(m_model->rowOfIndex(currentIndex()));
+}
+
+void TDBTreeList::onModelReset()
+{
+    applyColumns();
+    m_restoring = true;
+    restoreExpansion();
+
+    // The nodes that were selected and still exist stay selected, in their order.
+    QStringList kept;
+    QItemSelection selection;
+    for (const QString &key : std::as_const(m_selectionOrder)) {
+        const int row = m_model->rowOfKey(key);
+        if (row < 0)
+            continue;
+        kept.append(key);
+        const QModelIndex index = m_model->indexOfRow(row, 0);
+        selection.select(index, index);
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const bool selectionChanged = kept != m_selectionOrder;
+    m_selectionOrder = kept;
+    m_selectedSet = QSet<QString>(kept.begin(), kept.end());
+    m_restoring = false;
+
+    const TUniQuery *query = DataSet();
+    const int row = query && query->Active() ? query->RecNo() - 1 : -1;
+    const QString currentKey = m_model->keyOfRow(row);
+    syncCurrent(!currentKey.isEmpty() && currentKey == m_currentKeyBeforeReset);
+    if (selectionChanged)
+        emit SelectionChanged();
+}
+
+void TDBTreeList::restoreExpansion()
+{
+    expandAll();
+    QSet<QString> still;
+    for (const QString &key : std::as_const(m_collapsed)) {
+        const int row = m_model->rowOfKey(key);
+        if (row < 0 || !m_model->rowHasChildren(row))
+            continue;
+        collapse(m_model->indexOfRow(row, 0));
+        still.insert(key);
+    }
+    m_collapsed = still;
+}
+
+void TDBTreeList::onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (m_restoring)
+        return;
+    // Whole ranges at a time: selecting every node of a large catalogue stays linear.
+    QSet<QString> removed;
+    for (const QItemSelectionRange &range : deselected) {
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            const QModelIndex index = m_model->index(r, 0, range.parent());
+            if (selectionModel()->isSelected(index))
+                continue;
+            const QString key = m_model->keyOfRow(m_model->rowOfIndex(index));
+            if (m_selectedSet.remove(key))
+                removed.insert(key);
+        }
+    }
+    if (!removed.isEmpty())
+        m_selectionOrder.removeIf([&removed](const QString &key) { return removed.contains(key); });
+    bool added = false;
+    for (const QItemSelectionRange &range : selected) {
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            const QString key = m_model->keyOfRow(m_model->rowOfIndex(m_model->index(r, 0, range.parent())));
+            if (m_selectedSet.contains(key))
+                continue;
+            m_selectedSet.insert(key);
+            m_selectionOrder.append(key);
+            added = true;
+        }
+    }
+    if (added || !removed.isEmpty())
+        emit SelectionChanged();
+}

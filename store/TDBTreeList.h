@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTreeView>
+#include <QVariant>
+
+class DBTreeModel;
+class TDataSource;
+class TUniQuery;
+
+// A tree list bound to a query: the query's rows as nodes (key field, parent field, root value), its
+// current row as the focused node in both directions, names edited in place and written back through the
+// query, single or multiple selection, nodes moved by dragging.
+//
+// Several tree lists may show one query; each follows the query's current row, so a node focused in one
+// is the focused node of all.
+class TDBTreeList : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit TDBTreeList(QWidget *parent = nullptr);
+    ~TDBTreeList() override;
+
+    void setDataSource(TDataSource *source);
+    // The query the tree shows (through its data source).
+    TUniQuery *DataSet() const;
+    DBTreeModel *treeModel() const { return m_model; }
+
+    QString KeyField() const;
+    void setKeyField(const QString &name);
+    QString ParentField() const;
+    void setParentField(const QString &name);
+    QVariant RootValue() const;
+    void setRootValue(const QVariant &value);
+
+    // The fields shown as columns, in the query's order; all others are hidden.
+    void setVisibleFields(const QStringList &names);
+    // The first shown column; -1 when none is shown.
+    int FirstVisibleColumn() const;
+
+    bool MultiSelect() const;
+    void setMultiSelect(bool on);
+    void setNodesDraggable(bool on);
+
+    // The focused node is the query's current row.
+    bool HasFocusedNode() const;
+    int FocusedRow() const;
+    // Selected nodes as query rows and as keys, in the order they were selected.
+    int SelectionCount() const { return int(m_selectionOrder.size()); }
+    QList<int> SelectedRows() const;
+    QStringList SelectedKeys() const { return m_selectionOrder; }
+
+    bool RowHasChildren(int row) const;
+    QList<int> DescendantRows(int row) const;
+
+    void FullExpand();
+    // Opens the in-place editor of the first shown column on the focused node.
+    void ShowEditor();
+
+signals:
+    void FocusedNodeChanged();
+    void SelectionChanged();
+    // The user changed a value in place.
+    void EditValueChanged();
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void onModelAboutToReset();
+    void onModelReset();
+    void onDataSetCurrentRowChanged();
+    void onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+    void syncCurrent(bool keepSelection);
+    void applyColumns();
+    void restoreExpansion();
+
+    DBTreeModel *m_model;
+    TDataSource *m_dataSource = nullptr;
+    QStringList m_visibleFields;
+
+    QStringList m_selectionOrder; // keys
+    QSet<QString> m_selectedSet;  // the same keys, for lookups
+    QSet<QString> m_collapsed;    // keys of collapsed nodes; all others stay expanded
+    QString m_currentKeyBeforeReset;
+    bool m_syncing = false;
+    bool m_restoring = false;
+};

@@ -1,0 +1,110 @@
+#include "store/uDevPublic.h"
+
+#include "store/TDBTreeList.h"
+#include "store/TUniConnection.h"
+#include "store/TUniQuery.h"
+#include "store/TUniTransaction.h"
+#include "store/uDataSetHelpers.h"
+#include "store/uWinPublic.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace {
+
+class ControlsHeld
+{
+public:
+    explicit ControlsHeld(TUniQuery *query)
+        : m_query(query)
+    {
+        m_query->DisableControls();
+    }
+    ~ControlsHeld() { m_query->EnableControls(); }
+
+    ControlsHeld(const ControlsHeld &) = delete;
+    ControlsHeld &operator=(const ControlsHeld &) = delete;
+
+private:
+    TUniQuery *m_query;
+};
+
+} // namespace
+
+void AddTreeNode(TDBTreeList *tree, int mode, const QString &key)
+{
+    TUniQuery *dataSet = tree->DataSet();
+    if (!dataSet)
+        return;
+    PostDataSet(dataSet);
+
+    QVariant parent = tree->RootValue();
+    if (tree->HasFocusedNode()) {
+        if (mode == 0)
+            parent = dataSet->FieldByName(tree->ParentField()).Value();
+        else
+            parent = dataSet->FieldByName(tree->KeyField()).Value();
+    }
+
+    dataSet->Append();
+    try {
+        dataSet->FieldByName(tree->KeyField()).setValue(key.isEmpty() ? NewID() : key);
+        dataSet->FieldByName(tree->ParentField()).setValue(parent);
+        dataSet->Post();
+    } catch (...) {
+        // A row that could not be stored must not linger in the tree as if it were.
+        dataSet->Cancel();
+        throw;
+    }
+
+    tree->setFocus();
+    tree->ShowEditor();
+}
+
+void DeleteTreeNode(TDBTreeList *tree)
+{
+    if (AskYesNo(QStringLiteral("是否确认要删除当前记录?")) != 6)
+        return;
+    TUniQuery *dataSet = tree->DataSet();
+    if (!dataSet || !tree->HasFocusedNode())
+        return;
+    PostDataSet(dataSet);
+    if (!tree->HasFocusedNode())
+        return;
+
+    const int focused = tree->FocusedRow();
+    const QString focusedKey = dataSet->FieldByName(tree->KeyField()).AsString();
+    QList<int> rows = tree->DescendantRows(focused);
+    rows.append(focused);
+    // From the last row up, so the rows still to go keep their places.
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+
+    const ControlsHeld held(dataSet);
+    std::exception_ptr failure;
+    {
+        std::optional<TUniTransaction> transaction;
+        if (dataSet->Connection())
+            transaction.emplace(dataSet->Connection());
+        try {
+            for (int row : std::as_const(rows)) {
+                dataSet->setRecNo(row + 1);
+                dataSet->Delete();
+            }
+            if (transaction)
+                transaction->Commit();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        // The database is as it was; the rows in memory are not, so read them again.
+        try {
+            dataSet->Close();
+            dataSet->Open();
+            dataSet->Locate(tree->KeyField(), focusedKey);
+        } catch (...) {
+        }
+        std::rethrow_exception(failure);
+    }
+}
