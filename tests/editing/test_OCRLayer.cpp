@@ -10,6 +10,7 @@
 #include "store/uWinPublic.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -167,15 +168,41 @@ TEST(OCRRecognition, PicturesWithoutTextFail)
 
 TEST(OCRRecognition, EachLanguageStartsOnceAndIsReused)
 {
-    QImage page = OcrPicture::enlarge(OcrFixture::render({QStringLiteral("学习123")}));
+    const QImage page = OcrPicture::enlarge(OcrFixture::render({QStringLiteral("学习123")}));
+    const std::shared_ptr<OcrEngine> chinese = OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese);
+    const std::shared_ptr<OcrEngine> english = OcrEngine::forLanguage(OcrLanguage::English);
+    ASSERT_TRUE(chinese && english);
+    const int chineseStarts = OcrEngine::startCount(OcrLanguage::SimplifiedChinese);
+    const int englishStarts = OcrEngine::startCount(OcrLanguage::English);
     for (int i = 0; i < 3; ++i) {
         TfrmOCR::OCR_Chinese(page, true);
         TfrmOCR::OCR_English(page, false);
+        EXPECT_TRUE(OcrEngine::isInstalled());
     }
-    EXPECT_TRUE(OcrEngine::isInstalled());
-    EXPECT_EQ(OcrEngine::startCount(OcrLanguage::SimplifiedChinese), 1);
-    EXPECT_EQ(OcrEngine::startCount(OcrLanguage::English), 1);
-    EXPECT_EQ(OcrEngine::forLanguage(OcrLanguage::English), OcrEngine::forLanguage(OcrLanguage::English));
+    EXPECT_EQ(OcrEngine::startCount(OcrLanguage::SimplifiedChinese), chineseStarts);
+    EXPECT_EQ(OcrEngine::startCount(OcrLanguage::English), englishStarts);
+    EXPECT_EQ(OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese), chinese);
+    EXPECT_EQ(OcrEngine::forLanguage(OcrLanguage::English), english);
+}
+
+TEST(OCRRecognition, WithoutItsDataTheEngineDoesNotStart)
+{
+    // A machine without the language data: the real start fails, nothing is cached, and the engine
+    // starts as soon as the data is there again.
+    OcrEngine::endAll();
+    const QByteArray previous = qgetenv("TESSDATA_PREFIX");
+    const bool hadPrevious = qEnvironmentVariableIsSet("TESSDATA_PREFIX");
+    QTemporaryDir empty;
+    qputenv("TESSDATA_PREFIX", empty.path().toUtf8());
+    EXPECT_EQ(OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese), nullptr);
+    EXPECT_FALSE(IsProgIDInstalled(QStringLiteral("MODI.Document")));
+    EXPECT_EQ(TfrmOCR::OCR_English(OcrFixture::render({QStringLiteral("Study")}), false).status, Status::EngineMissing);
+    if (hadPrevious)
+        qputenv("TESSDATA_PREFIX", previous);
+    else
+        qunsetenv("TESSDATA_PREFIX");
+    EXPECT_NE(OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese), nullptr);
+    EXPECT_TRUE(IsProgIDInstalled(QStringLiteral("MODI.Document")));
 }
 
 TEST_F(OcrFailureReset, MissingEngineOrLanguageIsNotInstalled)
