@@ -15,6 +15,8 @@ public:
 };
 
 // The one picture codec layer of the program: PNG, BMP, JPEG and JPEG 2000 in, PNG and BMP out.
+// libpng, libjpeg-turbo and OpenJPEG are called directly; BMP is read and written by our own code. Every
+// function is reentrant, so several pictures may be decoded or encoded on worker threads at once.
 namespace PictureCodec {
 
 enum class Format { Unknown, Bmp, Png, Jpeg, Jpeg2000 };
@@ -23,13 +25,20 @@ enum class Format { Unknown, Bmp, Png, Jpeg, Jpeg2000 };
 Format detect(const QByteArray &bytes);
 
 // Decodes a whole picture. Opaque pictures come back as QImage::Format_RGB32, pictures with transparency as
-// QImage::Format_ARGB32. Raises PictureCodecError for empty, unknown, truncated or corrupt data.
+// QImage::Format_ARGB32 (not premultiplied). Raises PictureCodecError for empty, unknown, truncated or corrupt
+// data, and for declared sizes beyond what any real picture has, before allocating for them. A file cut
+// short is an error even where the library alone would hand back a partly gray picture.
 QImage decode(const QByteArray &bytes);
+// The same for a file; a file that cannot be read raises PictureCodecError naming it.
 QImage decodeFile(const QString &fileName);
 
-// Encodes as 8-bit RGB (RGBA when the picture has an alpha channel). Raises PictureCodecError on failure.
+// Encodes losslessly with 8 bits per channel: RGB, or RGBA when the picture has transparent pixels. When
+// the pixels allow it, the same pixels are written in a smaller PNG colour type (1-bit black and white,
+// 8-bit gray, or a palette of up to 256 colours), which is faster to write and to read back; decoding gives
+// the same pixels either way. Raises PictureCodecError for a null picture or when memory runs out.
 QByteArray encodePng(const QImage &image);
-// Encodes as an uncompressed 24-bit bottom-up BMP.
+// Encodes as an uncompressed 24-bit bottom-up BMP; a picture with transparent pixels is written with 32
+// bits and an alpha mask instead, so nothing is lost.
 QByteArray encodeBmp(const QImage &image);
 
 } // namespace PictureCodec

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -83,6 +84,13 @@ struct Header
     png_uint_32 height = 0;
     int fileBitsPerPixel = 0;
     bool alpha = false;
+    // Gray and palette pictures of up to 8 bits are read as raw samples and turned into 32-bit pixels
+    // through this table in one pass; libpng's own expansion would take three passes over every row.
+    bool lookup = false;
+    int lookupDepth = 8;
+    // 8-bit RGB and RGBA likewise: read as stored and turned into QImage's layout in one pass.
+    int directChannels = 0;
+    quint32 table[256] = {};
 };
 
 // Chunks that change nothing in the pixels we hand out; skipping them also keeps their parsers (and their
@@ -112,10 +120,49 @@ bool readHeader(png_structp png, png_infop info, Header *header)
     header->height = height;
     header->fileBitsPerPixel = depth * png_get_channels(png, info);
 
-    // Every layout is turned by libpng itself into 32-bit pixels in QImage's byte order, straight into
-    // the picture's rows: no second pass over the pixels.
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     header->alpha = (colourType & PNG_COLOR_MASK_ALPHA) || transparency;
+    if (depth <= 8 && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE
+        && (colourType == PNG_COLOR_TYPE_PALETTE || (colourType == PNG_COLOR_TYPE_GRAY && !transparency))) {
+        header->lookup = true;
+        header->lookupDepth = depth;
+        std::fill(std::begin(header->table), std::end(header->table), 0xff000000u);
+        if (colourType == PNG_COLOR_TYPE_GRAY) {
+            const int maximum = (1 << depth) - 1;
+            for (int v = 0; v <= maximum; ++v) {
+                const int gray = v * 255 / maximum;
+                header->table[v] = qRgb(gray, gray, gray);
+            }
+        } else {
+            png_colorp palette = nullptr;
+            int count = 0;
+            png_get_PLTE(png, info, &palette, &count);
+            png_bytep alphas = nullptr;
+            int alphaCount = 0;
+            if (transparency)
+                png_get_tRNS(png, info, &alphas, &alphaCount, nullptr);
+            for (int i = 0; i < count && i < 256; ++i) {
+                const int a = i < alphaCount ? alphas[i] : 255;
+                header->table[i] = qRgba(palette[i].red, palette[i].green, palette[i].blue, a);
+            }
+        }
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) > size_t(width) * 4)
+            png_error(png, "unexpected row layout");
+        return true;
+    }
+
+    if (depth == 8 && (colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA) && !transparency
+        && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+        header->directChannels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) > size_t(width) * 4)
+            png_error(png, "unexpected row layout");
+        return true;
+    }
+
+    // Every other layout is turned by libpng itself into 32-bit pixels in QImage's byte order, straight into
+    // the picture's rows: no second pass over the pixels.
     if (colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
     if (!(colourType & PNG_COLOR_MASK_COLOR) && depth < 8)
@@ -143,11 +190,66 @@ bool readHeader(png_structp png, png_infop info, Header *header)
     return true;
 }
 
-bool readRows(png_structp png, png_bytepp rows)
+// One row of raw gray or palette samples to 32-bit pixels.
+void expandRow(const Header &header, const uchar *in, quint32 *out)
+{
+    const int width = int(header.width);
+    const quint32 *table = header.table;
+    switch (header.lookupDepth) {
+    case 8:
+        for (int x = 0; x < width; ++x)
+            out[x] = table[in[x]];
+        break;
+    case 1: {
+        const quint32 zero = table[0];
+        const quint32 one = table[1];
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            const uchar b = in[x >> 3];
+            for (int k = 0; k < 8; ++k)
+                out[x + k] = (b & (0x80 >> k)) ? one : zero;
+        }
+        for (; x < width; ++x)
+            out[x] = (in[x >> 3] & (0x80 >> (x & 7))) ? one : zero;
+        break;
+    }
+    default: {
+        const int depth = header.lookupDepth;
+        const int perByte = 8 / depth;
+        const int mask = (1 << depth) - 1;
+        for (int x = 0; x < width; ++x)
+            out[x] = table[(in[x / perByte] >> (8 - depth * (x % perByte + 1))) & mask];
+        break;
+    }
+    }
+}
+
+bool readRows(png_structp png, const Header *header, png_bytepp rows, uchar *rawRow)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_read_image(png, rows);
+    if (header->lookup) {
+        for (png_uint_32 y = 0; y < header->height; ++y) {
+            png_read_row(png, rawRow, nullptr);
+            expandRow(*header, rawRow, reinterpret_cast<quint32 *>(rows[y]));
+        }
+    } else if (header->directChannels) {
+        const png_uint_32 width = header->width;
+        for (png_uint_32 y = 0; y < header->height; ++y) {
+            png_read_row(png, rawRow, nullptr);
+            auto *out = reinterpret_cast<quint32 *>(rows[y]);
+            const uchar *in = rawRow;
+            if (header->directChannels == 3) {
+                for (png_uint_32 x = 0; x < width; ++x, in += 3)
+                    out[x] = 0xff000000u | (quint32(in[0]) << 16) | (quint32(in[1]) << 8) | in[2];
+            } else {
+                for (png_uint_32 x = 0; x < width; ++x, in += 4)
+                    out[x] = (quint32(in[3]) << 24) | (quint32(in[0]) << 16) | (quint32(in[1]) << 8) | in[2];
+            }
+        }
+    } else {
+        png_read_image(png, rows);
+    }
     // The rest of the file up to IEND must be there too: a cut file is an error, not a picture.
     png_read_end(png, nullptr);
     return true;
@@ -493,7 +595,8 @@ QImage decode(const QByteArray &bytes)
     uchar *bits = image.bits();
     for (png_uint_32 y = 0; y < header.height; ++y)
         rows[y] = bits + qsizetype(y) * image.bytesPerLine();
-    if (!readRows(handle.png, rows.data()))
+    std::vector<uchar> rawRow(header.lookup || header.directChannels ? size_t(header.width) * 4 + 8 : 0);
+    if (!readRows(handle.png, &header, rows.data(), rawRow.data()))
         failRead(state);
     if (header.alpha)
         dropOpaqueAlpha(image);
