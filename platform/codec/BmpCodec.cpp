@@ -360,6 +360,11 @@ QImage decode(const QByteArray &bytes)
     const Layout layout = readLayout(d, size);
 
     if (layout.compression == BiRle8 || layout.compression == BiRle4) {
+        // Two bytes of run-length data paint at most 255 pixels, and writers spell out every row. Skips and an
+        // early end could in theory leave a huge picture to a few bytes; such a header is not trusted.
+        const qint64 dataBytes = qint64(size - layout.dataOffset);
+        if (layout.width * layout.height > qMax<qint64>(qint64(1) << 20, dataBytes * 65536))
+            failIncomplete();
         QImage image = allocateImage(int(layout.width), int(layout.height), QImage::Format_RGB32);
         decodeRle(layout, d, size, image);
         return image;

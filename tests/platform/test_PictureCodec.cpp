@@ -191,6 +191,7 @@ TEST(PictureCodecBadInput, CraftedFilesAreRefusedWithAClearMessage)
         {"bad_bmp_offset.bmp", "像素数据位置无效"},
         {"bad_bmp_palette.bmp", "颜色表不完整"},
         {"bad_bmp_rle_runaway.bmp", "BMP 图片数据不完整"},
+        {"bad_bmp_rle_bomb.bmp", "BMP 图片数据不完整"},
         {"bad_bmp_masks.bmp", "颜色掩码"},
         {"bad_jpeg_huge.jpg", "尺寸过大"},
         {"bad_j2k_huge.j2k", "尺寸过大"},

@@ -526,6 +526,8 @@ void makeBmps()
     for (int i = 0; i < 10; ++i)
         runaway.append(char(5)).append(char(1)); // runs, but never an end of picture
     save("bad_bmp_rle_runaway.bmp", runaway);
+    // A few bytes that would paint a 10000 x 10000 picture: one run, then the end-of-picture code.
+    save("bad_bmp_rle_bomb.bmp", header24(10000, 10000, 54 + 64, 8, 1, 16) + QByteArray(64, '\x20') + QByteArray("\x05\x01\x00\x01", 4));
     QByteArray masks = header24(4, 4, 66, 32, 3);
     le32(masks, 0x00f0f000); // not one run of bits
     le32(masks, 0x0000000f);
