@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// Writes one study item with its pictures into the item database in a single transaction: the item row,
+// then the pictures in tab order. Either all of it is stored or, after an error, nothing has changed.
+//
+// The pictures come already encoded, so that no encoding runs while the database is locked and a picture
+// that cannot be encoded stops the save before anything is written.
+class CaptureItemWriter
+{
+public:
+    struct Item {
+        QString id;
+        QString muLuId;
+        int level = 1;
+        QString topic;
+        QString keywords;
+        QString content;
+    };
+    struct Picture {
+        QString key; // TuPian.TuPianID
+        int pos = 0; // the picture tab's index; empty tabs leave gaps
+        QByteArray png;
+    };
+    enum class Outcome { Inserted, Updated };
+
+    // `update` rewrites the stored row (its date and node stay) and replaces all stored pictures of the item
+    // by `pictures`; when there is no row to update, the item is inserted with `item.muLuId` and `today`
+    // instead, as a new item would be. Without `update` the item is inserted. Raises EDatabaseError when
+    // a statement fails; the database is then as it was before.
+    static Outcome write(const Item &item, const QList<Picture> &pictures, bool update,
+                         const QDate &today = QDate::currentDate());
+};

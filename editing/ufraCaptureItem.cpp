@@ -1,0 +1,521 @@
+#include "editing/ufraCaptureItem.h"
+
+#include "editing/CaptureItemWriter.h"
+#include "editing/PictureModel.h"
+#include "editing/TImageEnVect.h"
+#include "editing/TRzPageControl.h"
+#include "editing/TRzTabSheet.h"
+#include "editing/TcxSplitter.h"
+#include "editing/uOCR.h"
+#include "platform/ChineseFonts.h"
+#include "platform/PictureCodec.h"
+#include "platform/Prompts.h"
+#include "store/EDatabaseError.h"
+#include "store/TRichViewEdit.h"
+#include "store/uCLS_TiMu.h"
+#include "store/uPublic_RichView.h"
+#include "store/uWinPublic.h"
+#include "store/udmMain.h"
+
+#if __has_include("store/uMuLu_Sel.h")
+#include "store/uMuLu_Sel.h"
+#define ZORVENT_HAVE_MULU_SEL 1
+#endif
+
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSizeGrip>
+#include <QSpinBox>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString LineEnd = QStringLiteral("\r\n");
+const QString LabelFont = ChineseFonts::HeiTi;
+const QString ValueFont = ChineseFonts::SongTi;
+constexpr int PreviewFontSize = 12;
+
+QString errorMessage(const std::exception &error)
+{
+    if (const auto *database = dynamic_cast<const EDatabaseError *>(&error))
+        return database->message();
+    return QString::fromUtf8(error.what());
+}
+
+QString tabCaption(int index)
+{
+    return QStringLiteral("图片%1").arg(index + 1);
+}
+
+QFont songTi(int pixelSize)
+{
+    QFont font(ChineseFonts::SongTi);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace
+
+TfraCaptureItem::TfraCaptureItem(QWidget *parent)
+    : QWidget(parent)
+{
+    FrameCreate();
+}
+
+TfraCaptureItem::~TfraCaptureItem() = default;
+
+void TfraCaptureItem::FrameCreate()
+{
+    ChineseFonts::installSubstitutes();
+    setFont(songTi(13));
+
+    layoutCtrlCaptureItem = new QWidget(this);
+    layoutCtrlCaptureItem->setObjectName(QStringLiteral("layoutCtrlCaptureItem"));
+    auto *grid = new QGridLayout(layoutCtrlCaptureItem);
+    grid->setContentsMargins(4, 4, 4, 4);
+
+    auto *firstRow = new QHBoxLayout;
+    popupEdtPreview = new QPushButton(QStringLiteral("点击弹出"), layoutCtrlCaptureItem);
+    popupEdtPreview->setObjectName(QStringLiteral("popupEdtPreview"));
+    btnClearAllImages = new QPushButton(QStringLiteral("清除所有图片"), layoutCtrlCaptureItem);
+    btnClearAllImages->setObjectName(QStringLiteral("btnClearAllImages"));
+    spinEdtLevel = new QSpinBox(layoutCtrlCaptureItem);
+    spinEdtLevel->setObjectName(QStringLiteral("spinEdtLevel"));
+    spinEdtLevel->setRange(1, 100);
+    spinEdtLevel->setValue(1);
+    spinEdtLevel->setKeyboardTracking(true);
+    txtEdtKeywords = new QLineEdit(layoutCtrlCaptureItem);
+    txtEdtKeywords->setObjectName(QStringLiteral("txtEdtKeywords"));
+    txtEdtTopic = new QLineEdit(layoutCtrlCaptureItem);
+    txtEdtTopic->setObjectName(QStringLiteral("txtEdtTopic"));
+
+    const auto captioned = [&](const QString &caption, QWidget *editor, int stretch = 0) {
+        auto *label = new QLabel(caption, layoutCtrlCaptureItem);
+        label->setBuddy(editor);
+        firstRow->addWidget(label);
+        firstRow->addWidget(editor, stretch);
+    };
+    captioned(QStringLiteral("预览"), popupEdtPreview);
+    firstRow->addWidget(btnClearAllImages);
+    captioned(QStringLiteral("层级"), spinEdtLevel);
+    captioned(QStringLiteral("关键字"), txtEdtKeywords);
+    captioned(QStringLiteral("标题"), txtEdtTopic, 1);
+    grid->addLayout(firstRow, 0, 0, 1, 2);
+
+    mmoContent = new QPlainTextEdit(layoutCtrlCaptureItem);
+    mmoContent->setObjectName(QStringLiteral("mmoContent"));
+    mmoContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmoContent->setFont(songTi(16));
+    auto *contentLabel = new QLabel(QStringLiteral("内容"), layoutCtrlCaptureItem);
+    contentLabel->setBuddy(mmoContent);
+    grid->addWidget(contentLabel, 1, 0, Qt::AlignTop);
+    grid->addWidget(mmoContent, 1, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+
+    pcCaptureItemImgs = new TRzPageControl(this);
+    pcCaptureItemImgs->setObjectName(QStringLiteral("pcCaptureItemImgs"));
+
+    splitCaptureItem = new TcxSplitter(Qt::Vertical, this);
+    splitCaptureItem->setObjectName(QStringLiteral("splitCaptureItem"));
+    splitCaptureItem->addWidget(layoutCtrlCaptureItem);
+    splitCaptureItem->addWidget(pcCaptureItemImgs);
+    splitCaptureItem->setStretchFactor(0, 0);
+    splitCaptureItem->setStretchFactor(1, 1);
+    splitCaptureItem->setOpenSize(400);
+
+    auto *frameLayout = new QVBoxLayout(this);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(splitCaptureItem);
+
+    popupPreview = new QFrame(this, Qt::Popup);
+    popupPreview->setObjectName(QStringLiteral("popupPreview"));
+    popupPreview->setFrameShape(QFrame::StyledPanel);
+    popupPreview->resize(640, 400);
+    auto *popupLayout = new QVBoxLayout(popupPreview);
+    popupLayout->setContentsMargins(1, 1, 1, 1);
+    popupLayout->setSpacing(0);
+    richEdtPreview = new TRichViewEdit(popupPreview);
+    richEdtPreview->setObjectName(QStringLiteral("richEdtPreview"));
+    popupLayout->addWidget(richEdtPreview, 1);
+    popupLayout->addWidget(new QSizeGrip(popupPreview), 0, Qt::AlignBottom | Qt::AlignRight);
+    popupPreview->hide();
+
+    // A scratch view for merged copies of pictures, never shown.
+    imgChange = new TImageEnVect(this);
+    imgChange->setObjectName(QStringLiteral("imgChange"));
+    imgChange->hide();
+
+    connect(popupEdtPreview, &QPushButton::clicked, this, &TfraCaptureItem::popupEdtPreviewPropertiesInitPopup);
+    connect(btnClearAllImages, &QPushButton::clicked, this, &TfraCaptureItem::btnClearAllImagesClick);
+    connect(splitCaptureItem, &TcxSplitter::AfterClose, this, &TfraCaptureItem::splitCaptureItemAfterClose);
+    connect(splitCaptureItem, &TcxSplitter::AfterOpen, this, &TfraCaptureItem::splitCaptureItemAfterOpen);
+    connect(pcCaptureItemImgs, &TRzPageControl::OnChange, this, &TfraCaptureItem::pcCaptureItemImgsChange);
+    connect(pcCaptureItemImgs, &TRzPageControl::OnClose, this, &TfraCaptureItem::pcCaptureItemImgsClose);
+    connect(pcCaptureItemImgs, &TRzPageControl::OnEndDrag, this, &TfraCaptureItem::pcCaptureItemImgsEndDrag);
+}
+
+QString TfraCaptureItem::Keywords() const
+{
+    return txtEdtKeywords->text();
+}
+
+void TfraCaptureItem::setKeywords(const QString &value)
+{
+    txtEdtKeywords->setText(value);
+}
+
+QString TfraCaptureItem::Topic() const
+{
+    return txtEdtTopic->text();
+}
+
+void TfraCaptureItem::setTopic(const QString &value)
+{
+    txtEdtTopic->setText(value);
+}
+
+QString TfraCaptureItem::Content() const
+{
+    // The raw text, so that no-break spaces stay what they are; only the separators become line breaks.
+    QString text = mmoContent->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return ContentFromEditorText(text);
+}
+
+void TfraCaptureItem::setContent(const QString &value)
+{
+    mmoContent->setPlainText(EditorTextFromContent(value));
+}
+
+QString TfraCaptureItem::ContentFromEditorText(const QString &editorText)
+{
+    if (editorText.isEmpty())
+        return QString();
+    QString content = editorText;
+    content.replace(QLatin1Char('\n'), LineEnd);
+    return content + LineEnd;
+}
+
+QString TfraCaptureItem::EditorTextFromContent(const QString &content)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QString text = content;
+    // The break after the last line ends that line; it starts no further one.
+    if (text.endsWith(LineEnd))
+        text.chop(2);
+    else if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text.split(lineBreak).join(QLatin1Char('\n'));
+}
+
+int TfraCaptureItem::Level() const
+{
+    return spinEdtLevel->value();
+}
+
+void TfraCaptureItem::setLevel(int value)
+{
+    spinEdtLevel->setValue(value);
+}
+
+TImageEnVect *TfraCaptureItem::viewOf(TRzTabSheet *page) const
+{
+    return page ? qobject_cast<TImageEnVect *>(page->Control()) : nullptr;
+}
+
+TImageEnVect *TfraCaptureItem::CurImg() const
+{
+    return viewOf(pcCaptureItemImgs->ActivePage());
+}
+
+TImageEnVect *TfraCaptureItem::GetImg(int pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= pcCaptureItemImgs->PageCount())
+        return nullptr;
+    return viewOf(pcCaptureItemImgs->Pages(pageIndex));
+}
+
+std::function<QString()> &TfraCaptureItem::MuLuPicker()
+{
+#ifdef ZORVENT_HAVE_MULU_SEL
+    static std::function<QString()> picker = [] { return SelectMuLuID(); };
+#else
+    static std::function<QString()> picker = [] { return QString(); };
+#endif
+    return picker;
+}
+
+void TfraCaptureItem::Init(const QString &iid)
+{
+    FID = iid.isEmpty() ? NewID() : iid;
+    pcCaptureItemImgs->setTabReorder(true);
+    pcCaptureItemImgs->setShowCloseButtonOnActiveTab(true);
+    popupPreview->hide();
+    FMuLuID.clear();
+    FSplitterClosed = false;
+    FState = otNone;
+}
+
+TImageEnVect *TfraCaptureItem::AddImg(const QString &iimgID)
+{
+    TRzTabSheet *page = pcCaptureItemImgs->AddPage(tabCaption(pcCaptureItemImgs->PageCount()));
+    page->setHint(iimgID.isEmpty() ? NewID() : iimgID);
+
+    auto *view = new TImageEnVect;
+    view->Picture()->setBackground(Qt::black);
+    page->setControl(view);
+
+    pcCaptureItemImgs->setActivePage(page);
+    if (FSplitterClosed)
+        splitCaptureItem->OpenSplitter();
+    return view;
+}
+
+void TfraCaptureItem::RenumberImgTabs()
+{
+    for (int i = 0; i < pcCaptureItemImgs->PageCount(); ++i)
+        pcCaptureItemImgs->setTabText(i, tabCaption(i));
+}
+
+void TfraCaptureItem::pcCaptureItemImgsChange()
+{
+    hobj = -1;
+}
+
+void TfraCaptureItem::pcCaptureItemImgsClose()
+{
+    TRzTabSheet *page = pcCaptureItemImgs->ActivePage();
+    if (!page || AskYesNo(QStringLiteral("是否确认要删除当前图片？")) != Prompts::IdYes)
+        return;
+    delete page;
+    if (pcCaptureItemImgs->PageCount() == 0) {
+        splitCaptureItem->CloseSplitter();
+    } else {
+        pcCaptureItemImgs->setCurrentIndex(0);
+        RenumberImgTabs();
+    }
+}
+
+void TfraCaptureItem::pcCaptureItemImgsEndDrag()
+{
+    RenumberImgTabs();
+}
+
+void TfraCaptureItem::ClearImgs()
+{
+    if (pcCaptureItemImgs->PageCount() == 0
+        || AskYesNo(QStringLiteral("确认要清除所有图片吗？")) != Prompts::IdYes)
+        return;
+    for (int i = pcCaptureItemImgs->PageCount() - 1; i >= 0; --i)
+        delete pcCaptureItemImgs->Pages(i);
+    splitCaptureItem->CloseSplitter();
+}
+
+void TfraCaptureItem::btnClearAllImagesClick()
+{
+    ClearImgs();
+}
+
+void TfraCaptureItem::splitCaptureItemAfterClose()
+{
+    FSplitterClosed = true;
+}
+
+void TfraCaptureItem::splitCaptureItemAfterOpen()
+{
+    FSplitterClosed = false;
+}
+
+void TfraCaptureItem::ImgMergeAll(TImageEnVect *iimg)
+{
+    TImageEnVect *view = iimg ? iimg : CurImg();
+    if (!view)
+        return;
+    view->Picture()->mergeAll();
+    view->Update();
+}
+
+void TfraCaptureItem::LoadTi(const QString &iid)
+{
+    const TTiMu tiMu(iid);
+    FID = tiMu.TiMuID();
+    setLevel(tiMu.Level());
+    setKeywords(tiMu.Keywords());
+    setTopic(tiMu.Topic());
+    setContent(tiMu.NeiRong());
+    FMuLuID = tiMu.MuLuID();
+
+    QStringList unreadable;
+    QString firstReason;
+    for (const QString &key : tiMu.OrderedIDs) {
+        TImageEnVect *view = AddImg(key);
+        const QByteArray bytes = tiMu.PicObjs.value(key);
+        try {
+            view->Picture()->setStoredPicture(PictureCodec::decode(bytes), bytes);
+        } catch (const PictureCodecError &error) {
+            // Kept as it is stored, so that saving the item again does not lose it.
+            view->Picture()->setUndecodablePicture(bytes);
+            unreadable.append(QString::number(pcCaptureItemImgs->PageCount()));
+            if (firstReason.isEmpty())
+                firstReason = QString::fromUtf8(error.what());
+        }
+        view->Update();
+    }
+    if (pcCaptureItemImgs->PageCount() > 0)
+        pcCaptureItemImgs->setCurrentIndex(0);
+    else
+        splitCaptureItem->CloseSplitter();
+
+    if (!unreadable.isEmpty()) {
+        ShowWarning(QStringLiteral("第%1张图片无法显示：%2\r保存时这些图片原样保留。")
+                        .arg(unreadable.join(QStringLiteral("、")), firstReason));
+    }
+}
+
+bool TfraCaptureItem::Save(int sType)
+{
+    try {
+        // An item that has never been stored has no node: it is inserted, whatever the caller asked for.
+        const bool update = sType != 0 && !FMuLuID.isEmpty();
+        QString node = FMuLuID;
+        if (node.isEmpty()) {
+            node = MuLuPicker()();
+            if (node.isEmpty()) {
+                ShowError(QStringLiteral("没有能储存的目录!"));
+                return false;
+            }
+        }
+
+        // Everything is encoded before the database is touched.
+        struct Encoded {
+            PictureModel *picture;
+            quint64 revision;
+        };
+        QList<CaptureItemWriter::Picture> pictures;
+        QList<Encoded> encoded;
+        for (int i = 0; i < pcCaptureItemImgs->PageCount(); ++i) {
+            TImageEnVect *view = GetImg(i);
+            if (!view || view->IsEmpty())
+                continue;
+            PictureModel *picture = view->Picture();
+            QByteArray png = picture->storedBytes();
+            if (png.isEmpty()) {
+                ImgMergeAll(view);
+                png = PictureCodec::encodePng(picture->flattened());
+            }
+            pictures.append({pcCaptureItemImgs->Pages(i)->Hint(), i, png});
+            encoded.append({picture, picture->revision()});
+        }
+
+        const CaptureItemWriter::Item item{FID, node, Level(), Topic(), Keywords(), Content()};
+        CaptureItemWriter::write(item, pictures, update);
+
+        FMuLuID = node;
+        for (int i = 0; i < encoded.size(); ++i)
+            encoded[i].picture->markStored(pictures[i].png, encoded[i].revision);
+        return true;
+    } catch (const std::exception &error) {
+        ShowError(errorMessage(error));
+    } catch (...) {
+        ShowError(QStringLiteral("未知错误。"));
+    }
+    return false;
+}
+
+void TfraCaptureItem::Preview(TRichViewEdit *editor)
+{
+    std::unique_ptr<TRichViewPublic> ownFonts;
+    TRichViewPublic *fonts = RichViewPublic;
+    if (!fonts) {
+        ownFonts = std::make_unique<TRichViewPublic>();
+        fonts = ownFonts.get();
+    }
+    fonts->Init(editor);
+    editor->setReadOnly(false);
+    editor->Clear();
+    editor->setParaStyle0({20, 200});
+
+    const auto insertLabel = [&](const QString &label) {
+        fonts->ApplyFont(LabelFont, PreviewFontSize, Qt::red);
+        editor->InsertText(label);
+    };
+    const QString values[][2] = {
+        {QStringLiteral("标题："), Topic()},
+        {QStringLiteral("内容："), Content()},
+        {QStringLiteral("关键字："), Keywords()},
+    };
+    for (const auto &value : values) {
+        if (value[1].isEmpty())
+            continue;
+        insertLabel(value[0]);
+        fonts->ApplyFont(ValueFont, PreviewFontSize, Qt::black);
+        editor->InsertText(value[1] + LineEnd);
+    }
+
+    for (int i = 0; i < pcCaptureItemImgs->PageCount(); ++i) {
+        TImageEnVect *view = GetImg(i);
+        if (!view || view->IsEmpty())
+            continue;
+        insertLabel(QStringLiteral("图片%1：").arg(i + 1) + LineEnd);
+        // A merged copy of the layers; the picture on screen keeps its layers and objects.
+        const QImage merged = view->Picture()->flattened(false);
+        if (merged.isNull()) {
+            fonts->ApplyFont(ValueFont, PreviewFontSize, Qt::black);
+            editor->InsertText(QStringLiteral("【图片无法显示】") + LineEnd);
+            continue;
+        }
+        editor->InsertPicture(pcCaptureItemImgs->Pages(i)->Hint(), merged);
+        editor->InsertText(LineEnd);
+    }
+
+    editor->Format();
+    editor->ScrollTo(0);
+    editor->setReadOnly(true);
+}
+
+void TfraCaptureItem::popupEdtPreviewPropertiesInitPopup()
+{
+    try {
+        Preview(richEdtPreview);
+    } catch (const std::exception &error) {
+        ShowError(errorMessage(error));
+        return;
+    }
+    popupPreview->move(popupEdtPreview->mapToGlobal(QPoint(0, popupEdtPreview->height())));
+    popupPreview->show();
+}
+
+void TfraCaptureItem::OCR()
+{
+    if (!IsProgIDInstalled(QStringLiteral("MODI.Document"))) {
+        ShowWarning(TfrmOCR::EngineMissingText());
+        return;
+    }
+    TImageEnVect *view = CurImg();
+    if (!view || view->Picture()->layerCount() == 0)
+        return;
+    ImgMergeAll(view);
+
+    TfrmOCR dialog;
+    dialog.LoadPicture(view->Picture()->flattened());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r"));
+    QString recognised = dialog.mmoOCR->toPlainText();
+    recognised.replace(lineBreak, QStringLiteral("\n"));
+    mmoContent->appendPlainText(recognised);
+}

@@ -1,0 +1,267 @@
+// The picture model: merging layers and objects into one picture, copies that leave the picture alone,
+// and knowing whether a picture still is what the database holds.
+
+#include "editing/PictureModel.h"
+#include "editing/TImageEnVect.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QSignalSpy>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+QImage filled(const QSize &size, const QColor &color, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(size, format);
+    image.fill(color);
+    return image;
+}
+
+VectorObject board(const QRectF &rect)
+{
+    VectorObject object;
+    object.kind = VectorObject::Kind::Box;
+    object.rect = rect;
+    object.pen = QPen(Qt::NoPen);
+    object.brush = QBrush(Qt::white);
+    return object;
+}
+
+VectorObject line(const QPointF &from, const QPointF &to, int width = 2)
+{
+    VectorObject object;
+    object.kind = VectorObject::Kind::Line;
+    object.points = QPolygonF({from, to});
+    object.pen = QPen(Qt::black, width);
+    return object;
+}
+
+QRgb at(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xffffff;
+}
+
+} // namespace
+
+// A capture: white base, capture layer over it, a second strip below, a board and a selection.
+TEST(PictureModel, MergeAllFlattensLayersAndObjectsIntoOneLayer)
+{
+    PictureModel picture;
+    picture.setImage(filled({40, 20}, Qt::white));
+    picture.addLayer(filled({40, 20}, Qt::red));
+    picture.resizeLayerCanvas(0, {40, 30}, Qt::white);
+    picture.addLayer(filled({30, 10}, Qt::blue), QPoint(0, 20));
+    const int handle = picture.addObject(board(QRectF(5, 5, 10, 10)));
+    picture.selectObject(handle);
+    picture.setSelection(QRect(0, 0, 8, 8));
+    EXPECT_EQ(picture.currentLayer(), 2);
+
+    picture.mergeAll();
+
+    ASSERT_EQ(picture.layerCount(), 1);
+    EXPECT_EQ(picture.layer(0).pos, QPoint(0, 0));
+    EXPECT_EQ(picture.currentLayer(), 0);
+    EXPECT_EQ(picture.objectCount(), 0);
+    EXPECT_TRUE(picture.selectedObjects().isEmpty());
+    EXPECT_FALSE(picture.hasSelection());
+    const QImage merged = picture.layer(0).image;
+    ASSERT_EQ(merged.size(), QSize(40, 30));
+    EXPECT_EQ(at(merged, 2, 2), 0xff0000u);    // capture
+    EXPECT_EQ(at(merged, 10, 10), 0xffffffu);  // board drawn in
+    EXPECT_EQ(at(merged, 20, 25), 0x0000ffu);  // strip below
+    EXPECT_EQ(at(merged, 35, 25), 0xffffffu);  // base beside the narrower strip
+}
+
+TEST(PictureModel, MergeCoversTheUnionOfLayersAndFillsGapsWithTheBackground)
+{
+    PictureModel picture;
+    picture.setImage(filled({40, 20}, Qt::white));
+    picture.addLayer(filled({20, 10}, Qt::red), QPoint(30, 15));
+    picture.addLayer(filled({10, 10}, Qt::green), QPoint(-5, -5));
+    picture.setLayerSize(2, QSize(20, 10)); // stretched by the learner
+
+    const QImage merged = picture.flattened();
+    ASSERT_EQ(merged.size(), QSize(55, 30)); // from (-5,-5) to (50,25)
+    EXPECT_EQ(at(merged, 54, 0), 0x000000u);  // no layer: background, black by default
+    EXPECT_EQ(at(merged, 0, 29), 0x000000u);
+    EXPECT_EQ(at(merged, 40, 25), 0xff0000u); // layer at (30,15), shifted by the union's origin
+    EXPECT_EQ(at(merged, 18, 2), 0x00ff00u);  // stretched to 20 wide: x = -5..15 in the picture
+
+    picture.setBackground(Qt::white);
+    EXPECT_EQ(at(picture.flattened(), 54, 0), 0xffffffu);
+}
+
+// Objects lie in picture coordinates over all layers; a small current layer must not cut them off.
+TEST(PictureModel, ObjectsAreDrawnOverAllLayersNotIntoTheCurrentOne)
+{
+    PictureModel picture;
+    picture.setImage(filled({40, 40}, Qt::white));
+    picture.addLayer(filled({10, 10}, Qt::white), QPoint(30, 30));
+    picture.addObject(line(QPointF(0, 20), QPointF(40, 20), 4));
+    EXPECT_EQ(picture.currentLayer(), 1);
+
+    picture.mergeAll();
+    const QImage merged = picture.layer(0).image;
+    EXPECT_EQ(at(merged, 5, 20), 0x000000u);
+    EXPECT_EQ(at(merged, 35, 20), 0x000000u);
+    EXPECT_EQ(at(merged, 5, 5), 0xffffffu);
+}
+
+TEST(PictureModel, FlattenedCopyLeavesThePictureAsItIs)
+{
+    PictureModel picture;
+    picture.setImage(filled({20, 20}, Qt::red));
+    picture.addLayer(filled({5, 5}, Qt::blue), QPoint(2, 2));
+    picture.addObject(board(QRectF(10, 10, 5, 5)));
+    const quint64 revision = picture.revision();
+
+    const QImage withObjects = picture.flattened(true);
+    const QImage withoutObjects = picture.flattened(false);
+
+    EXPECT_EQ(at(withObjects, 12, 12), 0xffffffu);
+    EXPECT_EQ(at(withoutObjects, 12, 12), 0xff0000u);
+    EXPECT_EQ(at(withoutObjects, 3, 3), 0x0000ffu);
+    EXPECT_EQ(picture.layerCount(), 2);
+    EXPECT_EQ(picture.objectCount(), 1);
+    EXPECT_EQ(picture.revision(), revision);
+}
+
+// The stored bytes stand for the picture exactly as long as its content has not changed.
+TEST(PictureModel, StoredBytesLastUntilTheContentChanges)
+{
+    const QByteArray bytes("stored bytes");
+    const QImage image = filled({8, 8}, Qt::red);
+    struct Case {
+        const char *name;
+        std::function<void(PictureModel &)> change;
+        bool keepsBytes;
+    };
+    const QList<Case> cases = {
+        {"nothing", [](PictureModel &) {}, true},
+        {"merging a plain picture", [](PictureModel &p) { p.mergeAll(); }, true},
+        {"a selection", [](PictureModel &p) { p.setSelection(QRect(1, 1, 3, 3)); }, true},
+        {"a flattened copy", [](PictureModel &p) { p.flattened(); }, true},
+        {"a board", [](PictureModel &p) { p.addObject(board(QRectF(0, 0, 2, 2))); }, false},
+        {"a layer", [](PictureModel &p) { p.addLayer(QImage(2, 2, QImage::Format_RGB32)); }, false},
+        {"a moved layer", [](PictureModel &p) { p.setLayerPos(0, QPoint(1, 0)); }, false},
+        {"new pixels", [&](PictureModel &p) { p.setLayerImage(0, filled({8, 8}, Qt::blue)); }, false},
+        {"an undo step restored", [](PictureModel &p) { p.restoreState(p.state()); }, false},
+    };
+    for (const Case &c : cases) {
+        PictureModel picture;
+        picture.setStoredPicture(image, bytes);
+        c.change(picture);
+        EXPECT_EQ(picture.storedBytes(), c.keepsBytes ? bytes : QByteArray()) << c.name;
+    }
+
+    // Bytes written for an older state do not stand for a newer one.
+    PictureModel picture;
+    picture.setImage(image);
+    EXPECT_TRUE(picture.storedBytes().isEmpty());
+    const quint64 encodedAt = picture.revision();
+    picture.addObject(board(QRectF(0, 0, 2, 2)));
+    picture.markStored("old", encodedAt);
+    EXPECT_TRUE(picture.storedBytes().isEmpty());
+    picture.markStored("new", picture.revision());
+    EXPECT_EQ(picture.storedBytes(), QByteArray("new"));
+}
+
+TEST(PictureModel, UndecodablePictureKeepsItsBytesUntilReplaced)
+{
+    PictureModel picture;
+    EXPECT_TRUE(picture.isEmpty());
+    picture.setUndecodablePicture("\x89PNG broken");
+
+    EXPECT_FALSE(picture.isEmpty());
+    EXPECT_TRUE(picture.isUndecodable());
+    EXPECT_TRUE(picture.flattened().isNull());
+    picture.mergeAll();
+    EXPECT_EQ(picture.storedBytes(), QByteArray("\x89PNG broken"));
+
+    picture.setImage(filled({4, 4}, Qt::white)); // a capture that replaces it
+    EXPECT_FALSE(picture.isUndecodable());
+    EXPECT_TRUE(picture.storedBytes().isEmpty());
+}
+
+TEST(PictureModel, ObjectHandlesStayValidAndStatesRestore)
+{
+    PictureModel picture;
+    picture.setImage(filled({20, 20}, Qt::white));
+    const int first = picture.addObject(board(QRectF(0, 0, 5, 5)));
+    const int second = picture.addObject(line(QPointF(0, 0), QPointF(10, 10)));
+    const PictureState before = picture.state();
+
+    picture.removeObject(first);
+    EXPECT_FALSE(picture.hasObject(first));
+    EXPECT_EQ(picture.object(second).kind, VectorObject::Kind::Line);
+    EXPECT_THROW(picture.object(first), std::out_of_range);
+    EXPECT_THROW(picture.setLayerPos(3, QPoint()), std::out_of_range);
+    const int third = picture.addObject(board(QRectF(1, 1, 2, 2)));
+    EXPECT_NE(third, first);
+
+    picture.restoreState(before);
+    EXPECT_EQ(picture.objectHandles(), QList<int>({first, second}));
+    EXPECT_NE(picture.addObject(board(QRectF())), second); // no handle is given out twice
+    EXPECT_EQ(picture.undoStack()->undoLimit(), 20);
+}
+
+TEST(PictureModel, ResizingALayerCanvasKeepsTheTopLeftAndFillsTheRest)
+{
+    PictureModel picture;
+    picture.setImage(filled({40, 10}, Qt::red));
+    picture.resizeLayerCanvas(0, {30, 25}, Qt::white);
+    const QImage image = picture.layer(0).image;
+    ASSERT_EQ(image.size(), QSize(30, 25));
+    EXPECT_EQ(at(image, 29, 9), 0xff0000u);
+    EXPECT_EQ(at(image, 0, 10), 0xffffffu);
+}
+
+TEST(PictureView, FollowsItsPictureAndShowsAPlaceholderForUndecodableBytes)
+{
+    TImageEnVect view;
+    view.resize(400, 300);
+    EXPECT_TRUE(view.IsEmpty());
+    view.Picture()->setImage(filled({800, 300}, Qt::white));
+    EXPECT_FALSE(view.IsEmpty());
+    EXPECT_DOUBLE_EQ(view.IdealZoom(), 100.0 * view.viewport()->width() / 800.0);
+    EXPECT_GE(view.sceneRect().width(), 800);
+
+    view.Picture()->setUndecodablePicture("garbage");
+    EXPECT_FALSE(view.IsEmpty());
+    const QImage shown = view.grab().toImage();
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(TImageEnVect::UndecodableText(), QStringLiteral("图片无法显示"));
+}
+
+TEST(PictureView, DraggingMovesTheLayerUnderThePointer)
+{
+    TImageEnVect view;
+    view.resize(300, 300);
+    view.show();
+    view.Picture()->setImage(filled({200, 200}, Qt::white));
+    view.Picture()->addLayer(filled({50, 50}, Qt::red), QPoint(100, 100));
+    view.Picture()->setCurrentLayer(0);
+    view.setMouseInteract(TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers);
+
+    const QPoint start = view.mapFromPicture(QPointF(120, 120));
+    QMouseEvent press(QEvent::MouseButtonPress, start, view.viewport()->mapToGlobal(start), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &press);
+    const QPoint end = start + QPoint(-30, 10);
+    QMouseEvent move(QEvent::MouseMove, end, view.viewport()->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, end, view.viewport()->mapToGlobal(end), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &release);
+
+    EXPECT_EQ(view.Picture()->currentLayer(), 1);
+    EXPECT_EQ(view.Picture()->layer(1).pos, QPoint(70, 110));
+    EXPECT_EQ(view.Picture()->layer(0).pos, QPoint(0, 0));
+}
