@@ -1,12 +1,21 @@
 #include "store/uPublic_RichView.h"
 
+#include "platform/ChineseFonts.h"
+#include "store/TRichViewEdit.h"
+
 #include <QTextEdit>
+
+TRichViewPublic::TRichViewPublic()
+{
+    // Faces that fall back past the names below (other CJK weights, symbols) resolve through the same table.
+    ChineseFonts::installSubstitutes();
+}
 
 QStringList TRichViewPublic::FontFamilies(const QString &fontName)
 {
-    if (fontName == QStringLiteral("黑体"))
+    if (fontName == ChineseFonts::HeiTi)
         return {fontName, QStringLiteral("Noto Sans CJK SC")};
-    if (fontName == QStringLiteral("宋体"))
+    if (fontName == ChineseFonts::SongTi)
         return {fontName, QStringLiteral("Noto Serif CJK SC")};
     return {fontName};
 }
@@ -34,6 +43,10 @@ void TRichViewPublic::ApplyFont(const QString &iName, int iSize, const QColor &i
     FTextColor = iColor;
     if (!rve)
         return;
-    // Without a selection this is the format of the next insertion at the caret; a selection takes it too.
-    rve->mergeCurrentCharFormat(CharFormat());
+    // The program's own view keeps its text style apart from the caret's, which a picture just inserted
+    // would otherwise hand on to the next text.
+    if (auto *view = qobject_cast<TRichViewEdit *>(rve.data()))
+        view->ApplyTextStyle(CharFormat());
+    else
+        rve->mergeCurrentCharFormat(CharFormat());
 }

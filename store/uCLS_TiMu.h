@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class TRichViewEdit;
+
+// One study item loaded from the database by its key: its texts, level, catalogue node and pictures in
+// display order. Preview writes it into a rich-text view in the program's reading layout.
+class TTiMu
+{
+public:
+    // Loads the item. A key that no item has gives an empty item (empty texts, level 0, no pictures);
+    // database errors reach the caller.
+    explicit TTiMu(const QString &iid);
+
+    QString TiMuID() const { return FTiMuID; }
+    void setTiMuID(const QString &value) { FTiMuID = value; }
+    QString MuLuID() const { return FMuLuID; }
+    void setMuLuID(const QString &value) { FMuLuID = value; }
+    // Name of the item's catalogue node; empty when the node is not found.
+    QString MuLu() const { return FMuLu; }
+    void setMuLu(const QString &value) { FMuLu = value; }
+    int Level() const { return FLevel; }
+    void setLevel(int value) { FLevel = value; }
+    QString Keywords() const { return FKeywords; }
+    void setKeywords(const QString &value) { FKeywords = value; }
+    QString Topic() const { return FTopic; }
+    void setTopic(const QString &value) { FTopic = value; }
+    QString NeiRong() const { return FNeiRong; }
+    void setNeiRong(const QString &value) { FNeiRong = value; }
+
+    // Writes the item into `editor`:
+    //   tag 0            the view is cleared, then the title and the body (content, keywords, pictures);
+    //   tag 1, pIndex 0  the view is cleared, then the title only (the question of a test);
+    //   tag 1, pIndex 1  the body only, after what the view shows (the answer);
+    //   anything else    nothing.
+    // Pictures at least as wide as the view less 160 pixels are scaled down to that width. A stored picture
+    // that cannot be decoded is shown as a placeholder and reported once, after the rest of the item shows.
+    void Preview(TRichViewEdit *editor, int tag, int pIndex);
+
+    // The width a picture is limited to in a view `viewWidth` pixels wide; never below 1 pixel.
+    static int PictureWidthLimit(int viewWidth);
+
+    // Picture key to the picture's stored PNG bytes, and the keys in display order.
+    QHash<QString, QByteArray> PicObjs;
+    QStringList OrderedIDs;
+
+private:
+    void PreviewTitle(TRichViewEdit *editor);
+    void PreviewBody(TRichViewEdit *editor, int widthLimit);
+
+    int FLevel = 0;
+    QString FTopic;
+    QString FMuLu;
+    QString FTiMuID;
+    QString FMuLuID;
+    QString FKeywords;
+    QString FNeiRong;
+};
