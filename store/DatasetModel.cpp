@@ -46,12 +46,24 @@ void DatasetModel::connectQuery()
         return;
     connect(m_query, &TUniQuery::aboutToReset, this, &DatasetModel::onAboutToReset);
     connect(m_query, &TUniQuery::dataReset, this, &DatasetModel::onReset);
-    connect(m_query, &TUniQuery::rowAboutToBeInserted, this,
-            [this](int row) { beginInsertRows(QModelIndex(), row, row); });
-    connect(m_query, &TUniQuery::rowInserted, this, [this](int) { endInsertRows(); });
-    connect(m_query, &TUniQuery::rowAboutToBeRemoved, this,
-            [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
-    connect(m_query, &TUniQuery::rowRemoved, this, [this](int) { endRemoveRows(); });
+    // While rows come and go a view moves its own current row to a neighbour; that is no move of the user,
+    // and the query says where its current row ends up right after.
+    connect(m_query, &TUniQuery::rowAboutToBeInserted, this, [this](int row) {
+        ++m_rowsChanging;
+        beginInsertRows(QModelIndex(), row, row);
+    });
+    connect(m_query, &TUniQuery::rowInserted, this, [this](int) {
+        endInsertRows();
+        --m_rowsChanging;
+    });
+    connect(m_query, &TUniQuery::rowAboutToBeRemoved, this, [this](int row) {
+        ++m_rowsChanging;
+        beginRemoveRows(QModelIndex(), row, row);
+    });
+    connect(m_query, &TUniQuery::rowRemoved, this, [this](int) {
+        endRemoveRows();
+        --m_rowsChanging;
+    });
     connect(m_query, &TUniQuery::rowChanged, this, [this](int row) {
         if (row >= 0 && columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -135,7 +147,7 @@ void DatasetModel::syncView(QAbstractItemView *view)
 
 void DatasetModel::onViewCurrentChanged(QAbstractItemView *view, const QModelIndex &current)
 {
-    if (m_syncing || !m_query || !current.isValid() || current.row() == m_query->RecNo() - 1)
+    if (m_syncing || m_resetting || m_rowsChanging > 0 || !m_query || !current.isValid() || current.row() == m_query->RecNo() - 1)
         return;
     try {
         m_query->setRecNo(current.row() + 1);

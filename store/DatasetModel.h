@@ -53,4 +53,5 @@ private:
     bool m_autoPost = true;
     bool m_resetting = false;
     bool m_syncing = false;
+    int m_rowsChanging = 0;
 };

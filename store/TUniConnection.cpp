@@ -118,9 +118,11 @@ int TUniConnection::ExecSQL(const QString &sql)
 {
     sqlite3 *db = handle();
     SqliteStatement statement(db, sql);
+    // The library keeps the count of the last statement that changed rows; one that changed none counts 0.
+    const int totalBefore = sqlite3_total_changes(db);
     while (statement.step()) {
     }
-    return sqlite3_changes(db);
+    return sqlite3_total_changes(db) == totalBefore ? 0 : sqlite3_changes(db);
 }
 
 void TUniConnection::StartTransaction()

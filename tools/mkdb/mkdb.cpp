@@ -82,11 +82,18 @@ int countTables(sqlite3 *db)
     return count;
 }
 
+// Removes the half-made file whatever happens.
+struct Removed {
+    std::string path;
+    ~Removed() { ::unlink(path.c_str()); }
+};
+
 bool build(const std::string &schema, const std::string &target)
 {
     // Built under another name and put in place only when it opens with the key and has every table.
     const std::string temporary = target + ".mkdb-" + std::to_string(::getpid());
     ::unlink(temporary.c_str());
+    const Removed cleanup{temporary};
     {
         Handle db;
         if (!openKeyed(temporary, true, db))
@@ -105,7 +112,6 @@ bool build(const std::string &schema, const std::string &target)
     // link() refuses an existing target, so a file that appeared meanwhile is not replaced either.
     const bool placed = ::link(temporary.c_str(), target.c_str()) == 0;
     const int linkError = errno;
-    ::unlink(temporary.c_str());
     if (!placed && linkError != EEXIST)
         return fail(target + ": " + std::strerror(linkError));
     if (placed)

@@ -1,0 +1,339 @@
+// Opening the encrypted item database, its tables and cascades, and the SQL the program builds.
+
+#include "test_DatabaseFixture.h"
+
+#include "store/DbKey.h"
+#include "store/EDatabaseError.h"
+#include "store/SqlFormat.h"
+#include "store/TUniQuery.h"
+#include "store/TUniTransaction.h"
+#include "store/udmMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString openError(TUniConnection &connection)
+{
+    try {
+        connection.Open();
+    } catch (const EDatabaseError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QStringList columnsOf(TUniConnection &connection, const QString &table)
+{
+    TUniQuery query;
+    query.setConnection(&connection);
+    query.setSQL(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    query.Open();
+    QStringList names;
+    for (query.First(); !query.Eof(); query.Next())
+        names.append(query.FieldByName(QStringLiteral("name")).AsString());
+    return names;
+}
+
+const QList<QPair<QString, QStringList>> &expectedSchema()
+{
+    static const QList<QPair<QString, QStringList>> tables = {
+        {"FenLei", {"FenLeiID", "MingCheng"}},
+        {"JieGou", {"MuLuID", "PID", "MuLu", "FenLeiID", "BeiZhu"}},
+        {"TiMu", {"TiMuID", "MuLuID", "RiQi", "Level_TiMu", "Topic", "Keywords", "NeiRong", "BeiZhu"}},
+        {"TuPian", {"TuPianID", "TiMuID", "Pos", "Pic"}},
+        {"JiHua", {"JiHuaID", "MingCheng", "RiQi", "IDS"}},
+    };
+    return tables;
+}
+
+} // namespace
+
+TEST_F(DatabaseTest, OpensWithTheKeyAndSwitchesForeignKeysOnAtEveryOpening)
+{
+    connection.Open();
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    connection.Close();
+    connection.Open();
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+
+    // The file on disk is not readable as a plain database.
+    EXPECT_FALSE(FileBytes(dbFile).startsWith("SQLite format 3"));
+}
+
+TEST_F(DatabaseTest, MissingFileIsRefusedAndNotCreated)
+{
+    const QString missing = home.file(QStringLiteral("nothing.db"));
+    connection.setDatabase(missing);
+    EXPECT_EQ(openError(connection), QStringLiteral("Database does not exist"));
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_FALSE(QFileInfo::exists(missing));
+
+    // A folder of that name is no database either.
+    QDir(home.path()).mkdir(QStringLiteral("folder.db"));
+    connection.setDatabase(home.file(QStringLiteral("folder.db")));
+    EXPECT_EQ(openError(connection), QStringLiteral("Database does not exist"));
+
+    QString error;
+    EXPECT_FALSE(OpenDatabase(&connection, missing, &error));
+    EXPECT_EQ(error, QStringLiteral("Database does not exist"));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(DatabaseTest, ForeignFilesFailWithTheLibrarysErrorAndAreLeftUntouched)
+{
+    const QString wrongKey = home.file(QStringLiteral("wrongkey.db"));
+    CreateTestDatabase(wrongKey, QByteArray("abcdefgh0000000000000000000000000"));
+    const QString plain = home.file(QStringLiteral("plain.db"));
+    CreateTestDatabase(plain, QByteArray());
+    const QString garbage = home.file(QStringLiteral("garbage.db"));
+    {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+    }
+
+    for (const QString &file : {wrongKey, plain, garbage}) {
+        SCOPED_TRACE(file.toStdString());
+        const QByteArray before = FileBytes(file);
+        connection.setDatabase(file);
+        EXPECT_EQ(openError(connection), QStringLiteral("file is encrypted or is not a database"));
+        EXPECT_FALSE(connection.Connected());
+        EXPECT_EQ(FileBytes(file), before);
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+    }
+}
+
+TEST_F(DatabaseTest, ClosedConnectionOpensAgainOnUse)
+{
+    connection.Open();
+    connection.Close();
+    TUniQuery query;
+    query.setConnection(&connection);
+    query.setSQL(QStringLiteral("select * from FenLei"));
+    query.Open();
+    EXPECT_TRUE(connection.Connected());
+
+    connection.Close();
+    EXPECT_FALSE(query.Active()); // closing the connection closes its queries
+    EXPECT_EQ(connection.ExecSQL(QStringLiteral("insert into FenLei values('k','n')")), 1);
+    EXPECT_TRUE(connection.Connected());
+
+    // While the file is missing every use fails the same way, and nothing is created.
+    connection.Close();
+    ASSERT_TRUE(QFile::rename(dbFile, dbFile + QStringLiteral(".away")));
+    EXPECT_THROW(query.Open(), EDatabaseError);
+    EXPECT_FALSE(QFileInfo::exists(dbFile));
+    ASSERT_TRUE(QFile::rename(dbFile + QStringLiteral(".away"), dbFile));
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 1);
+}
+
+TEST_F(DatabaseTest, TablesHaveTheColumnsInTheirOrder)
+{
+    for (const auto &[table, columns] : expectedSchema())
+        EXPECT_EQ(columnsOf(connection, table), columns) << table.toStdString();
+}
+
+TEST(ShippedDatabase, TheProgramFolderHoldsAnEmptyDatabaseThatOpensWithTheKey)
+{
+    // Copied first: the program folder's file must not be touched by tests.
+    const QString shipped = QStringLiteral(ZORVENT_PROGRAM_DIR "/Quelmar_Zorvent.db");
+    ASSERT_TRUE(QFileInfo::exists(shipped)) << "the build makes the program folder's database";
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.db"));
+    ASSERT_TRUE(QFile::copy(shipped, copy));
+
+    TUniConnection connection;
+    connection.setDatabase(copy);
+    connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+    connection.Open();
+    for (const auto &[table, columns] : expectedSchema()) {
+        EXPECT_EQ(columnsOf(connection, table), columns) << table.toStdString();
+        TUniQuery rows;
+        rows.setConnection(&connection);
+        rows.setSQL(QStringLiteral("select * from %1").arg(table));
+        rows.Open();
+        EXPECT_EQ(rows.RecordCount(), 0) << table.toStdString();
+    }
+    connection.Close();
+
+    TUniConnection withoutKey;
+    withoutKey.setDatabase(copy);
+    EXPECT_THROW(withoutKey.Open(), EDatabaseError);
+}
+
+TEST(BuildTool, CreatesAnAbsentDatabaseAndNeverOverwritesOne)
+{
+    const QString tool = QStringLiteral(ZORVENT_PROGRAM_DIR "/../tools/mkdb");
+    ASSERT_TRUE(QFileInfo(tool).isExecutable());
+    const QString schema = QStringLiteral(ZORVENT_SOURCE_DIR "/store/schema.sql");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Quelmar_Zorvent.db"));
+
+    EXPECT_EQ(QProcess::execute(tool, {schema, target}), 0);
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quelmar_Zorvent.db")});
+
+    // The learner's data in an existing file survives another build.
+    {
+        TUniConnection connection;
+        connection.setDatabase(target);
+        connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+        connection.ExecSQL(QStringLiteral("insert into FenLei values('k','数学')"));
+    }
+    const QByteArray before = FileBytes(target);
+    EXPECT_EQ(QProcess::execute(tool, {schema, target}), 0);
+    EXPECT_EQ(FileBytes(target), before);
+
+    // So does any other file of that name.
+    const QString other = dir.filePath(QStringLiteral("other.db"));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a database");
+    }
+    EXPECT_EQ(QProcess::execute(tool, {schema, other}), 0);
+    EXPECT_EQ(FileBytes(other), QByteArray("not a database"));
+
+    // A schema that fails leaves no file behind.
+    const QString broken = dir.filePath(QStringLiteral("broken.sql"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("create table FenLei(;");
+    }
+    const QString failed = dir.filePath(QStringLiteral("failed.db"));
+    EXPECT_NE(QProcess::execute(tool, {broken, failed}), 0);
+    EXPECT_FALSE(QFileInfo::exists(failed));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(DatabaseTest, CascadesRemoveWhatACategoryNodeOrItemHolds)
+{
+    addCategory("C1", "数学");
+    addCategory("C2", "语文");
+    addNode("N1", "-1", "C1", "第一章");
+    addNode("N1a", "N1", "C1", "第一节");
+    addNode("N2", "-1", "C2", "古诗");
+    addItem("T1", "N1", "a");
+    addItem("T2", "N1a", "b");
+    addItem("T3", "N2", "c");
+    addPicture("P1", "T1", 0, "x");
+    addPicture("P2", "T2", 0, "y");
+    addPicture("P3", "T3", 0, "z");
+
+    // An item deleted by the list's statement takes its pictures along.
+    connection.ExecSQL(FormatSQL(QStringLiteral("Delete from TiMu where TiMuID in (%s)"), {SqlKeyList{{"T1"}}}));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TuPian where TiMuID = 'T1'")).toInt(), 0);
+
+    // A category deleted the program's way: its nodes by one statement, then its row.
+    connection.ExecSQL(FormatSQL(QStringLiteral("Delete from JieGou where FenLeiID = %s"), {"C1"}));
+    connection.ExecSQL(QStringLiteral("delete from FenLei where FenLeiID = 'C1'"));
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(MuLuID) from JieGou")).toString(), QStringLiteral("N2"));
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(TiMuID) from TiMu")).toString(), QStringLiteral("T3"));
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(TuPianID) from TuPian")).toString(), QStringLiteral("P3"));
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(FenLeiID) from FenLei")).toString(), QStringLiteral("C2"));
+
+    // Rows that would hang from nothing are refused.
+    EXPECT_THROW(addItem("T9", "no-such-node", "x"), EDatabaseError);
+    EXPECT_THROW(addPicture("P9", "no-such-item", 0, "x"), EDatabaseError);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TiMu")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TuPian")).toInt(), 1);
+}
+
+TEST_F(DatabaseTest, QuotedTextsGoInAndComeBackUnchanged)
+{
+    addCategory("C", "c");
+    addNode("N", "-1", "C", "n");
+    const QStringList titles = {
+        QStringLiteral("It's \"quoted\" 'twice''"),
+        QStringLiteral("二次函数的'图像'与性质（一）"),
+        QStringLiteral("100% %s %D"),
+        QStringLiteral("x'); drop table TiMu; --"),
+        QString(),
+    };
+    int n = 0;
+    for (const QString &title : titles) {
+        const QString id = QStringLiteral("T%1'").arg(n++);
+        addItem(id, "N", title);
+        TUniQuery query;
+        query.setConnection(&connection);
+        query.setSQL(FormatSQL(QStringLiteral("select * from TiMu where TiMuID = %s"), {id}));
+        query.Open();
+        ASSERT_EQ(query.RecordCount(), 1) << title.toStdString();
+        EXPECT_EQ(query.FieldByName(QStringLiteral("Topic")).AsString(), title);
+        EXPECT_EQ(query.FieldByName(QStringLiteral("TiMuID")).AsString(), id);
+    }
+
+    // The update template keeps the node and the date.
+    connection.ExecSQL(FormatSQL(QStringLiteral("update TiMu set Level_TiMu=%D,Topic=%s,Keywords=%s,NeiRong=%s "
+                                                "where TiMuID=%s"),
+                                 {-3, titles[0], titles[1], titles[2], QStringLiteral("T1'")}));
+    TUniQuery query;
+    query.setConnection(&connection);
+    query.setSQL(QStringLiteral("select * from TiMu where TiMuID = 'T1'''"));
+    query.Open();
+    EXPECT_EQ(query.FieldByName(QStringLiteral("level_TiMu")).AsInteger(), -3);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Keywords")).AsString(), titles[1]);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("NeiRong")).AsString(), titles[2]);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("MuLuID")).AsString(), QStringLiteral("N"));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("RiQi")).AsString(), QStringLiteral("2013-03-07"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TiMu")).toInt(), titles.size());
+}
+
+TEST(SqlTemplates, ValuesAreFilledInByKind)
+{
+    EXPECT_EQ(FormatSQL(QStringLiteral("select * from TiMu where MuLuID = %s"), {"a'b"}),
+              QStringLiteral("select * from TiMu where MuLuID = 'a''b'"));
+    EXPECT_EQ(FormatSQL(QStringLiteral("select * from TiMu where MuLuID in (%s)"), {SqlKeyList{{"a", "b'c"}}}),
+              QStringLiteral("select * from TiMu where MuLuID in ('a','b''c')"));
+    EXPECT_EQ(FormatSQL(QStringLiteral("in (%s)"), {SqlKeyList{}}), QStringLiteral("in ()"));
+    EXPECT_EQ(FormatSQL(QStringLiteral("set Level_TiMu=%D, x=%s, '100%%'"), {-12, ""}),
+              QStringLiteral("set Level_TiMu=-12, x='', '100%'"));
+    EXPECT_EQ(QuotedList({"k1", "k2"}), QStringLiteral("'k1','k2'"));
+
+    // Faults of the calling code.
+    EXPECT_THROW(FormatSQL(QStringLiteral("%s %s"), {"a"}), std::invalid_argument);
+    EXPECT_THROW(FormatSQL(QStringLiteral("%s"), {"a", "b"}), std::invalid_argument);
+    EXPECT_THROW(FormatSQL(QStringLiteral("%D"), {"1; drop table TiMu"}), std::invalid_argument);
+    EXPECT_THROW(FormatSQL(QStringLiteral("%s"), {5}), std::invalid_argument);
+}
+
+TEST_F(DatabaseTest, OneStatementAtATimeAndNothingRunsWhenMoreAreGiven)
+{
+    addCategory("C", "c");
+    EXPECT_THROW(connection.ExecSQL(QStringLiteral("delete from FenLei; delete from JiHua")), EDatabaseError);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from FenLei")).toInt(), 1);
+    // A closing semicolon and comments are no second statement.
+    EXPECT_EQ(connection.ExecSQL(QStringLiteral("VACUUM;")), 0);
+    EXPECT_EQ(connection.ExecSQL(QStringLiteral("delete from FenLei; -- all of them\n")), 1);
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
+{
+    addCategory("C", "c");
+    try {
+        TUniTransaction transaction(&connection);
+        connection.ExecSQL(QStringLiteral("update FenLei set MingCheng = 'changed'"));
+        addCategory("C", "duplicate key fails");
+        transaction.Commit();
+    } catch (const EDatabaseError &) {
+    }
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("select MingCheng from FenLei")).toString(), QStringLiteral("c"));
+
+    {
+        TUniTransaction transaction(&connection);
+        connection.ExecSQL(QStringLiteral("update FenLei set MingCheng = 'kept'"));
+        transaction.Commit();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select MingCheng from FenLei")).toString(), QStringLiteral("kept"));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "TempHome.h"
+
+#include "store/TUniConnection.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// A new database file with the program's tables, made the way the build tool makes the shipped one.
+// An empty key makes a plain, unencrypted file.
+void CreateTestDatabase(const QString &fileName, const QByteArray &key);
+void CreateTestDatabase(const QString &fileName);
+
+QByteArray FileBytes(const QString &fileName);
+
+// A fresh program folder holding a new empty database, and a connection keyed for it (closed).
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+
+    // The single value of a query of one row and column.
+    QVariant scalar(const QString &sql);
+    // A category, a node, an item and a picture, with the given keys.
+    void addCategory(const QString &id, const QString &name);
+    void addNode(const QString &id, const QString &parent, const QString &category, const QString &name);
+    void addItem(const QString &id, const QString &node, const QString &topic);
+    void addPicture(const QString &id, const QString &item, int pos, const QByteArray &bytes);
+
+    TempHome home;
+    QString dbFile;
+    TUniConnection connection;
+};
