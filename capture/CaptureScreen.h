@@ -27,7 +27,8 @@ public:
     virtual QList<QRect> monitors() = 0;
     virtual QPoint pointerPosition() = 0;
     // What the screen shows in `rect`, as Format_RGB32; black where `rect` runs off the screen. A null
-    // image when the screen cannot be read.
+    // image when the screen cannot be read. The fourth byte of each pixel may be left as the screen had
+    // it: the picture is only painted and converted, which both read RGB32 as opaque.
     virtual QImage grab(const QRect &rect) = 0;
     // The outer rectangle of the window that has the user's attention; empty when there is none.
     virtual QRect foregroundWindowRect() = 0;

@@ -21,6 +21,18 @@ namespace {
 TCaptureRectForm *s_runningForm = nullptr;
 
 constexpr QRgb DashColour = 0xff000000;
+
+// The frozen picture may carry the screen's undefined fourth byte; a picture that leaves the form in
+// 32 bits must be opaque.
+void makeOpaque(QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] |= 0xff000000u;
+    }
+}
+
 constexpr QRgb GapColour = 0xffffffff;
 
 } // namespace
@@ -224,14 +236,22 @@ void TCaptureRectForm::paintBand(QPainter &painter) const
     }
 }
 
-void TCaptureRectForm::EraseBand()
+void TCaptureRectForm::repaintNow(const QRegion &device)
 {
-    update(toLogical(m_selection.Ring()));
+    // One strip at a time: a paint clipped to several rectangles at once goes through Qt's slow
+    // path for complex clips, which costs milliseconds at 4K for a handful of thin strips.
+    for (const QRect &rect : device)
+        repaint(toLogical(rect));
+}
+
+void TCaptureRectForm::EraseBand(const QRegion &oldRing)
+{
+    repaintNow(oldRing);
 }
 
 void TCaptureRectForm::DrawBand()
 {
-    update(toLogical(m_selection.Ring()));
+    repaintNow(m_selection.Ring());
 }
 
 void TCaptureRectForm::Timer1Timer()
@@ -253,8 +273,9 @@ void TCaptureRectForm::mousePressEvent(QMouseEvent *event)
     const QPoint p = devicePosition(event);
     if (ShowHint)
         showSizeReadout(SizeHintText(p.x(), p.y()), p);
-    EraseBand();
+    const QRegion oldRing = m_selection.Ring();
     m_selection.Press(p);
+    EraseBand(oldRing);
     event->accept();
 }
 
@@ -264,8 +285,9 @@ void TCaptureRectForm::mouseMoveEvent(QMouseEvent *event)
     if (!(event->buttons() & Qt::LeftButton))
         return;
     const QPoint p = devicePosition(event);
-    EraseBand();
+    const QRegion oldRing = m_selection.Ring();
     m_selection.MoveTo(p);
+    EraseBand(oldRing);
     DrawBand();
     if (ShowHint) {
         const TSelRect &rect = m_selection.fRect;
@@ -294,10 +316,11 @@ void TCaptureRectForm::captureSelection(bool displayFormat)
         return;
     const TSelRect rect = m_selection.Release(m_monitor.size());
     if (!rect.isEmpty()) {
-        EraseBand();
         // Cut from the frozen picture: the screen itself shows this form by now.
         RectBitmap = fBmp.copy(rect.toQRect());
-        if (!displayFormat)
+        if (displayFormat)
+            makeOpaque(RectBitmap);
+        else
             RectBitmap.convertTo(QImage::Format_RGB888);
     }
     done(mrOk);
@@ -323,8 +346,9 @@ void TCaptureRectForm::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down: {
         const int dx = key == Qt::Key_Left ? -1 : (key == Qt::Key_Right ? 1 : 0);
         const int dy = key == Qt::Key_Up ? -1 : (key == Qt::Key_Down ? 1 : 0);
-        EraseBand();
+        const QRegion oldRing = m_selection.Ring();
         m_selection.Nudge(dx, dy);
+        EraseBand(oldRing);
         DrawBand();
         m_screen.movePointerBy(dx, dy);
         break;

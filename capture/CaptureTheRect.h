@@ -73,8 +73,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void EraseBand();
+    // Paints the frozen picture back over where the band was (the band now elsewhere drawn on top).
+    void EraseBand(const QRegion &oldRing);
+    // Paints the band where it is now.
     void DrawBand();
+    void repaintNow(const QRegion &device);
     void captureSelection(bool displayFormat);
     void showSizeReadout(const QString &text, const QPoint &devicePoint);
     void done(int result);

@@ -44,7 +44,9 @@ QPoint TX11CaptureScreen::pointerPosition()
 
 QImage TX11CaptureScreen::grab(const QRect &rect)
 {
-    return m_grabber.grab(rect);
+    // The capture form only paints the picture and converts what the user cuts from it, so the pass
+    // that makes the whole monitor's pad bytes opaque is left out.
+    return m_grabber.grab(rect, X11ScreenGrabber::PadByte::AsIs);
 }
 
 QRect TX11CaptureScreen::foregroundWindowRect()

@@ -3,9 +3,10 @@
 #include <memory>
 
 typedef struct _XDisplay Display;
+class X11ShmPool;
 
-// A connection to the X server. Either borrowed from Qt's xcb platform (never closed by us) or opened
-// by us and closed when the last copy goes.
+// A connection to the X server. Either Qt's own (never closed by us) or one opened by us and closed
+// when the last copy goes. Copies share the connection and what hangs on it.
 class X11Display
 {
 public:
@@ -18,9 +19,9 @@ public:
     // Qt's connection when there is one, a private connection otherwise.
     static X11Display applicationOrOpen();
 
-    bool isValid() const { return m_display != nullptr; }
-    Display *get() const { return m_display; }
-    operator Display *() const { return m_display; }
+    bool isValid() const { return m_connection != nullptr; }
+    Display *get() const;
+    operator Display *() const { return get(); }
 
     int defaultScreen() const;
     unsigned long rootWindow() const;
@@ -28,7 +29,11 @@ public:
     // Sends everything buffered and waits until the server has handled it.
     void sync() const;
 
+    // The shared memory kept for screen grabs on this connection.
+    std::shared_ptr<X11ShmPool> shmPool() const;
+
+    struct Connection;
+
 private:
-    Display *m_display = nullptr;
-    std::shared_ptr<Display> m_owned;
+    std::shared_ptr<Connection> m_connection;
 };

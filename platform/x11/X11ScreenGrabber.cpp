@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11Image.h"
+#include "platform/x11/X11ShmPool.h"
 #include "platform/x11/X11ShmSegment.h"
 
 #include <QPainter>
@@ -66,9 +67,17 @@ void freeXlibData(void *data)
     XFree(data);
 }
 
-void releaseShm(void *address)
+// A grabbed picture holds its segment until it goes; then the segment serves the next grab.
+struct ShmLease
 {
-    X11ShmSegment::releaseMemory(address);
+    std::shared_ptr<X11ShmPool> pool;
+    std::unique_ptr<X11ShmSegment> segment;
+};
+
+void endLease(void *info)
+{
+    std::unique_ptr<ShmLease> lease(static_cast<ShmLease *>(info));
+    lease->pool->giveBack(std::move(lease->segment));
 }
 
 } // namespace
@@ -91,19 +100,19 @@ QRect X11ScreenGrabber::rootRect() const
     return QRect(0, 0, DisplayWidth(m_display.get(), screen), DisplayHeight(m_display.get(), screen));
 }
 
-QImage X11ScreenGrabber::grab(const QRect &rect)
+QImage X11ScreenGrabber::grab(const QRect &rect, PadByte padByte)
 {
     m_lastUsedShm = false;
     if (!m_display.isValid() || rect.isEmpty())
         return {};
     const QRect inside = rect & rootRect();
     if (inside == rect)
-        return grabInside(rect);
+        return grabInside(rect, padByte);
 
     QImage result(rect.size(), QImage::Format_RGB32);
     result.fill(Qt::black);
     if (!inside.isEmpty()) {
-        const QImage part = grabInside(inside);
+        const QImage part = grabInside(inside, padByte);
         if (part.isNull())
             return {};
         QPainter painter(&result);
@@ -113,10 +122,10 @@ QImage X11ScreenGrabber::grab(const QRect &rect)
     return result;
 }
 
-QImage X11ScreenGrabber::grabInside(const QRect &rect)
+QImage X11ScreenGrabber::grabInside(const QRect &rect, PadByte padByte)
 {
     if (m_shmUsable) {
-        QImage image = grabShm(rect);
+        QImage image = grabShm(rect, padByte);
         if (!image.isNull()) {
             m_lastUsedShm = true;
             return image;
@@ -124,10 +133,10 @@ QImage X11ScreenGrabber::grabInside(const QRect &rect)
         // The server cannot reach our memory (a remote display): stop trying.
         m_shmUsable = false;
     }
-    return grabGetImage(rect);
+    return grabGetImage(rect, padByte);
 }
 
-QImage X11ScreenGrabber::grabShm(const QRect &rect)
+QImage X11ScreenGrabber::grabShm(const QRect &rect, PadByte padByte)
 {
     Display *display = m_display.get();
     const int screen = m_display.defaultScreen();
@@ -135,14 +144,18 @@ QImage X11ScreenGrabber::grabShm(const QRect &rect)
                                    ZPixmap, nullptr, nullptr, rect.width(), rect.height()));
     if (!image)
         return {};
-    X11ShmSegment segment(display, std::size_t(image->bytes_per_line) * image->height);
-    if (!segment.isValid())
+    std::shared_ptr<X11ShmPool> pool = m_display.shmPool();
+    auto lease = std::make_unique<ShmLease>();
+    lease->pool = pool;
+    lease->segment = pool->take(std::size_t(image->bytes_per_line) * image->height);
+    if (!lease->segment)
         return {};
-    image->data = segment.address();
+    X11ShmSegment &segment = *lease->segment;
     XShmSegmentInfo info{};
     info.shmseg = segment.segmentId();
     info.shmid = segment.shmId();
     info.shmaddr = segment.address();
+    image->data = segment.address();
     image->obdata = reinterpret_cast<char *>(&info);
     bool ok = false;
     {
@@ -151,25 +164,28 @@ QImage X11ScreenGrabber::grabShm(const QRect &rect)
             && !trap.failed();
     }
     image->obdata = nullptr;
+    image->data = nullptr;
     if (!ok) {
-        image->data = nullptr;
+        pool->giveBack(std::move(lease->segment));
         return {};
     }
 
+    uchar *bits = reinterpret_cast<uchar *>(segment.address());
+    const qsizetype bytesPerLine = image->bytes_per_line;
     if (!isDirectBgrx(image.get())) {
+        image->data = reinterpret_cast<char *>(bits);
         QImage result = convertGeneric(image.get());
         image->data = nullptr;
+        pool->giveBack(std::move(lease->segment));
         return result;
     }
+    if (padByte == PadByte::Opaque)
+        makeOpaque(bits, bytesPerLine, rect.width(), rect.height());
     // The picture keeps the segment's memory: no copy of a whole monitor.
-    const qsizetype bytesPerLine = image->bytes_per_line;
-    image->data = nullptr;
-    uchar *bits = reinterpret_cast<uchar *>(segment.takeMemory());
-    makeOpaque(bits, bytesPerLine, rect.width(), rect.height());
-    return QImage(bits, rect.width(), rect.height(), bytesPerLine, QImage::Format_RGB32, &releaseShm, bits);
+    return QImage(bits, rect.width(), rect.height(), bytesPerLine, QImage::Format_RGB32, &endLease, lease.release());
 }
 
-QImage X11ScreenGrabber::grabGetImage(const QRect &rect)
+QImage X11ScreenGrabber::grabGetImage(const QRect &rect, PadByte padByte)
 {
     Display *display = m_display.get();
     X11ErrorTrap trap(display);
@@ -182,6 +198,7 @@ QImage X11ScreenGrabber::grabGetImage(const QRect &rect)
     const qsizetype bytesPerLine = image->bytes_per_line;
     uchar *bits = reinterpret_cast<uchar *>(image->data);
     image->data = nullptr;
-    makeOpaque(bits, bytesPerLine, rect.width(), rect.height());
+    if (padByte == PadByte::Opaque)
+        makeOpaque(bits, bytesPerLine, rect.width(), rect.height());
     return QImage(bits, rect.width(), rect.height(), bytesPerLine, QImage::Format_RGB32, &freeXlibData, bits);
 }

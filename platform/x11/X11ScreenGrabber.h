@@ -11,13 +11,17 @@ class X11ScreenGrabber
 {
 public:
     enum class Method { Automatic, GetImage };
+    // The fourth byte of a 32-bit pixel is undefined on a 24-bit screen. Opaque sets it as QImage's
+    // RGB32 expects; AsIs saves that pass over the whole picture for a caller that only paints the
+    // picture and converts parts of it, both of which read RGB32 as opaque anyway.
+    enum class PadByte { Opaque, AsIs };
 
     explicit X11ScreenGrabber(X11Display display, Method method = Method::Automatic);
 
     // The root window's area `rect` as Format_RGB32. Whatever lies outside the root comes back black,
     // so a rectangle running off the screen never raises an X error. A null image when the server
     // refuses even the fall-back.
-    QImage grab(const QRect &rect);
+    QImage grab(const QRect &rect, PadByte padByte = PadByte::Opaque);
 
     // The size of the root window.
     QRect rootRect() const;
@@ -25,9 +29,9 @@ public:
     bool lastGrabUsedShm() const { return m_lastUsedShm; }
 
 private:
-    QImage grabInside(const QRect &rect);
-    QImage grabShm(const QRect &rect);
-    QImage grabGetImage(const QRect &rect);
+    QImage grabInside(const QRect &rect, PadByte padByte);
+    QImage grabShm(const QRect &rect, PadByte padByte);
+    QImage grabGetImage(const QRect &rect, PadByte padByte);
 
     X11Display m_display;
     bool m_shmUsable = false;

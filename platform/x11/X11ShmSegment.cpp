@@ -59,16 +59,3 @@ void X11ShmSegment::detachFromServer()
     m_attachedToServer = false;
 }
 
-char *X11ShmSegment::takeMemory()
-{
-    detachFromServer();
-    char *address = m_address;
-    m_address = nullptr;
-    return address;
-}
-
-void X11ShmSegment::releaseMemory(void *address)
-{
-    if (address)
-        shmdt(address);
-}

@@ -22,10 +22,9 @@ public:
     char *address() const { return m_address; }
     std::size_t size() const { return m_size; }
 
-    // Detaches the server and hands the memory to the caller, who frees it with releaseMemory().
-    // The segment object is empty afterwards.
-    char *takeMemory();
-    static void releaseMemory(void *address);
+    // The connection is gone: the server has let go of the segment already, so freeing it must not
+    // talk to the server.
+    void forgetServer() { m_attachedToServer = false; }
 
 private:
     void detachFromServer();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 namespace {
 
 class X11Grab : public ::testing::Test
@@ -65,6 +67,34 @@ TEST_F(X11Grab, ARectangleRunningOffTheScreenComesBackBlackThereWithoutAnError)
     }
     // The connection is still fine afterwards.
     EXPECT_EQ(grabber.grab(QRect(5, 5, 2, 2)).pixel(1, 1), PatternPixel(6, 6));
+}
+
+TEST_F(X11Grab, PicturesKeptByTheCallerStayAsTheyWereWhileTheScreenIsGrabbedAgain)
+{
+    X11ScreenGrabber grabber(display);
+    const QRect rect(0, 0, 3840, 2160);
+    const QImage first = grabber.grab(rect, X11ScreenGrabber::PadByte::AsIs);
+    ASSERT_TRUE(grabber.lastGrabUsedShm());
+
+    XSetWindowBackground(display, display.rootWindow(), 0x336699);
+    XClearWindow(display, display.rootWindow());
+    display.sync();
+    const QImage second = grabber.grab(rect);
+    EXPECT_EQ(second.pixel(100, 100), qRgb(0x33, 0x66, 0x99));
+    EXPECT_EQ(first.pixel(100, 100), PatternPixel(100, 100));
+    EXPECT_EQ(first.pixel(3000, 2000), PatternPixel(3000, 2000));
+
+    // The memory of a picture that is gone serves the next grab; the others stay untouched.
+    pattern.reset();
+    pattern = std::make_unique<RootPattern>(display);
+    QImage third = grabber.grab(rect);
+    EXPECT_EQ(third.pixel(100, 100), PatternPixel(100, 100));
+    EXPECT_EQ(second.pixel(100, 100), qRgb(0x33, 0x66, 0x99));
+    third = QImage();
+    const QImage fourth = grabber.grab(QRect(10, 10, 20, 20));
+    EXPECT_EQ(fourth.pixel(0, 0), PatternPixel(10, 10));
+    EXPECT_EQ(first.pixel(100, 100), PatternPixel(100, 100));
+    EXPECT_EQ(second.pixel(3000, 2000), qRgb(0x33, 0x66, 0x99));
 }
 
 TEST_F(X11Grab, TheServerScreenIsOneMonitor)
