@@ -1,12 +1,27 @@
 #include "store/TRichViewEdit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+bool HoldsPicture(const QTextBlock &block)
+{
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+            return true;
+    return false;
+}
+
+} // namespace
 
 TRichViewEdit::TRichViewEdit(QWidget *parent)
     : QTextEdit(parent)
@@ -25,12 +40,21 @@ QTextBlockFormat TRichViewEdit::paragraphFormat() const
     return format;
 }
 
+QTextBlockFormat TRichViewEdit::pictureParagraphFormat() const
+{
+    const QFont textFont = m_textStyle.font().resolve(document()->defaultFont());
+    const qreal textLine = QFontMetricsF(textFont).lineSpacing();
+    QTextBlockFormat format;
+    format.setLeftMargin(m_paraStyle.LeftIndent);
+    format.setLineHeight(std::max<qreal>(0, textLine * (m_paraStyle.LineSpacing - 100) / 100),
+                         QTextBlockFormat::LineDistanceHeight);
+    return format;
+}
+
 void TRichViewEdit::setParaStyle0(const ParaStyle &style)
 {
     m_paraStyle = style;
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(paragraphFormat());
+    restyleParagraphs(0, document()->blockCount() - 1);
 }
 
 void TRichViewEdit::ApplyTextStyle(const QTextCharFormat &changes)
@@ -46,20 +70,23 @@ void TRichViewEdit::Clear()
     clear();
 }
 
-QTextCursor TRichViewEdit::insertionCursor()
+void TRichViewEdit::restyleParagraphs(int first, int last)
 {
-    QTextCursor cursor = textCursor();
-    // Paragraphs split off this one inherit its format; a cleared document starts with a plain one.
-    cursor.mergeBlockFormat(paragraphFormat());
-    return cursor;
+    // A paragraph split off another inherits its format, and a cleared document starts with a plain one;
+    // a picture's paragraph and a text paragraph are spaced differently.
+    for (QTextBlock block = document()->findBlockByNumber(first); block.isValid() && block.blockNumber() <= last;
+         block = block.next())
+        QTextCursor(block).mergeBlockFormat(HoldsPicture(block) ? pictureParagraphFormat() : paragraphFormat());
 }
 
 bool TRichViewEdit::InsertText(const QString &text)
 {
     if (isReadOnly())
         return false;
-    QTextCursor cursor = insertionCursor();
+    QTextCursor cursor = textCursor();
+    const int first = cursor.blockNumber();
     cursor.insertText(text, m_textStyle);
+    restyleParagraphs(first, cursor.blockNumber());
     setTextCursor(cursor);
     return true;
 }
@@ -74,8 +101,9 @@ bool TRichViewEdit::InsertPicture(const QString &name, const QImage &picture)
     format.setWidth(picture.width());
     format.setHeight(picture.height());
     format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
-    QTextCursor cursor = insertionCursor();
+    QTextCursor cursor = textCursor();
     cursor.insertImage(format);
+    restyleParagraphs(cursor.blockNumber(), cursor.blockNumber());
     setTextCursor(cursor);
     return true;
 }

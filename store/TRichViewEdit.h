@@ -15,7 +15,9 @@ class TRichViewEdit : public QTextEdit
 
 public:
     // The style of every paragraph: indent from the left edge in pixels, line spacing in percent of the
-    // single line height.
+    // single line height. A paragraph holding a picture gets the extra space of a text line, not a
+    // multiple of the picture's height, so that double spacing does not put a blank picture's height
+    // under every picture.
     struct ParaStyle {
         int LeftIndent = 0;
         int LineSpacing = 100;
@@ -45,8 +47,9 @@ public:
     void ScrollTo(int y);
 
 private:
-    QTextCursor insertionCursor();
+    void restyleParagraphs(int first, int last);
     QTextBlockFormat paragraphFormat() const;
+    QTextBlockFormat pictureParagraphFormat() const;
 
     ParaStyle m_paraStyle;
     QTextCharFormat m_textStyle;
