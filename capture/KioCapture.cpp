@@ -66,7 +66,6 @@ public:
 TKioScreenCapture::TKioScreenCapture(QObject *aOwner)
     : QObject(aOwner)
 {
-    fBitmap = QImage();
 }
 
 TKioScreenCapture::~TKioScreenCapture() = default;

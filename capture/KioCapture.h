@@ -110,8 +110,6 @@ private:
     bool fShowHint = true;
     bool fShowCursor = false;
     int fMonitorNum = -1;
-    int fWidth = 32;
-    int fHeight = 32;
     bool fShowInfoDialog = false;
     QString fVersion = QStringLiteral("6.0");
     int fCaptureCount = 0;
