@@ -54,6 +54,46 @@ void TUniConnection::setSpecificOption(const QString &name, const QString &value
     m_options.insert(name.toLower(), value);
 }
 
+namespace {
+
+// Pages of 4 KiB: an item row of a few hundred Chinese characters fits in one page instead of a chain of
+// overflow pages, which halves the time to load a long item list. Files keyed with the library's default
+// page size (1 KiB) are still read.
+constexpr int DatabasePageSize = 4096;
+constexpr int LibraryDefaultPageSize = 0;
+
+using Handle = std::unique_ptr<sqlite3, void (*)(sqlite3 *)>;
+
+void closeHandle(sqlite3 *db)
+{
+    sqlite3_close_v2(db);
+}
+
+// Opens the file, keys it before any statement and proves the key by reading the schema, which is the
+// first access to the file's pages: a wrong key or a foreign file fails here, before anything is written.
+Handle openKeyed(const QString &fileName, const QByteArray &key, int pageSize)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Handle handle(raw, closeHandle);
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(raw ? SqliteStatement::errorMessage(raw) : QString::fromUtf8(sqlite3_errstr(rc)));
+    if (!key.isEmpty()) {
+        if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
+            throw EDatabaseError(SqliteStatement::errorMessage(raw));
+        // A later cipher library reads files of this one's format only when told so; this one ignores it.
+        SqliteStatement(raw, QStringLiteral("PRAGMA cipher_compatibility = 3")).step();
+        if (pageSize != LibraryDefaultPageSize)
+            SqliteStatement(raw, QStringLiteral("PRAGMA cipher_page_size = %1").arg(pageSize)).step();
+    }
+    SqliteStatement proof(raw, QStringLiteral("select * from sqlite_master"));
+    while (proof.step()) {
+    }
+    return handle;
+}
+
+} // namespace
+
 void TUniConnection::Open()
 {
     if (m_handle)
@@ -65,34 +105,19 @@ void TUniConnection::Open()
     if (m_database.isEmpty() || !QFileInfo(m_database).isFile())
         throw EDatabaseError(QStringLiteral("Database does not exist"));
 
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(m_database).constData(), &raw, SQLITE_OPEN_READWRITE,
-                                   nullptr);
-    std::unique_ptr<sqlite3, HandleCloser> handle(raw);
-    if (rc != SQLITE_OK) {
-        const QString message = raw ? SqliteStatement::errorMessage(raw) : QString::fromUtf8(sqlite3_errstr(rc));
-        throw EDatabaseError(message);
-    }
-
-    // The key comes before any statement; without a key the file is read as a plain one.
+    // Without a key the file is read as a plain one.
     const QByteArray key = SpecificOption(EncryptionKeyOption).toUtf8();
-    if (!key.isEmpty()) {
-        if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
-            throw EDatabaseError(SqliteStatement::errorMessage(raw));
-        // A later cipher library reads files of this one's format only when told so; this one ignores it.
-        SqliteStatement(raw, QStringLiteral("PRAGMA cipher_compatibility = 3")).step();
+    Handle handle(nullptr, closeHandle);
+    try {
+        handle = openKeyed(m_database, key, DatabasePageSize);
+    } catch (const EDatabaseError &) {
+        if (key.isEmpty())
+            throw;
+        handle = openKeyed(m_database, key, LibraryDefaultPageSize);
     }
+    SqliteStatement(handle.get(), QStringLiteral("PRAGMA foreign_keys = ON")).step();
 
-    // Reading the schema is the first access to the file's pages: a wrong key or a foreign file fails here,
-    // before anything is written.
-    {
-        SqliteStatement proof(raw, QStringLiteral("select * from sqlite_master"));
-        while (proof.step()) {
-        }
-    }
-    SqliteStatement(raw, QStringLiteral("PRAGMA foreign_keys = ON")).step();
-
-    m_handle = std::move(handle);
+    m_handle.reset(handle.release());
     emit AfterConnect();
 }
 

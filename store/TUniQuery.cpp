@@ -6,10 +6,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -53,6 +56,63 @@ bool valuesMatch(const QVariant &cell, const QVariant &value, TLocateOptions opt
     if (options.testFlag(TLocateOption::loPartialKey))
         return a.startsWith(b, cs);
     return a.compare(b, cs) == 0;
+}
+
+// The rows of a statement. Each text is decoded into a scratch buffer and then takes exactly the memory it
+// needs (decoding straight into a string leaves room for the worst case, half again as much for Chinese
+// text), and a text equal to the one above it in its column shares that one's storage: an item list
+// repeats its node and often its date in every row.
+std::vector<std::unique_ptr<QVariant[]>> readRows(sqlite3_stmt *statement, int columns)
+{
+    std::vector<std::unique_ptr<QVariant[]>> rows;
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    std::vector<QChar> scratch;
+    auto lastText = std::vector<std::string>(size_t(columns));
+    auto lastValue = std::vector<QVariant>(size_t(columns));
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        auto row = std::make_unique<QVariant[]>(size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER:
+                row[size_t(c)] = QVariant(qlonglong(sqlite3_column_int64(statement, c)));
+                break;
+            case SQLITE_FLOAT:
+                row[size_t(c)] = QVariant(sqlite3_column_double(statement, c));
+                break;
+            case SQLITE_TEXT: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                const int length = sqlite3_column_bytes(statement, c);
+                std::string &last = lastText[size_t(c)];
+                if (lastValue[size_t(c)].isValid() && last.size() == size_t(length)
+                    && std::memcmp(last.data(), text, size_t(length)) == 0) {
+                    row[size_t(c)] = lastValue[size_t(c)];
+                    break;
+                }
+                const size_t room = size_t(decoder.requiredSpace(length));
+                if (scratch.size() < room)
+                    scratch.resize(room);
+                const QChar *end = decoder.appendToBuffer(scratch.data(), QByteArrayView(text, length));
+                row[size_t(c)] = QVariant(QString(scratch.data(), end - scratch.data()));
+                last.assign(text, size_t(length));
+                lastValue[size_t(c)] = row[size_t(c)];
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement, c));
+                row[size_t(c)] = QVariant(QByteArray(bytes, sqlite3_column_bytes(statement, c)));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        throw EDatabaseError(SqliteStatement::errorMessage(sqlite3_db_handle(statement)));
+    return rows;
 }
 
 QString closedMessage()
@@ -132,24 +192,17 @@ void TUniQuery::Open()
         index.insert(def.name.toLower(), index.value(def.name.toLower(), c));
     }
 
-    std::vector<QVariant> cells;
-    int rows = 0;
-    while (statement.step()) {
-        for (int c = 0; c < columns; ++c)
-            cells.push_back(statement.value(c));
-        ++rows;
-    }
-
+    std::vector<Row> rows = readRows(statement.handle(), columns);
     const bool held = viewsHeld();
     if (!held)
         emit aboutToReset();
     m_fields = fields;
     m_fieldIndex = index;
-    m_cells = std::move(cells);
-    m_rowCount = rows;
-    m_current = rows > 0 ? 0 : -1;
+    m_rows = std::move(rows);
+    m_rowCount = int(m_rows.size());
+    m_current = m_rowCount > 0 ? 0 : -1;
     m_bof = true;
-    m_eof = rows == 0;
+    m_eof = m_rowCount == 0;
     m_state = TDataSetState::dsBrowse;
     m_originalRow.clear();
     m_modified.clear();
@@ -168,8 +221,8 @@ void TUniQuery::Close()
     const bool held = viewsHeld();
     if (!held)
         emit aboutToReset();
-    m_cells.clear();
-    m_cells.shrink_to_fit();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
     m_rowCount = 0;
     m_current = -1;
     m_bof = m_eof = true;
@@ -392,7 +445,7 @@ void TUniQuery::Append()
     const bool held = viewsHeld();
     if (!held)
         emit rowAboutToBeInserted(row);
-    m_cells.resize(m_cells.size() + m_fields.size());
+    m_rows.push_back(std::make_unique<QVariant[]>(size_t(m_fields.size())));
     ++m_rowCount;
     if (!held)
         emit rowInserted(row);
@@ -421,9 +474,8 @@ void TUniQuery::Edit()
         return;
     if (m_current < 0)
         throw EDatabaseError(QStringLiteral("数据集为空，无法执行此操作。"));
-    const size_t width = m_fields.size();
-    const auto first = m_cells.begin() + ptrdiff_t(size_t(m_current) * width);
-    m_originalRow.assign(first, first + ptrdiff_t(width));
+    const QVariant *first = m_rows[size_t(m_current)].get();
+    m_originalRow.assign(first, first + m_fields.size());
     m_modified.clear();
     setState(TDataSetState::dsEdit);
 }
@@ -488,7 +540,7 @@ QVariant TUniQuery::cell(int row, int column) const
 {
     if (row < 0 || row >= m_rowCount || column < 0 || column >= m_fields.size())
         return QVariant();
-    return m_cells[size_t(row) * m_fields.size() + size_t(column)];
+    return m_rows[size_t(row)][size_t(column)];
 }
 
 void TUniQuery::Post()
@@ -610,10 +662,7 @@ void TUniQuery::Cancel()
         const bool held = viewsHeld();
         if (!held)
             emit rowAboutToBeRemoved(row);
-        const size_t width = m_fields.size();
-        m_cells.erase(m_cells.begin() + ptrdiff_t(size_t(row) * width),
-                      m_cells.begin() + ptrdiff_t(size_t(row + 1) * width));
-        --m_rowCount;
+        removeRow(row);
         m_current = -2; // forces the move below to report the row
         if (!held)
             emit rowRemoved(row);
@@ -625,9 +674,7 @@ void TUniQuery::Cancel()
         m_bof = m_rowCount == 0;
         moveTo(back);
     } else if (m_state == TDataSetState::dsEdit) {
-        const size_t width = m_fields.size();
-        std::copy(m_originalRow.begin(), m_originalRow.end(),
-                  m_cells.begin() + ptrdiff_t(size_t(m_current) * width));
+        std::copy(m_originalRow.begin(), m_originalRow.end(), m_rows[size_t(m_current)].get());
         m_originalRow.clear();
         m_modified.clear();
         setState(TDataSetState::dsBrowse);
@@ -665,16 +712,19 @@ void TUniQuery::Delete()
     const bool held = viewsHeld();
     if (!held)
         emit rowAboutToBeRemoved(row);
-    const size_t width = m_fields.size();
-    m_cells.erase(m_cells.begin() + ptrdiff_t(size_t(row) * width),
-                  m_cells.begin() + ptrdiff_t(size_t(row + 1) * width));
-    --m_rowCount;
+    removeRow(row);
     m_current = -2;
     if (!held)
         emit rowRemoved(row);
     m_bof = m_rowCount == 0;
     m_eof = m_rowCount == 0;
     moveTo(std::min(row, m_rowCount - 1));
+}
+
+void TUniQuery::removeRow(int row)
+{
+    m_rows.erase(m_rows.begin() + row);
+    --m_rowCount;
 }
 
 void TUniQuery::setOnNewRecord(NewRecordHook hook, QObject *context)

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TUniConnection;
@@ -141,7 +142,8 @@ private:
     void postEdit();
     void refreshRowByRowId(qint64 rowId);
     QVariant normalized(int column, const QVariant &value) const;
-    QVariant &cellRef(int row, int column) { return m_cells[size_t(row) * m_fields.size() + size_t(column)]; }
+    QVariant &cellRef(int row, int column) { return m_rows[size_t(row)][size_t(column)]; }
+    void removeRow(int row);
 
     // Signals to bound views go through these, so that DisableControls can hold them back.
     bool viewsHeld();
@@ -156,7 +158,9 @@ private:
     QStringList m_keyColumns;
     QString m_keyProblem;
 
-    std::vector<QVariant> m_cells;
+    // One allocation per row: rows come and go without moving the others' values.
+    using Row = std::unique_ptr<QVariant[]>;
+    std::vector<Row> m_rows;
     int m_rowCount = 0;
     int m_current = -1;
     bool m_bof = true;

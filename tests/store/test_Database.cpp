@@ -68,6 +68,17 @@ TEST_F(DatabaseTest, OpensWithTheKeyAndSwitchesForeignKeysOnAtEveryOpening)
     EXPECT_FALSE(FileBytes(dbFile).startsWith("SQLite format 3"));
 }
 
+TEST_F(DatabaseTest, FilesWithTheLibrarysDefaultPageSizeStillOpen)
+{
+    const QString older = home.file(QStringLiteral("older.db"));
+    CreateTestDatabase(older, QByteArray(DatabaseKey, DatabaseKeyLength), 0);
+    connection.setDatabase(older);
+    connection.ExecSQL(QStringLiteral("insert into FenLei values('k','n')"));
+    connection.Close();
+    EXPECT_EQ(scalar(QStringLiteral("select MingCheng from FenLei")).toString(), QStringLiteral("n"));
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+}
+
 TEST_F(DatabaseTest, MissingFileIsRefusedAndNotCreated)
 {
     const QString missing = home.file(QStringLiteral("nothing.db"));
@@ -91,6 +102,8 @@ TEST_F(DatabaseTest, ForeignFilesFailWithTheLibrarysErrorAndAreLeftUntouched)
 {
     const QString wrongKey = home.file(QStringLiteral("wrongkey.db"));
     CreateTestDatabase(wrongKey, QByteArray("abcdefgh0000000000000000000000000"));
+    const QString wrongKeySmallPages = home.file(QStringLiteral("wrongkey1k.db"));
+    CreateTestDatabase(wrongKeySmallPages, QByteArray("abcdefgh0000000000000000000000000"), 0);
     const QString plain = home.file(QStringLiteral("plain.db"));
     CreateTestDatabase(plain, QByteArray());
     const QString garbage = home.file(QStringLiteral("garbage.db"));
@@ -100,7 +113,7 @@ TEST_F(DatabaseTest, ForeignFilesFailWithTheLibrarysErrorAndAreLeftUntouched)
         file.write(QByteArray(4096, '\x5a'));
     }
 
-    for (const QString &file : {wrongKey, plain, garbage}) {
+    for (const QString &file : {wrongKey, wrongKeySmallPages, plain, garbage}) {
         SCOPED_TRACE(file.toStdString());
         const QByteArray before = FileBytes(file);
         connection.setDatabase(file);
@@ -155,6 +168,13 @@ TEST(ShippedDatabase, TheProgramFolderHoldsAnEmptyDatabaseThatOpensWithTheKey)
     connection.setDatabase(copy);
     connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
     connection.Open();
+    {
+        TUniQuery pages;
+        pages.setConnection(&connection);
+        pages.setSQL(QStringLiteral("PRAGMA cipher_page_size"));
+        pages.Open();
+        EXPECT_EQ(pages.Fields(0).AsInteger(), 4096);
+    }
     for (const auto &[table, columns] : expectedSchema()) {
         EXPECT_EQ(columnsOf(connection, table), columns) << table.toStdString();
         TUniQuery rows;

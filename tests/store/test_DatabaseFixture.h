@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-// A new database file with the program's tables, made the way the build tool makes the shipped one.
-// An empty key makes a plain, unencrypted file.
-void CreateTestDatabase(const QString &fileName, const QByteArray &key);
+// A new database file with the program's tables, made the way the build tool makes the shipped one (4 KiB
+// pages). An empty key makes a plain, unencrypted file; a page size of 0 keeps the library's default.
+void CreateTestDatabase(const QString &fileName, const QByteArray &key, int pageSize = 4096);
 void CreateTestDatabase(const QString &fileName);
 
 QByteArray FileBytes(const QString &fileName);

@@ -49,7 +49,7 @@ bool openKeyed(const std::string &path, bool create, Handle &handle)
     if (sqlite3_key(raw, DatabaseKey, DatabaseKeyLength) != SQLITE_OK)
         return fail(path + ": " + sqlite3_errmsg(raw));
     char *error = nullptr;
-    if (sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3; PRAGMA cipher_page_size = 4096", nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "cipher settings refused";
         sqlite3_free(error);
         return fail(path + ": " + message);
