@@ -21,6 +21,9 @@ namespace {
 TCaptureRectForm *s_runningForm = nullptr;
 
 constexpr QRgb DashColour = 0xff000000;
+constexpr QRgb GapColour = 0xffffffff;
+
+const char *const UnreadableScreen = "无法读取屏幕图像";
 
 // The frozen picture may carry the screen's undefined fourth byte; a picture that leaves the form in
 // 32 bits must be opaque.
@@ -32,8 +35,6 @@ void makeOpaque(QImage &image)
             row[x] |= 0xff000000u;
     }
 }
-
-constexpr QRgb GapColour = 0xffffffff;
 
 } // namespace
 
@@ -57,13 +58,13 @@ TCaptureRectForm::TCaptureRectForm(TCaptureScreen &screen, int monitorNum)
     const QList<QRect> monitors = m_screen.monitors();
     M = ChooseMonitor(monitors, monitorNum, m_screen.pointerPosition());
     if (M < 0)
-        throw std::runtime_error("无法读取屏幕图像");
+        throw std::runtime_error(UnreadableScreen);
     m_monitor = monitors[M];
     // Kept as the screen delivers it (32 bits per pixel): painting it back is then a plain copy, and
     // only the captured part is turned into 24 bits.
     fBmp = m_screen.grab(m_monitor);
     if (fBmp.isNull() || fBmp.size() != m_monitor.size())
-        throw std::runtime_error("无法读取屏幕图像");
+        throw std::runtime_error(UnreadableScreen);
 
     placeOnMonitor();
 
@@ -188,14 +189,6 @@ QRect TCaptureRectForm::toLogical(const QRect &device) const
     const int right = int(std::ceil((device.right() + 1) / dpr)) + 1;
     const int bottom = int(std::ceil((device.bottom() + 1) / dpr)) + 1;
     return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-QRegion TCaptureRectForm::toLogical(const QRegion &device) const
-{
-    QRegion logical;
-    for (const QRect &rect : device)
-        logical += toLogical(rect);
-    return logical;
 }
 
 void TCaptureRectForm::paintEvent(QPaintEvent *event)

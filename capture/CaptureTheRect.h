@@ -84,7 +84,6 @@ private:
     void placeOnMonitor();
     QPoint devicePosition(const QMouseEvent *event) const;
     QRect toLogical(const QRect &device) const;
-    QRegion toLogical(const QRegion &device) const;
     void paintBand(QPainter &painter) const;
 
     TCaptureScreen &m_screen;
