@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/TUniQuery.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
@@ -8,8 +10,6 @@
 #include <QVariant>
 
 #include <vector>
-
-class TUniQuery;
 
 // The rows of a query as a tree: each row hangs under the row whose key field equals its parent field, and
 // rows whose parent field holds the root value stand at the top. One column per field, as in the query.

@@ -59,6 +59,7 @@ public:
     void FullExpand();
     // Opens the in-place editor of the first shown column on the focused node.
     void ShowEditor();
+    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
 
 signals:
     void FocusedNodeChanged();

@@ -1,0 +1,147 @@
+// The catalogue picker: its look, OK, Cancel and the close box, and the two settings it hands its choice on
+// through.
+
+#include "test_NavFixture.h"
+#include "test_NavSupport.h"
+
+#include "store/TDBTreeList.h"
+#include "store/TLookupComboBox.h"
+#include "store/TUniQuery.h"
+#include "store/uMuLu_Sel.h"
+#include "store/ufraNav.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+class MuLuSelTest : public NavTest
+{
+protected:
+    void SetUp() override
+    {
+        NavTest::SetUp();
+        addCategory(QStringLiteral("k1"), QStringLiteral("语文"));
+        addCategory(QStringLiteral("k2"), QStringLiteral("数学"));
+        addCategory(QStringLiteral("k3"), QStringLiteral("空的"));
+        for (const char *node : {"n1", "n2", "n3"})
+            addNode(QString::fromLatin1(node), QStringLiteral("-1"), QStringLiteral("k1"));
+        addNode(QStringLiteral("m1"), QStringLiteral("-1"), QStringLiteral("k2"));
+        reopenCategories();
+        IniOptions->setConstCurFenLeiID(QStringLiteral("k1"));
+        IniOptions->setConstCurMuLuID(QStringLiteral("before"));
+    }
+
+    // SelectMuLuID with `act` run on the open picker.
+    QString select(const std::function<void(TfrmMuLu_Sel *)> &act)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = frmMuLu_Sel != nullptr;
+            if (frmMuLu_Sel)
+                act(frmMuLu_Sel);
+        });
+        const QString result = SelectMuLuID();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(frmMuLu_Sel, nullptr);
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(MuLuSelTest, LooksAsDesigned)
+{
+    TfrmMuLu_Sel dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("选取存储目录"));
+    EXPECT_EQ(dialog.size(), QSize(396, 352));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::Tool));
+    EXPECT_EQ(dialog.font().pixelSize(), 13);
+    EXPECT_EQ(dialog.pnl1->height(), 41);
+    EXPECT_EQ(dialog.btnOK->text(), QStringLiteral("确定"));
+    EXPECT_EQ(dialog.btnCancel->text(), QStringLiteral("取消"));
+    EXPECT_EQ(dialog.btnOK->size(), QSize(75, 25));
+    EXPECT_EQ(dialog.btnCancel->size(), QSize(75, 25));
+    EXPECT_FALSE(dialog.fraNav_Sel->treeLstMuLu->MultiSelect());
+    EXPECT_EQ(dialog.fraNav_Sel->CurFenLeiID(), QStringLiteral("k1"));
+    EXPECT_EQ(dialog.fraNav_Sel->lookupFenLei->currentText(), QStringLiteral("语文"));
+}
+
+TEST_F(MuLuSelTest, OkReturnsTheFocusedNodeAndStoresBothSettings)
+{
+    const QString chosen = select([](TfrmMuLu_Sel *dialog) {
+        dialog->fraNav_Sel->setCurMuLuID(QStringLiteral("n2"));
+        dialog->btnOK->click();
+    });
+    EXPECT_EQ(chosen, QStringLiteral("n2"));
+    EXPECT_EQ(IniOptions->ConstCurMuLuID(), QStringLiteral("n2"));
+    EXPECT_EQ(IniOptions->ConstCurFenLeiID(), QStringLiteral("k1"));
+    // The node stays the catalogue's current one for the window that asked.
+    EXPECT_EQ(dmMain->qryJieGou->FieldByName(QStringLiteral("MuLuID")).AsString(), QStringLiteral("n2"));
+    EXPECT_TRUE(prompts.shown.isEmpty());
+}
+
+TEST_F(MuLuSelTest, OkOnAnEmptyCatalogueReturnsAndStoresEmptyText)
+{
+    IniOptions->setConstCurFenLeiID(QStringLiteral("k3"));
+    const QString chosen = select([](TfrmMuLu_Sel *dialog) { dialog->btnOK->click(); });
+    EXPECT_EQ(chosen, QString());
+    EXPECT_EQ(IniOptions->ConstCurMuLuID(), QString());
+    EXPECT_EQ(IniOptions->ConstCurFenLeiID(), QStringLiteral("k3"));
+}
+
+TEST_F(MuLuSelTest, CancelAndTheCloseBoxReturnNothingAndKeepTheNodeSetting)
+{
+    const std::function<void(TfrmMuLu_Sel *)> endings[] = {
+        [](TfrmMuLu_Sel *dialog) { dialog->btnCancel->click(); },
+        [](TfrmMuLu_Sel *dialog) { dialog->close(); },
+    };
+    for (const auto &end : endings) {
+        const QString chosen = select([&end](TfrmMuLu_Sel *dialog) {
+            dialog->fraNav_Sel->setCurMuLuID(QStringLiteral("n3"));
+            end(dialog);
+        });
+        EXPECT_EQ(chosen, QString());
+        EXPECT_EQ(IniOptions->ConstCurMuLuID(), QStringLiteral("before"));
+    }
+}
+
+TEST_F(MuLuSelTest, ACategoryChosenInsideIsKeptEvenOnCancelAndShownByTheMainFrame)
+{
+    auto main = makeFrame(true);
+    main->setCurFenLeiID(QStringLiteral("k1"));
+    select([](TfrmMuLu_Sel *dialog) {
+        emit dialog->fraNav_Sel->lookupFenLei->activated(1); // 数学
+        dialog->btnCancel->click();
+    });
+    EXPECT_EQ(IniOptions->ConstCurFenLeiID(), QStringLiteral("k2"));
+    EXPECT_EQ(IniOptions->ConstCurMuLuID(), QStringLiteral("before"));
+    EXPECT_EQ(TreeShape(main->treeLstMuLu), QStringList({"m1@"}));
+    EXPECT_EQ(main->CurFenLeiID(), QStringLiteral("k1"));
+}
+
+TEST_F(MuLuSelTest, AnUnknownCategoryOpensWithAnEmptyTreeAndNoName)
+{
+    IniOptions->setConstCurFenLeiID(QStringLiteral("nowhere"));
+    TfrmMuLu_Sel dialog;
+    EXPECT_EQ(dialog.fraNav_Sel->lookupFenLei->currentIndex(), -1);
+    EXPECT_EQ(dialog.fraNav_Sel->lookupFenLei->currentText(), QString());
+    EXPECT_TRUE(TreeShape(dialog.fraNav_Sel->treeLstMuLu).isEmpty());
+    EXPECT_EQ(dialog.fraNav_Sel->CurMuLuID(), QString());
+    EXPECT_TRUE(prompts.shown.isEmpty());
+}
+
+TEST_F(MuLuSelTest, EveryOpeningStartsOnTheFirstNode)
+{
+    for (int opening = 0; opening < 2; ++opening) {
+        const QString chosen = select([](TfrmMuLu_Sel *dialog) {
+            EXPECT_EQ(dialog->fraNav_Sel->CurMuLuID(), QStringLiteral("n1"));
+            dialog->fraNav_Sel->setCurMuLuID(QStringLiteral("n3"));
+            dialog->btnOK->click();
+        });
+        EXPECT_EQ(chosen, QStringLiteral("n3"));
+    }
+}

@@ -1,0 +1,123 @@
+// The catalogue tree built from stored rows, whatever they hold: broken parents, cycles, deep chains, and
+// nodes moved by dragging.
+
+#include "test_NavFixture.h"
+#include "test_NavSupport.h"
+
+#include "store/DBTreeModel.h"
+#include "store/TDBTreeList.h"
+#include "store/TUniQuery.h"
+#include "store/ufraNav.h"
+
+#include <QMimeData>
+
+#include <memory>
+
+namespace {
+
+QString pidOf(const QString &key)
+{
+    return OpenSQL(QStringLiteral("select PID from JieGou where MuLuID = '%1'").arg(key))->Fields(0).AsString();
+}
+
+} // namespace
+
+TEST_F(NavTest, EveryRowShowsOnceEvenWithBrokenOrCyclicParents)
+{
+    addCategory(QStringLiteral("c"), QStringLiteral("c"));
+    // In query order: a proper root with a child, a two-node cycle with a child hanging off it, a node that
+    // is its own parent, and a node whose parent does not exist.
+    addNode(QStringLiteral("r"), QStringLiteral("-1"), QStringLiteral("c"));
+    addNode(QStringLiteral("r1"), QStringLiteral("r"), QStringLiteral("c"));
+    addNode(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("c"));
+    addNode(QStringLiteral("y"), QStringLiteral("x"), QStringLiteral("c"));
+    addNode(QStringLiteral("x1"), QStringLiteral("x"), QStringLiteral("c"));
+    addNode(QStringLiteral("s"), QStringLiteral("s"), QStringLiteral("c"));
+    addNode(QStringLiteral("o"), QStringLiteral("gone"), QStringLiteral("c"));
+    addNode(QStringLiteral("e"), QString(), QStringLiteral("c"));
+    reopenCategories();
+    auto frame = makeFrame(true);
+    frame->setCurFenLeiID(QStringLiteral("c"));
+
+    EXPECT_EQ(TreeShape(frame->treeLstMuLu),
+              QStringList({"r@", "r1@r", "x@", "y@x", "x1@x", "s@", "o@", "e@"}));
+
+    // Such a node can be deleted with what hangs below it.
+    frame->setCurMuLuID(QStringLiteral("x"));
+    prompts.yesNoAnswers = {Prompts::IdYes};
+    frame->actMuLu_Del->trigger();
+    EXPECT_EQ(TreeShape(frame->treeLstMuLu), QStringList({"r@", "r1@r", "s@", "o@", "e@"}));
+    EXPECT_EQ(count(QStringLiteral("JieGou")), 5);
+    EXPECT_EQ(prompts.shown.size(), 1);
+}
+
+TEST_F(NavTest, DeepAndWideCataloguesAreBuiltWholeAndExpanded)
+{
+    addCategory(QStringLiteral("c"), QStringLiteral("c"));
+    exec(QStringLiteral("begin"));
+    // A chain 400 deep, and 600 nodes under one parent, given in reverse so children come before parents.
+    for (int i = 399; i >= 0; --i)
+        addNode(QStringLiteral("d%1").arg(i), i == 0 ? QStringLiteral("-1") : QStringLiteral("d%1").arg(i - 1),
+                QStringLiteral("c"));
+    for (int i = 599; i >= 0; --i)
+        addNode(QStringLiteral("w%1").arg(i), QStringLiteral("d0"), QStringLiteral("c"));
+    exec(QStringLiteral("commit"));
+    reopenCategories();
+    auto frame = makeFrame(true);
+    frame->setCurFenLeiID(QStringLiteral("c"));
+
+    const QStringList shape = TreeShape(frame->treeLstMuLu);
+    EXPECT_EQ(shape.size(), 1000);
+    EXPECT_EQ(shape.first(), QStringLiteral("d0@"));
+    EXPECT_TRUE(shape.contains(QStringLiteral("d399@d398")));
+    EXPECT_TRUE(shape.contains(QStringLiteral("w0@d0")));
+    EXPECT_TRUE(frame->treeLstMuLu->isExpanded(NodeIndex(frame->treeLstMuLu, QStringLiteral("d398"), 0)));
+
+    // A collapsed node stays collapsed when a node is added elsewhere.
+    settle();
+    frame->treeLstMuLu->collapse(NodeIndex(frame->treeLstMuLu, QStringLiteral("d1"), 0));
+    frame->setCurMuLuID(QStringLiteral("w5"));
+    frame->actNew_MuLu->trigger();
+    EXPECT_FALSE(frame->treeLstMuLu->isExpanded(NodeIndex(frame->treeLstMuLu, QStringLiteral("d1"), 0)));
+    EXPECT_TRUE(frame->treeLstMuLu->isExpanded(NodeIndex(frame->treeLstMuLu, QStringLiteral("d0"), 0)));
+    // Loading the catalogue again expands everything.
+    frame->GetMuLu(QStringLiteral("c"));
+    EXPECT_TRUE(frame->treeLstMuLu->isExpanded(NodeIndex(frame->treeLstMuLu, QStringLiteral("d1"), 0)));
+}
+
+TEST_F(NavTest, DraggingANodeReparentsItButNeverBelowItself)
+{
+    addCategory(QStringLiteral("c"), QStringLiteral("c"));
+    addNode(QStringLiteral("a"), QStringLiteral("-1"), QStringLiteral("c"));
+    addNode(QStringLiteral("a1"), QStringLiteral("a"), QStringLiteral("c"));
+    addNode(QStringLiteral("b"), QStringLiteral("-1"), QStringLiteral("c"));
+    reopenCategories();
+    auto frame = makeFrame(true);
+    frame->setCurFenLeiID(QStringLiteral("c"));
+    TDBTreeList *tree = frame->treeLstMuLu;
+    DBTreeModel *model = tree->treeModel();
+    const auto drag = [&](const QString &key) {
+        return std::unique_ptr<QMimeData>(model->mimeData({NodeIndex(tree, key)}));
+    };
+
+    // Onto another node: it becomes that node's child.
+    auto data = drag(QStringLiteral("a"));
+    EXPECT_TRUE(model->dropMimeData(data.get(), Qt::MoveAction, -1, -1, NodeIndex(tree, QStringLiteral("b"))));
+    EXPECT_EQ(pidOf(QStringLiteral("a")), QStringLiteral("b"));
+    EXPECT_EQ(TreeShape(tree), QStringList({"b@", "a@b", "a1@a"}));
+
+    // Onto itself or anything below it: refused, nothing changes.
+    for (const char *target : {"b", "a", "a1"}) {
+        data = drag(QStringLiteral("b"));
+        EXPECT_FALSE(model->canDropMimeData(data.get(), Qt::MoveAction, -1, -1, NodeIndex(tree, QString::fromLatin1(target))));
+        EXPECT_FALSE(model->dropMimeData(data.get(), Qt::MoveAction, -1, -1, NodeIndex(tree, QString::fromLatin1(target))));
+    }
+    EXPECT_EQ(pidOf(QStringLiteral("b")), QStringLiteral("-1"));
+
+    // Onto empty space: back to the top.
+    data = drag(QStringLiteral("a1"));
+    EXPECT_TRUE(model->dropMimeData(data.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    EXPECT_EQ(pidOf(QStringLiteral("a1")), QStringLiteral("-1"));
+    EXPECT_EQ(TreeShape(tree), QStringList({"a1@", "b@", "a@b"}));
+    EXPECT_TRUE(prompts.shown.isEmpty());
+}
