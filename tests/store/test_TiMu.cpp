@@ -4,6 +4,7 @@
 
 #include "platform/ChineseFonts.h"
 #include "platform/PictureCodec.h"
+#include "store/EDatabaseError.h"
 #include "store/SqlFormat.h"
 #include "store/TRichViewEdit.h"
 #include "store/TUniConnection.h"
@@ -193,6 +194,19 @@ TEST_F(TiMuTest, MissingKeyGivesTheEmptyItemWithoutError)
         EXPECT_TRUE(item->NeiRong().isEmpty());
         EXPECT_TRUE(item->OrderedIDs.isEmpty());
         EXPECT_TRUE(item->PicObjs.isEmpty());
+    }
+    EXPECT_TRUE(prompts.shown.isEmpty());
+}
+
+TEST_F(TiMuTest, DatabaseErrorsReachTheCaller)
+{
+    addSampleItem();
+    dmMain->conMain->setDatabase(home.file(QStringLiteral("gone.db")));
+    try {
+        TTiMu item(QStringLiteral("T1"));
+        ADD_FAILURE() << "loaded from a missing database";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Database does not exist"));
     }
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
