@@ -2,8 +2,8 @@
 
 #include "platform/ChineseFonts.h"
 #include "platform/PictureCodec.h"
-#include "store/TRichViewEdit.h"
 #include "store/SqlFormat.h"
+#include "store/TRichViewEdit.h"
 #include "store/TUniQuery.h"
 #include "store/uPublic_RichView.h"
 #include "store/uWinPublic.h"
@@ -55,7 +55,7 @@ QImage PreviewPicture(const QByteArray &stored, int widthLimit)
 {
     QImage picture = PictureCodec::decode(stored);
     if (picture.width() <= 0 || picture.height() <= 0)
-        throw PictureCodecError("图片的宽度或高度为零。");
+        throw PictureCodecError("图片的宽度或高度为零");
     if (picture.width() >= widthLimit)
         picture = ScaledToWidth(picture, widthLimit);
     if (picture.isNull())
