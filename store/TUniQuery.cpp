@@ -267,14 +267,19 @@ void TUniQuery::resolveKeys()
         return;
     }
 
-    // Primary key columns in key order.
+    // Primary key columns in key order. Not finding them only stops changes, not reading.
     QList<QPair<int, QString>> keyColumns;
-    SqliteStatement info(m_connection->handle(),
-                         QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(m_updatingTable)));
-    while (info.step()) {
-        const int position = info.value(5).toInt();
-        if (position > 0)
-            keyColumns.append({position, info.value(1).toString()});
+    try {
+        SqliteStatement info(m_connection->handle(),
+                             QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(m_updatingTable)));
+        while (info.step()) {
+            const int position = info.value(5).toInt();
+            if (position > 0)
+                keyColumns.append({position, info.value(1).toString()});
+        }
+    } catch (const EDatabaseError &e) {
+        m_keyProblem = e.message();
+        return;
     }
     std::sort(keyColumns.begin(), keyColumns.end());
     if (keyColumns.isEmpty()) {
