@@ -39,27 +39,11 @@ void InsertLabelled(TRichViewEdit *editor, TRichViewPublic &fonts, const QString
     editor->InsertText(value + LineEnd);
 }
 
-// The picture at `width` pixels, its height in proportion, with the rounding ResizeImage uses. The stored
-// bytes were decoded once already; decoding them again only to scale would double the cost of a preview.
-QImage ScaledToWidth(const QImage &picture, int width)
-{
-    const int targetWidth = std::max(width, 1);
-    const double ratio = double(picture.height()) / double(picture.width());
-    const int targetHeight = std::max(1, int(std::nearbyint(targetWidth * ratio)));
-    if (targetWidth == picture.width() && targetHeight == picture.height())
-        return picture;
-    return picture.scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 QImage PreviewPicture(const QByteArray &stored, int widthLimit)
 {
     QImage picture = PictureCodec::decode(stored);
-    if (picture.width() <= 0 || picture.height() <= 0)
-        throw PictureCodecError("图片的宽度或高度为零");
     if (picture.width() >= widthLimit)
-        picture = ScaledToWidth(picture, widthLimit);
-    if (picture.isNull())
-        throw PictureCodecError("内存不足，无法显示图片");
+        picture = ResizeImage(picture, widthLimit);
     return picture;
 }
 

@@ -76,20 +76,26 @@ void SetShortDateFormat(const QString &format)
     ShortDateFormat::write(format);
 }
 
-QImage ResizeImage(const QByteArray &stream, int width)
+QImage ResizeImage(const QImage &picture, int width)
 {
-    const QImage picture = PictureCodec::decode(stream);
     if (picture.width() <= 0 || picture.height() <= 0)
-        throw PictureCodecError("图片的宽度或高度为零。");
+        throw PictureCodecError("图片的宽度或高度为零");
     // A view narrower than its margins asks for a width of zero or less: the picture still shows, 1 pixel wide.
     const int targetWidth = std::max(width, 1);
     const double ratio = double(picture.height()) / double(picture.width());
-    const double exactHeight = targetWidth * ratio;
     // Halves go to the even neighbour, as the platform's rounding does; qRound would round them up.
-    const int targetHeight = std::max(1, int(std::nearbyint(exactHeight)));
+    const int targetHeight = std::max(1, int(std::nearbyint(targetWidth * ratio)));
     if (targetWidth == picture.width() && targetHeight == picture.height())
         return picture;
-    return picture.scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = picture.scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull())
+        throw PictureCodecError("内存不足，无法缩放图片");
+    return scaled;
+}
+
+QImage ResizeImage(const QByteArray &stream, int width)
+{
+    return ResizeImage(PictureCodec::decode(stream), width);
 }
 
 QByteArray BmpFileToStream(const QString &fileName)

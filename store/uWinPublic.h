@@ -29,6 +29,8 @@ void SetShortDateFormat(const QString &format);
 // The stored picture scaled to `width`, its height in proportion (halves round to the even neighbour).
 // Raises PictureCodecError when the bytes cannot be decoded.
 QImage ResizeImage(const QByteArray &stream, int width);
+// The same for a picture already decoded, so that a caller who has it need not decode it twice.
+QImage ResizeImage(const QImage &picture, int width);
 // The BMP file's picture encoded as PNG. Raises PictureCodecError for a missing or unreadable file.
 QByteArray BmpFileToStream(const QString &fileName);
 
