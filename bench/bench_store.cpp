@@ -19,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -172,16 +173,19 @@ void BM_LoadItemListOfOneNode(benchmark::State &state)
     QTableView list;
     dsModule.model()->bindView(&list);
 
-    const double before = residentMegabytes();
     for (auto _ : state) {
         ReOpenQuery(&qryModule, sql);
         benchmark::DoNotOptimize(dsModule.model()->rowCount());
     }
     if (qryModule.RecordCount() != count || dsModule.model()->rowCount() != count)
         state.SkipWithError("wrong number of rows");
+    // What the loaded list itself takes: resident memory with it and after it has gone.
+    const double loaded = residentMegabytes();
+    qryModule.Close();
+    malloc_trim(0);
     state.counters["rows"] = count;
-    state.counters["list_MB"] = residentMegabytes() - before;
-    state.counters["rss_MB"] = residentMegabytes();
+    state.counters["list_MB"] = loaded - residentMegabytes();
+    state.counters["rss_MB"] = loaded;
     state.counters["peak_MB"] = peakMegabytes();
 }
 
