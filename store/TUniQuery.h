@@ -86,10 +86,19 @@ public:
     // there is none.
     bool Locate(const QString &fieldName, const QVariant &value, TLocateOptions options = {});
 
+    // A new empty row at the end becomes current, in insert state; the new-record hook then fills it.
     void Append();
+    // The current row into edit state. A query without rows has nothing to edit and raises.
     void Edit();
+    // Writes the pending insert or edit: an insert names only the fields that were given a value and reads
+    // the stored row back (with the table's defaults); an edit writes the changed fields, found by the key
+    // the row was read with. On an error the query stays in its state, so the change can be mended or
+    // cancelled.
     void Post();
+    // Drops the pending insert (the row goes, the former row is current again) or edit (values put back).
     void Cancel();
+    // Deletes the current row from its table; the next row becomes current, after the last the one before.
+    // A pending insert is cancelled instead.
     void Delete();
 
     // Runs right after Append has added the row, to fill fields of the new row. Bound to `context`, the
