@@ -278,14 +278,19 @@ void TDBTreeList::onModelReset()
 
 void TDBTreeList::restoreExpansion()
 {
-    expandAll();
+    // While a layout is pending, expanding only marks the node; the one layout that follows does the work.
+    // Expanding all at once here would lay a large catalogue out twice on every load.
+    scheduleDelayedItemsLayout();
     QSet<QString> still;
-    for (const QString &key : std::as_const(m_collapsed)) {
-        const int row = m_model->rowOfKey(key);
-        if (row < 0 || !m_model->rowHasChildren(row))
+    const int rows = DataSet() && DataSet()->Active() ? DataSet()->RecordCount() : 0;
+    for (int row = 0; row < rows; ++row) {
+        if (!m_model->rowHasChildren(row))
             continue;
-        collapse(m_model->indexOfRow(row, 0));
-        still.insert(key);
+        const QString key = m_model->keyOfRow(row);
+        if (m_collapsed.contains(key))
+            still.insert(key);
+        else
+            expand(m_model->indexOfRow(row, 0));
     }
     m_collapsed = still;
 }

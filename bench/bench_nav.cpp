@@ -1,0 +1,219 @@
+// The catalogue tree of one category with 5,000 nodes: read from the database, built into a tree, fully
+// expanded and laid out, as the navigation frame does on every category change. Four shapes, children
+// stored before their parents in the deep ones: wide (50 nodes with 99 children each), deep (50 chains
+// of 100 levels), bushy (8 children per node, five levels) and chain (one chain 5,000 levels down, far
+// beyond any real catalogue; the tree view's own layout grows with the square of the depth).
+
+#include "bench/BenchMain.h"
+
+#include "store/DBTreeModel.h"
+#include "store/DbKey.h"
+#include "store/SqlFormat.h"
+#include "store/TDBTreeList.h"
+#include "store/TDataSource.h"
+#include "store/TUniConnection.h"
+#include "store/TUniQuery.h"
+#include "store/uDataSetHelpers.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr int NodeCount = 5000;
+
+enum Shape { Wide, Deep, Bushy, Chain };
+
+// The tree list with its lazy layout run at once, so the measurement includes it.
+class MeasuredTree : public TDBTreeList
+{
+public:
+    using TDBTreeList::executeDelayedItemsLayout;
+};
+
+void check(int rc, sqlite3 *db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// A keyed database with the two catalogue tables and one category per shape.
+void createDatabase(const QString &fileName)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                          nullptr),
+          db);
+    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> handle(db, sqlite3_close_v2);
+    check(sqlite3_key(db, DatabaseKey, DatabaseKeyLength), db);
+    check(sqlite3_exec(db,
+                       "PRAGMA cipher_compatibility = 3;"
+                       "CREATE TABLE FenLei (FenLeiID TEXT NOT NULL PRIMARY KEY, MingCheng TEXT);"
+                       "CREATE TABLE JieGou (MuLuID TEXT NOT NULL PRIMARY KEY, PID TEXT NOT NULL DEFAULT '-1',"
+                       " MuLu TEXT, FenLeiID TEXT NOT NULL REFERENCES FenLei(FenLeiID) ON DELETE CASCADE,"
+                       " BeiZhu TEXT);"
+                       "CREATE INDEX JieGou_FenLeiID ON JieGou(FenLeiID);"
+                       "CREATE INDEX JieGou_PID ON JieGou(PID);",
+                       nullptr, nullptr, nullptr),
+          db);
+
+    sqlite3_stmt *insert = nullptr;
+    check(sqlite3_prepare_v2(db, "insert into JieGou(MuLuID,PID,MuLu,FenLeiID) values(?,?,?,?)", -1, &insert, nullptr),
+          db);
+    check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+    const auto add = [&](const QString &key, const QString &parent, const QString &category) {
+        const QByteArray k = key.toUtf8(), p = parent.toUtf8(), c = category.toUtf8();
+        const QByteArray name = QStringLiteral("第%1节").arg(key).toUtf8();
+        sqlite3_bind_text(insert, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(insert), db);
+        sqlite3_reset(insert);
+    };
+    for (const char *category : {"wide", "deep", "bushy", "chain"}) {
+        check(sqlite3_exec(db, QStringLiteral("insert into FenLei values('%1','%1')").arg(QLatin1String(category)).toUtf8(),
+                           nullptr, nullptr, nullptr),
+              db);
+    }
+    // Keys as long as the program's own.
+    const auto key = [](const char *shape, int i) { return QStringLiteral("%1%2").arg(QLatin1String(shape)).arg(i, 26, 10, QLatin1Char('0')); };
+    for (int i = 0; i < NodeCount; ++i)
+        add(key("wide", i), i % 100 == 0 ? QStringLiteral("-1") : key("wide", i - i % 100), QStringLiteral("wide"));
+    for (int i = NodeCount - 1; i >= 0; --i)
+        add(key("deep", i), i % 100 == 0 ? QStringLiteral("-1") : key("deep", i - 1), QStringLiteral("deep"));
+    for (int i = 0; i < NodeCount; ++i)
+        add(key("bsh", i), i == 0 ? QStringLiteral("-1") : key("bsh", (i - 1) / 8), QStringLiteral("bushy"));
+    for (int i = NodeCount - 1; i >= 0; --i)
+        add(key("chn", i), i == 0 ? QStringLiteral("-1") : key("chn", i - 1), QStringLiteral("chain"));
+    check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+    sqlite3_finalize(insert);
+}
+
+// The database and the query, made once for the process. The tree list belongs to each benchmark run:
+// widgets must be gone before the application object is.
+class Catalogue
+{
+public:
+    Catalogue()
+    {
+        if (!m_dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        const QString file = m_dir.filePath(QStringLiteral("Quelmar_Zorvent.db"));
+        createDatabase(file);
+        m_connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+        m_connection.setDatabase(file);
+        m_connection.Open();
+        m_query.setConnection(&m_connection);
+        m_source.setDataSet(&m_query);
+    }
+
+    void load(const QString &category)
+    {
+        ReOpenQuery(&m_query, FormatSQL(QStringLiteral("select * from JieGou where FenLeiID = %s"), {category}));
+    }
+
+    TDataSource *source() { return &m_source; }
+    int nodes() const { return m_query.RecordCount(); }
+
+private:
+    QTemporaryDir m_dir;
+    TUniConnection m_connection;
+    TUniQuery m_query;
+    TDataSource m_source;
+};
+
+// A tree list set up as the navigation frame sets up its own.
+class Tree
+{
+public:
+    explicit Tree(TDataSource *source)
+    {
+        m_tree.setKeyField(QStringLiteral("MuLuID"));
+        m_tree.setParentField(QStringLiteral("PID"));
+        m_tree.setRootValue(QStringLiteral("-1"));
+        m_tree.setVisibleFields({QStringLiteral("MuLu")});
+        m_tree.setMultiSelect(true);
+        m_tree.resize(300, 600);
+        m_tree.show();
+        m_tree.setDataSource(source);
+    }
+
+    void showAll()
+    {
+        m_tree.FullExpand();
+        m_tree.executeDelayedItemsLayout();
+        m_tree.viewport()->grab();
+    }
+
+    // Builds the tree again from the rows already read.
+    void rebuild(TDataSource *source)
+    {
+        m_tree.setDataSource(nullptr);
+        m_tree.setDataSource(source);
+        showAll();
+    }
+
+private:
+    MeasuredTree m_tree;
+};
+
+Catalogue &catalogue()
+{
+    static Catalogue instance;
+    return instance;
+}
+
+QString categoryOf(Shape shape)
+{
+    switch (shape) {
+    case Wide:
+        return QStringLiteral("wide");
+    case Deep:
+        return QStringLiteral("deep");
+    case Bushy:
+        return QStringLiteral("bushy");
+    case Chain:
+        return QStringLiteral("chain");
+    }
+    return {};
+}
+
+// A category change: the catalogue read, built, expanded and laid out.
+void BM_LoadAndExpand(benchmark::State &state)
+{
+    const QString category = categoryOf(Shape(state.range(0)));
+    Catalogue &c = catalogue();
+    Tree tree(c.source());
+    for (auto _ : state) {
+        c.load(category);
+        tree.showAll();
+    }
+    state.counters["nodes"] = c.nodes();
+    state.SetLabel(category.toStdString());
+}
+BENCHMARK(BM_LoadAndExpand)->DenseRange(Wide, Chain)->Unit(benchmark::kMillisecond);
+
+// The tree alone: built from rows in memory, expanded and laid out.
+void BM_BuildAndExpand(benchmark::State &state)
+{
+    const QString category = categoryOf(Shape(state.range(0)));
+    Catalogue &c = catalogue();
+    c.load(category);
+    Tree tree(c.source());
+    for (auto _ : state)
+        tree.rebuild(c.source());
+    state.counters["nodes"] = c.nodes();
+    state.SetLabel(category.toStdString());
+}
+BENCHMARK(BM_BuildAndExpand)->DenseRange(Wide, Chain)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+ZORVENT_BENCHMARK_MAIN()
