@@ -290,6 +290,33 @@ TEST_F(PlayContentTest, SpaceBackspaceAndEscNeverReachTheFocusedControl)
     EXPECT_EQ(replayClicks.count(), 0);
 }
 
+// A shortcut on one of the three keys elsewhere in the program does not take it from the player.
+TEST_F(PlayContentTest, ShortcutsOfOtherWindowsDoNotTakeThePlayersKeys)
+{
+    QWidget other;
+    QList<QAction *> actions;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Escape}) {
+        auto *action = new QAction(&other);
+        action->setShortcut(QKeySequence(key));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        other.addAction(action);
+        actions.append(action);
+    }
+    other.show();
+    QSignalSpy space(actions[0], &QAction::triggered), backspace(actions[1], &QAction::triggered),
+        escape(actions[2], &QAction::triggered);
+
+    const auto form = open({"T1", "T2"});
+    form->btnNext->setFocus();
+    QTest::keyClick(form->btnNext, Qt::Key_Space);
+    EXPECT_EQ(form->pIndex, 1);
+    QTest::keyClick(form->btnNext, Qt::Key_Backspace);
+    EXPECT_EQ(form->pIndex, 0);
+    QTest::keyClick(form->btnNext, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(space.count() + backspace.count() + escape.count(), 0);
+}
+
 TEST_F(PlayContentTest, EscOrTheCloseBoxEndsTheModalRun)
 {
     for (const bool byEsc : {true, false}) {
