@@ -111,6 +111,8 @@ void TDBTreeList::applyColumns()
         const bool shown = m_visibleFields.isEmpty() || m_visibleFields.contains(fields.value(c), Qt::CaseInsensitive);
         setColumnHidden(c, !shown);
     }
+    // The branches and indentation go with the first shown column, not with a hidden key column.
+    setTreePosition(qMax(FirstVisibleColumn(), 0));
 }
 
 int TDBTreeList::FirstVisibleColumn() const

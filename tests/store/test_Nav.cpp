@@ -61,6 +61,7 @@ TEST_F(NavTest, MenuButtonAndTreeAreSetUpAsTheHostAsks)
     main->setCurFenLeiID(QStringLiteral("c"));
     const int nameColumn = dmMain->qryJieGou->FieldIndex(QStringLiteral("MuLu"));
     EXPECT_EQ(main->treeLstMuLu->FirstVisibleColumn(), nameColumn);
+    EXPECT_EQ(main->treeLstMuLu->treePosition(), nameColumn) << "the tree's branches would not show";
     for (int c = 0; c < dmMain->qryJieGou->FieldCount(); ++c)
         EXPECT_EQ(main->treeLstMuLu->isColumnHidden(c), c != nameColumn) << c;
     EXPECT_EQ(NodeIndex(main->treeLstMuLu, QStringLiteral("n")).data().toString(), QStringLiteral("n"));
