@@ -25,13 +25,17 @@ public:
         QString key; // TuPian.TuPianID
         int pos = 0; // the picture tab's index; empty tabs leave gaps
         QByteArray png;
+        // The editor holds `png` as the bytes stored under `key`: when the item's stored row of that key
+        // still has bytes of that length, the row keeps them and only its position is brought up to date.
+        bool stored = false;
     };
     enum class Outcome { Inserted, Updated };
 
-    // `update` rewrites the stored row (its date and node stay) and replaces all stored pictures of the item
-    // by `pictures`; when there is no row to update, the item is inserted with `item.muLuId` and `today`
-    // instead, as a new item would be. Without `update` the item is inserted. Raises EDatabaseError when
-    // a statement fails; the database is then as it was before.
+    // `update` rewrites the stored row (its date and node stay) and makes `pictures` the item's stored
+    // pictures: stored rows that are not among them go, and so do all of them when `pictures` is empty.
+    // When there is no row to update, the item is inserted with `item.muLuId` and `today` instead, as a
+    // new item would be. Without `update` the item is inserted. Raises EDatabaseError when a statement
+    // fails; the database is then as it was before.
     static Outcome write(const Item &item, const QList<Picture> &pictures, bool update,
                          const QDate &today = QDate::currentDate());
 };

@@ -412,11 +412,12 @@ bool TfraCaptureItem::Save(int sType)
                 continue;
             PictureModel *picture = view->Picture();
             QByteArray png = picture->storedBytes();
-            if (png.isEmpty()) {
+            const bool stored = !png.isEmpty();
+            if (!stored) {
                 ImgMergeAll(view);
                 png = PictureCodec::encodePng(picture->flattened());
             }
-            pictures.append({pcCaptureItemImgs->Pages(i)->Hint(), i, png});
+            pictures.append({pcCaptureItemImgs->Pages(i)->Hint(), i, png, stored});
             encoded.append({picture, picture->revision()});
         }
 

@@ -280,6 +280,30 @@ TEST_F(CaptureItemTest, LoadingShowsThePicturesInStoredOrderAndSavingKeepsUnchan
         EXPECT_EQ(pictures[i].pos, i);
 }
 
+// Pictures the learner closed, with confirmation, do not come back with the next load.
+TEST_F(CaptureItemTest, ClosedPicturesAreRemovedFromTheStoredItem)
+{
+    const QString id = QStringLiteral("item-5");
+    const QList<QByteArray> bytes = storeItem(id, {0, 1});
+    frame.Init(QString());
+    frame.LoadTi(id);
+
+    prompts.yesNoAnswers = {Prompts::IdYes};
+    frame.pcCaptureItemImgsClose(); // the first picture
+    ASSERT_TRUE(frame.Save(1));
+    QList<StoredPicture> pictures = storedPictures(id);
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures[0].key, id + "-pic1");
+    EXPECT_EQ(pictures[0].pos, 0);
+    EXPECT_EQ(pictures[0].bytes, bytes[1]);
+
+    prompts.yesNoAnswers = {Prompts::IdYes};
+    frame.ClearImgs();
+    ASSERT_TRUE(frame.Save(1));
+    EXPECT_TRUE(storedPictures(id).isEmpty());
+    EXPECT_EQ(scalar(FormatSQL("select count(*) from TiMu where TiMuID=%s", {id})).toInt(), 1);
+}
+
 TEST_F(CaptureItemTest, LoadingAnItemWithoutPicturesFoldsThePictureArea)
 {
     storeItem(QStringLiteral("bare"), {});
