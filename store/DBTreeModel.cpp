@@ -433,6 +433,15 @@ bool DBTreeModel::dropTarget(const QMimeData *data, const QModelIndex &parent, Q
         if (moved.contains(x))
             return false;
     }
+    // A node dragged along with one of its ancestors moves with that ancestor and keeps its own parent.
+    const QList<int> dragged = moved;
+    moved.removeIf([this, &dragged](int r) {
+        for (int x = m_nodes[size_t(r)].parent; x >= 0; x = m_nodes[size_t(x)].parent) {
+            if (dragged.contains(x))
+                return true;
+        }
+        return false;
+    });
     if (parentValue)
         *parentValue = target >= 0 ? m_keys[size_t(target)] : m_rootValue.toString();
     if (rows)

@@ -66,6 +66,14 @@ QString loadedCategory(const TUniQuery *query)
     return query ? query->property(LoadedCategoryProperty).toString() : QString();
 }
 
+// The categories query of the data module, which the category actions work on.
+TUniQuery *categoriesQuery()
+{
+    if (!dmMain)
+        throw EDatabaseError(QStringLiteral("数据模块尚未创建。"));
+    return dmMain->qryFenLei;
+}
+
 void ensureOpen(TUniQuery *query)
 {
     if (!query->Active())
@@ -343,7 +351,7 @@ void TfraNav::actNew_FenLeiExecute()
                                         QStringLiteral("请根据您的年级、学期、学科创建一个分类："), name)
         || name.isEmpty())
         return;
-    TUniQuery *categories = dmMain->qryFenLei;
+    TUniQuery *categories = categoriesQuery();
     ensureOpen(categories);
     const int nameColumn = categories->FieldByName(QStringLiteral("MingCheng")).Index();
     for (int row = 0; row < categories->RecordCount(); ++row) {
@@ -389,7 +397,7 @@ void TfraNav::actFenLei_ReNameExecute()
     if (!Prompts::instance().inputQuery(QStringLiteral("重命名分类"), QStringLiteral("新名称"), name)
         || name.isEmpty())
         return;
-    TUniQuery *categories = dmMain->qryFenLei;
+    TUniQuery *categories = categoriesQuery();
     ensureOpen(categories);
     if (!categories->Locate(QStringLiteral("FenLeiID"), CurFenLeiID()))
         return;
@@ -419,7 +427,7 @@ void TfraNav::actFenLei_DelExecute()
     if (AskYesNo(QStringLiteral("分类删除后，其包含的目录及内容也将全部删除，\r确认要删除当前分类吗？")) != 6)
         return;
     const QString key = CurFenLeiID();
-    TUniQuery *categories = dmMain->qryFenLei;
+    TUniQuery *categories = categoriesQuery();
     std::exception_ptr failure;
     {
         // The nodes, their items and pictures (by the schema's cascades) and the category go together.

@@ -114,6 +114,13 @@ TEST_F(NavTest, DraggingANodeReparentsItButNeverBelowItself)
     }
     EXPECT_EQ(pidOf(QStringLiteral("b")), QStringLiteral("-1"));
 
+    // A node dragged together with its parent stays below that parent.
+    data.reset(model->mimeData({NodeIndex(tree, QStringLiteral("a")), NodeIndex(tree, QStringLiteral("a1"))}));
+    EXPECT_TRUE(model->dropMimeData(data.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    EXPECT_EQ(TreeShape(tree), QStringList({"a@", "a1@a", "b@"}));
+    data = drag(QStringLiteral("a"));
+    EXPECT_TRUE(model->dropMimeData(data.get(), Qt::MoveAction, -1, -1, NodeIndex(tree, QStringLiteral("b"))));
+
     // Onto empty space: back to the top.
     data = drag(QStringLiteral("a1"));
     EXPECT_TRUE(model->dropMimeData(data.get(), Qt::MoveAction, -1, -1, QModelIndex()));
