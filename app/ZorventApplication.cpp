@@ -18,26 +18,3 @@ bool ZorventApplication::notify(QObject *receiver, QEvent *event)
     }
     return false;
 }
-
-void ShowUncaughtError(const std::exception &error)
-{
-    ShowError(QString::fromUtf8(error.what()));
-}
-
-void ShowUncaughtError()
-{
-    ShowError(QStringLiteral("发生未知错误。"));
-}
-
-bool RunGuarded(const std::function<void()> &step)
-{
-    try {
-        step();
-        return true;
-    } catch (const std::exception &error) {
-        ShowUncaughtError(error);
-    } catch (...) {
-        ShowUncaughtError();
-    }
-    return false;
-}

@@ -1,6 +1,6 @@
 #include "app/uSplash.h"
 
-#include "app/ZorventApplication.h"
+#include "store/uWinPublic.h"
 #include "platform/PictureCodec.h"
 #include "platform/ProgramFolder.h"
 

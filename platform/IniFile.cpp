@@ -167,13 +167,23 @@ QString encodeValue(const QString &value)
 
 } // namespace
 
-IniWriteError::IniWriteError(const QString &fileName, const QString &reason)
-    : std::runtime_error(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(fileName)).toStdString())
-    , m_fileName(fileName)
-    , m_message(QString::fromStdString(what()))
+namespace {
+
+QString iniWriteMessage(const QString &fileName, const QString &reason)
 {
+    QString message = QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(fileName));
     if (!reason.isEmpty())
-        m_message += QLatin1Char('\n') + reason;
+        message += QLatin1Char('\n') + reason;
+    return message;
+}
+
+} // namespace
+
+IniWriteError::IniWriteError(const QString &fileName, const QString &reason)
+    : std::runtime_error(iniWriteMessage(fileName, reason).toStdString())
+    , m_fileName(fileName)
+    , m_message(iniWriteMessage(fileName, reason))
+{
 }
 
 TIniFile::TIniFile(const QString &fileName)

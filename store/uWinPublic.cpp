@@ -61,6 +61,29 @@ int AskYesNo(const QString &text)
                                           Prompts::Buttons::YesNo);
 }
 
+void ShowUncaughtError(const std::exception &error)
+{
+    ShowError(QString::fromUtf8(error.what()));
+}
+
+void ShowUncaughtError()
+{
+    ShowError(QStringLiteral("发生未知错误。"));
+}
+
+bool RunGuarded(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &error) {
+        ShowUncaughtError(error);
+    } catch (...) {
+        ShowUncaughtError();
+    }
+    return false;
+}
+
 bool IsProgIDInstalled(const QString &progId)
 {
     return ProgIdRegistry::isInstalled(progId);

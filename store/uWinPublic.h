@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QString>
 
+#include <exception>
+#include <functional>
+
 // The dataset helpers belong with the shared helpers; callers reach them through this header too.
 #include "store/uDataSetHelpers.h"
 
@@ -23,6 +26,14 @@ void ShowWarning(const QString &text);
 void ShowInfo(const QString &text);
 // 6 for Yes, 7 for No.
 int AskYesNo(const QString &text);
+
+// Shows an error that no handler caught, as the platform's default exception dialog did: title "错误" and
+// the message.
+void ShowUncaughtError(const std::exception &error);
+void ShowUncaughtError();
+// Runs one step and shows what it raises; true when it ran through. Start-up steps and handler boundaries
+// use it so that one failing step does not take the following ones with it.
+bool RunGuarded(const std::function<void()> &step);
 
 bool IsProgIDInstalled(const QString &progId);
 

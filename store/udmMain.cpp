@@ -24,28 +24,6 @@ TRichViewPublic *RichViewPublic = nullptr;
 
 namespace {
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const EDatabaseError *>(&e))
-        return db->message();
-    if (const auto *ini = dynamic_cast<const IniWriteError *>(&e))
-        return ini->message();
-    return QString::fromUtf8(e.what());
-}
-
-// One step of setting up or tearing down: a failure is shown and the caller goes on with the next step.
-template<typename Step>
-void reportedStep(Step step)
-{
-    try {
-        step();
-    } catch (const std::exception &e) {
-        ShowError(errorText(e));
-    } catch (...) {
-        ShowError(QStringLiteral("未知错误。"));
-    }
-}
-
 TUniConnection &mainConnection()
 {
     if (!dmMain)
@@ -108,22 +86,22 @@ TdmMain::~TdmMain()
 
 void TdmMain::DataModuleCreate()
 {
-    reportedStep([this] {
+    RunGuarded([this] {
         m_richViewPublic = std::make_unique<TRichViewPublic>();
         RichViewPublic = m_richViewPublic.get();
     });
-    reportedStep([] { AppPath = ProgramFolder(); });
-    reportedStep([] {
+    RunGuarded([] { AppPath = ProgramFolder(); });
+    RunGuarded([] {
         if (!IniOptions)
             throw std::runtime_error("设置对象尚未创建。");
         IniOptions->LoadFromFile(AppPath + QStringLiteral("Zorvent_Config.ini"));
     });
-    reportedStep([] {
+    RunGuarded([] {
         if (!IniOptions)
             throw std::runtime_error("设置对象尚未创建。");
         ApplySkin(IniOptions->SystemSkin());
     });
-    reportedStep([this] {
+    RunGuarded([this] {
         QString error;
         if (!OpenDatabase(conMain, AppPath + QStringLiteral("Quelmar_Zorvent.db"), &error))
             throw EDatabaseError(error);
@@ -134,7 +112,7 @@ void TdmMain::DataModuleDestroy()
 {
     RichViewPublic = nullptr;
     m_richViewPublic.reset();
-    reportedStep([] {
+    RunGuarded([] {
         if (IniOptions)
             IniOptions->SaveToFile(AppPath + QStringLiteral("Zorvent_Config.ini"));
     });

@@ -4,6 +4,7 @@
 #include "app/uZorventMain.h"
 #include "platform/ShortDateFormat.h"
 #include "store/uIniOptions.h"
+#include "store/uWinPublic.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempHome.h"
 
