@@ -20,9 +20,13 @@ void TcxSplitter::setControlledSize(int size)
     const QList<int> all = sizes();
     if (all.size() < 2)
         return;
-    const int total = std::max(all.at(0) + all.at(1), size + 1);
+    // Before the splitter is laid out its sizes are only proportions: the first pane then keeps at least
+    // the room it asks for, so that opening does not squeeze it to nothing.
+    const QSize wanted = widget(0)->sizeHint();
+    const int room = orientation() == Qt::Vertical ? wanted.height() : wanted.width();
+    const int first = std::max(all.at(0) + all.at(1) - size, size == 0 ? 1 : room);
     m_moving = true;
-    setSizes({total - size, size});
+    setSizes({first, size});
     m_moving = false;
 }
 
@@ -30,8 +34,6 @@ void TcxSplitter::OpenSplitter()
 {
     if (m_state == ssOpened)
         return;
-    if (count() >= 2)
-        widget(1)->show();
     setControlledSize(m_openSize);
     m_state = ssOpened;
     emit AfterOpen();

@@ -10,17 +10,13 @@
 #include "platform/ChineseFonts.h"
 #include "platform/PictureCodec.h"
 #include "platform/Prompts.h"
-#include "store/EDatabaseError.h"
 #include "store/TRichViewEdit.h"
 #include "store/uCLS_TiMu.h"
+#include "store/uMuLu_Sel.h"
 #include "store/uPublic_RichView.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
 
-#if __has_include("store/uMuLu_Sel.h")
-#include "store/uMuLu_Sel.h"
-#define ZORVENT_HAVE_MULU_SEL 1
-#endif
 
 #include <QDialog>
 #include <QFrame>
@@ -33,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSizeGrip>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -45,13 +42,6 @@ const QString LineEnd = QStringLiteral("\r\n");
 const QString LabelFont = ChineseFonts::HeiTi;
 const QString ValueFont = ChineseFonts::SongTi;
 constexpr int PreviewFontSize = 12;
-
-QString errorMessage(const std::exception &error)
-{
-    if (const auto *database = dynamic_cast<const EDatabaseError *>(&error))
-        return database->message();
-    return QString::fromUtf8(error.what());
-}
 
 QString tabCaption(int index)
 {
@@ -250,11 +240,7 @@ TImageEnVect *TfraCaptureItem::GetImg(int pageIndex) const
 
 std::function<QString()> &TfraCaptureItem::MuLuPicker()
 {
-#ifdef ZORVENT_HAVE_MULU_SEL
     static std::function<QString()> picker = [] { return SelectMuLuID(); };
-#else
-    static std::function<QString()> picker = [] { return QString(); };
-#endif
     return picker;
 }
 
@@ -387,7 +373,9 @@ void TfraCaptureItem::LoadTi(const QString &iid)
 
 bool TfraCaptureItem::Save(int sType)
 {
-    try {
+    bool stored = false;
+    // A failure is shown here, so that the caller's own handler goes on (saving all items, reloading).
+    RunGuarded([&] {
         // An item that has never been stored has no node: it is inserted, whatever the caller asked for.
         const bool update = sType != 0 && !FMuLuID.isEmpty();
         QString node = FMuLuID;
@@ -395,7 +383,7 @@ bool TfraCaptureItem::Save(int sType)
             node = MuLuPicker()();
             if (node.isEmpty()) {
                 ShowError(QStringLiteral("没有能储存的目录!"));
-                return false;
+                return;
             }
         }
 
@@ -412,12 +400,12 @@ bool TfraCaptureItem::Save(int sType)
                 continue;
             PictureModel *picture = view->Picture();
             QByteArray png = picture->storedBytes();
-            const bool stored = !png.isEmpty();
-            if (!stored) {
+            const bool unchanged = !png.isEmpty();
+            if (!unchanged) {
                 ImgMergeAll(view);
                 png = PictureCodec::encodePng(picture->flattened());
             }
-            pictures.append({pcCaptureItemImgs->Pages(i)->Hint(), i, png, stored});
+            pictures.append({pcCaptureItemImgs->Pages(i)->Hint(), i, png, unchanged});
             encoded.append({picture, picture->revision()});
         }
 
@@ -427,13 +415,9 @@ bool TfraCaptureItem::Save(int sType)
         FMuLuID = node;
         for (int i = 0; i < encoded.size(); ++i)
             encoded[i].picture->markStored(pictures[i].png, encoded[i].revision);
-        return true;
-    } catch (const std::exception &error) {
-        ShowError(errorMessage(error));
-    } catch (...) {
-        ShowError(QStringLiteral("未知错误。"));
-    }
-    return false;
+        stored = true;
+    });
+    return stored;
 }
 
 void TfraCaptureItem::Preview(TRichViewEdit *editor)
@@ -483,18 +467,16 @@ void TfraCaptureItem::Preview(TRichViewEdit *editor)
     }
 
     editor->Format();
+    // The caret goes to the top as well: a view that is shown later scrolls to its caret.
+    editor->moveCursor(QTextCursor::Start);
     editor->ScrollTo(0);
     editor->setReadOnly(true);
 }
 
 void TfraCaptureItem::popupEdtPreviewPropertiesInitPopup()
 {
-    try {
-        Preview(richEdtPreview);
-    } catch (const std::exception &error) {
-        ShowError(errorMessage(error));
+    if (!RunGuarded([this] { Preview(richEdtPreview); }))
         return;
-    }
     popupPreview->move(popupEdtPreview->mapToGlobal(QPoint(0, popupEdtPreview->height())));
     popupPreview->show();
 }
