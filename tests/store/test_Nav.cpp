@@ -476,3 +476,47 @@ TEST_F(NavTest, TheLookupNeverChoosesACategoryByItself)
     EXPECT_EQ(frame->lookupFenLei->currentText(), QStringLiteral("数学"));
     EXPECT_EQ(frame->CurFenLeiID(), QStringLiteral("k2"));
 }
+
+TEST_F(NavTest, ADeleteThatFailsHalfWayLeavesTheSubtreeOrCategoryWhole)
+{
+    addCategory(QStringLiteral("c"), QStringLiteral("c"));
+    addNode(QStringLiteral("A"), QStringLiteral("-1"), QStringLiteral("c"));
+    addNode(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("c"));
+    addNode(QStringLiteral("A2"), QStringLiteral("A"), QStringLiteral("c"));
+    addItem(QStringLiteral("t1"), QStringLiteral("A1"));
+    // The database refuses to let the node itself go, after its children have gone.
+    exec(QStringLiteral("create trigger keepA before delete on JieGou when old.MuLuID = 'A' "
+                        "begin select raise(abort, 'A stays'); end"));
+    exec(QStringLiteral("create trigger keepC before delete on FenLei "
+                        "begin select raise(abort, 'c stays'); end"));
+    reopenCategories();
+    auto frame = makeFrame(true);
+    frame->setCurFenLeiID(QStringLiteral("c"));
+    const QStringList shape = TreeShape(frame->treeLstMuLu);
+    ASSERT_EQ(shape, QStringList({"A@", "A1@A", "A2@A"}));
+
+    frame->setCurMuLuID(QStringLiteral("A"));
+    prompts.yesNoAnswers = {Prompts::IdYes};
+    frame->actMuLu_Del->trigger();
+    EXPECT_EQ(count(QStringLiteral("JieGou")), 3);
+    EXPECT_EQ(count(QStringLiteral("TiMu")), 1);
+    EXPECT_EQ(TreeShape(frame->treeLstMuLu), shape);
+    EXPECT_EQ(frame->CurMuLuID(), QStringLiteral("A"));
+
+    // The nodes' statement goes through; the category's row does not, and the nodes come back.
+    exec(QStringLiteral("drop trigger keepA"));
+    prompts.yesNoAnswers = {Prompts::IdYes};
+    frame->actFenLei_Del->trigger();
+    EXPECT_EQ(count(QStringLiteral("FenLei")), 1);
+    EXPECT_EQ(count(QStringLiteral("JieGou")), 3);
+    EXPECT_EQ(count(QStringLiteral("TiMu")), 1);
+    EXPECT_EQ(frame->CurFenLeiID(), QStringLiteral("c"));
+    EXPECT_EQ(frame->lookupFenLei->currentText(), QStringLiteral("c"));
+    EXPECT_EQ(TreeShape(frame->treeLstMuLu), shape);
+
+    ASSERT_EQ(prompts.shown.size(), 4);
+    EXPECT_EQ(prompts.shown[1].title, QStringLiteral("错误"));
+    EXPECT_TRUE(prompts.shown[1].text.contains(QStringLiteral("A stays")));
+    EXPECT_EQ(prompts.shown[3].title, QStringLiteral("错误"));
+    EXPECT_TRUE(prompts.shown[3].text.contains(QStringLiteral("c stays")));
+}
