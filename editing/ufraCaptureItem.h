@@ -78,7 +78,9 @@ public:
     void ImgMergeAll(TImageEnVect *iimg = nullptr);
     // Removes all pictures after the learner has confirmed it.
     void ClearImgs();
-    // Fills the editor with the stored item `iid`, each picture on its own tab in stored order.
+    // Fills a new editor with the stored item `iid`, each picture on its own tab in stored order. A picture
+    // that cannot be decoded gets a placeholder tab and a warning. Database errors reach the caller before
+    // anything in the editor has changed.
     void LoadTi(const QString &iid);
     // Stores the item and its pictures: 1 updates the stored item, 0 inserts it. An item without a
     // catalogue node asks for one first. Failures are shown to the learner; false when nothing was stored.
