@@ -1,6 +1,7 @@
 // The recitation player: stepping through items by key in both modes, its keys, its window, and the items
 // that cannot be shown.
 
+#include "DocumentLines.h"
 #include "ItemDatabaseFixture.h"
 
 #include "app/uPlayContent.h"
@@ -48,23 +49,6 @@ QByteArray Png(int width, int height, QColor color)
     return PictureCodec::encodePng(picture);
 }
 
-// The stage as one line per paragraph; a picture reads as "<key WxH>".
-QStringList Lines(const QTextDocument *document)
-{
-    QStringList lines;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        QString line;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
-            if (image.isValid())
-                line += QStringLiteral("<%1 %2x%3>").arg(image.name()).arg(image.width()).arg(image.height());
-            else
-                line += it.fragment().text();
-        }
-        lines.append(line);
-    }
-    return lines;
-}
 
 class PlayContentTest : public ItemDatabaseTest
 {
@@ -105,7 +89,7 @@ protected:
         return form;
     }
 
-    QStringList stage(const TfrmPlayContent &form) const { return Lines(form.richEdtStage->document()); }
+    QStringList stage(const TfrmPlayContent &form) const { return DocumentLines(form.richEdtStage->document()); }
 
     // What each fixture item shows: its title, and the rest of it. The stage ends with an empty paragraph.
     const QStringList title1 = {"标题：静夜思"};
@@ -133,7 +117,7 @@ void RunSteps(TfrmPlayContent &form, QWidget *target, const QList<Step> &steps)
         EXPECT_EQ(form.IDIndex, step.idIndex);
         EXPECT_EQ(form.pIndex, step.pIndex);
         EXPECT_EQ(form.CurID(), form.iids.value(step.idIndex));
-        EXPECT_EQ(Lines(form.richEdtStage->document()), step.shown);
+        EXPECT_EQ(DocumentLines(form.richEdtStage->document()), step.shown);
         EXPECT_TRUE(form.richEdtStage->isReadOnly());
     }
 }

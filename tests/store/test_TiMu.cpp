@@ -1,5 +1,6 @@
 // The study item: loading it by key, and its reading layout in a rich-text view.
 
+#include "DocumentLines.h"
 #include "ItemDatabaseFixture.h"
 
 #include "platform/ChineseFonts.h"
@@ -46,24 +47,6 @@ QByteArray DetailedPng(int width, int height)
     return PictureCodec::encodePng(picture);
 }
 
-// The document as one line per paragraph; a picture reads as "<key WxH>".
-QStringList Lines(const QTextDocument *document)
-{
-    QStringList lines;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        QString line;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextImageFormat image = fragment.charFormat().toImageFormat();
-            if (image.isValid())
-                line += QStringLiteral("<%1 %2x%3>").arg(image.name()).arg(image.width()).arg(image.height());
-            else
-                line += fragment.text();
-        }
-        lines.append(line);
-    }
-    return lines;
-}
 
 QList<QTextImageFormat> Pictures(const QTextDocument *document)
 {
@@ -242,7 +225,7 @@ TEST_F(TiMuTest, WholeItemLayout)
     item.Preview(&view, 0, 0);
 
     const QTextDocument *document = view.document();
-    EXPECT_EQ(Lines(document), sampleLines);
+    EXPECT_EQ(DocumentLines(document), sampleLines);
 
     for (const QString &label : {QStringLiteral("标题："), QStringLiteral("内容："), QStringLiteral("关键字：")}) {
         SCOPED_TRACE(label.toStdString());
@@ -286,13 +269,13 @@ TEST_F(TiMuTest, TestModeShowsTheQuestionThenAppendsTheAnswer)
     view.InsertText(QStringLiteral("上一条\r\n"));
 
     item.Preview(&view, 1, 0);
-    EXPECT_EQ(Lines(view.document()), QStringList({"标题：勾股定理", ""}));
+    EXPECT_EQ(DocumentLines(view.document()), QStringList({"标题：勾股定理", ""}));
     EXPECT_FALSE(view.isReadOnly());
 
     // The learner clicked into the question meanwhile: the answer still goes below it.
     view.moveCursor(QTextCursor::Start);
     item.Preview(&view, 1, 1);
-    EXPECT_EQ(Lines(view.document()), sampleLines);
+    EXPECT_EQ(DocumentLines(view.document()), sampleLines);
     EXPECT_TRUE(view.isReadOnly());
     EXPECT_EQ(FormatOf(view.document(), QStringLiteral("内容：")).foreground().color(), QColor(Qt::red));
 }
@@ -313,7 +296,7 @@ TEST_F(TiMuTest, OtherStepsAndTagsLeaveTheViewAsItWas)
             view.InsertText(QStringLiteral("原来的内容\r\n"));
             view.setReadOnly(readOnly);
             item.Preview(&view, c.tag, c.pIndex);
-            EXPECT_EQ(Lines(view.document()), QStringList({"原来的内容", ""}));
+            EXPECT_EQ(DocumentLines(view.document()), QStringList({"原来的内容", ""}));
             EXPECT_EQ(view.isReadOnly(), readOnly);
         }
     }
@@ -327,15 +310,15 @@ TEST_F(TiMuTest, TitlelessItemInBothModes)
     const QStringList body = {"内容：正文", "关键字：词", "<P1 8x8>", ""};
 
     item.Preview(&view, 0, 0);
-    EXPECT_EQ(Lines(view.document()), body);
+    EXPECT_EQ(DocumentLines(view.document()), body);
     EXPECT_EQ(view.document()->begin().blockFormat().leftMargin(), 20);
 
     item.Preview(&view, 1, 0);
-    EXPECT_EQ(Lines(view.document()), QStringList({""}));
+    EXPECT_EQ(DocumentLines(view.document()), QStringList({""}));
     EXPECT_TRUE(view.document()->isEmpty());
 
     item.Preview(&view, 1, 1);
-    EXPECT_EQ(Lines(view.document()), body);
+    EXPECT_EQ(DocumentLines(view.document()), body);
 }
 
 TEST_F(TiMuTest, EmptyContentAndKeywordsShowNeitherLabel)
@@ -344,12 +327,12 @@ TEST_F(TiMuTest, EmptyContentAndKeywordsShowNeitherLabel)
     addPicture(QStringLiteral("P1"), QStringLiteral("T3"), 0, Png(8, 8));
     TTiMu item(QStringLiteral("T3"));
     item.Preview(&view, 0, 0);
-    EXPECT_EQ(Lines(view.document()), QStringList({"标题：只有标题", "<P1 8x8>", ""}));
+    EXPECT_EQ(DocumentLines(view.document()), QStringList({"标题：只有标题", "<P1 8x8>", ""}));
 
     addFullItem(QStringLiteral("T4"), QString(), QString(), QString());
     TTiMu empty(QStringLiteral("T4"));
     empty.Preview(&view, 0, 0);
-    EXPECT_EQ(Lines(view.document()), QStringList({""}));
+    EXPECT_EQ(DocumentLines(view.document()), QStringList({""}));
     EXPECT_TRUE(view.isReadOnly());
 }
 
@@ -409,7 +392,7 @@ TEST_F(TiMuTest, UndecodablePicturesAreReportedOnceAndTheRestStillShows)
 
     item.Preview(&view, 0, 0);
 
-    EXPECT_EQ(Lines(view.document()), QStringList({"标题：题", "内容：文", "关键字：词", "<A 20x10>", "【图片无法显示】",
+    EXPECT_EQ(DocumentLines(view.document()), QStringList({"标题：题", "内容：文", "关键字：词", "<A 20x10>", "【图片无法显示】",
                                                    "【图片无法显示】", "<D 20x10>", ""}));
     EXPECT_TRUE(view.isReadOnly());
     EXPECT_EQ(view.verticalScrollBar()->value(), 0);
