@@ -34,20 +34,6 @@ const char *const LoadedCategoryProperty = "zorventLoadedFenLeiID";
 
 const QString NoCategoryText = QStringLiteral("请先选择或创建一个分类！");
 
-template<typename Handler>
-void guarded(Handler handler)
-{
-    try {
-        handler();
-    } catch (const EDatabaseError &e) {
-        ShowError(e.message());
-    } catch (const std::exception &e) {
-        ShowError(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ShowError(QStringLiteral("未知错误。"));
-    }
-}
-
 // Frames in the order they were initialised; the last one alive holds the new-record hook.
 QList<QPointer<TfraNav>> &initialisedFrames()
 {
@@ -156,14 +142,14 @@ TfraNav::TfraNav(QWidget *parent)
 
     m_itemsReload->setSingleShot(true);
     m_itemsReload->setInterval(0);
-    connect(m_itemsReload, &QTimer::timeout, this, [this] { guarded([this] { reloadItems(); }); });
+    connect(m_itemsReload, &QTimer::timeout, this, [this] { RunGuarded([this] { reloadItems(); }); });
 
     connect(lookupFenLei, &TLookupComboBox::EditValueChanged, this,
-            [this] { guarded([this] { lookupFenLeiPropertiesEditValueChanged(); }); });
+            [this] { RunGuarded([this] { lookupFenLeiPropertiesEditValueChanged(); }); });
     connect(treeLstMuLu, &TDBTreeList::FocusedNodeChanged, this, [this] { treeLstMuLuFocusedNodeChanged(); });
     connect(treeLstMuLu, &TDBTreeList::SelectionChanged, this, [this] { treeLstMuLuSelectionChanged(); });
     connect(treeLstMuLu, &TDBTreeList::EditValueChanged, this,
-            [this] { guarded([this] { treeLstMuLuEditValueChanged(); }); });
+            [this] { RunGuarded([this] { treeLstMuLuEditValueChanged(); }); });
 
     const struct {
         QAction *action;
@@ -179,7 +165,7 @@ TfraNav::TfraNav(QWidget *parent)
     };
     for (const auto &h : handlers) {
         connect(h.action, &QAction::triggered, this,
-                [this, handler = h.handler] { guarded([this, handler] { (this->*handler)(); }); });
+                [this, handler = h.handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
     }
 }
 
