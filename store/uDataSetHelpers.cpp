@@ -3,30 +3,20 @@
 #include "store/TUniQuery.h"
 #include "store/uWinPublic.h"
 
-namespace {
-
-class ControlsHeld
+QueryControlsHeld::QueryControlsHeld(TUniQuery *query)
+    : m_query(query)
 {
-public:
-    explicit ControlsHeld(TUniQuery *query)
-        : m_query(query)
-    {
-        m_query->DisableControls();
-    }
-    ~ControlsHeld() { m_query->EnableControls(); }
+    m_query->DisableControls();
+}
 
-    ControlsHeld(const ControlsHeld &) = delete;
-    ControlsHeld &operator=(const ControlsHeld &) = delete;
-
-private:
-    TUniQuery *m_query;
-};
-
-} // namespace
+QueryControlsHeld::~QueryControlsHeld()
+{
+    m_query->EnableControls();
+}
 
 void ReOpenQuery(TUniQuery *query, const QString &sql)
 {
-    ControlsHeld held(query);
+    QueryControlsHeld held(query);
     query->Close();
     query->setSQL(sql);
     query->Open();

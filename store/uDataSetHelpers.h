@@ -4,6 +4,20 @@
 
 class TUniQuery;
 
+// Holds a query's bound views still for its lifetime, and lets them go again however the scope ends.
+class QueryControlsHeld
+{
+public:
+    explicit QueryControlsHeld(TUniQuery *query);
+    ~QueryControlsHeld();
+
+    QueryControlsHeld(const QueryControlsHeld &) = delete;
+    QueryControlsHeld &operator=(const QueryControlsHeld &) = delete;
+
+private:
+    TUniQuery *m_query;
+};
+
 // The query reopened on a new SQL text. Bound views hold still meanwhile and are always let go again: when
 // the new text fails, the query stays closed, the views show no rows and the error reaches the caller.
 void ReOpenQuery(TUniQuery *query, const QString &sql);

@@ -11,27 +11,6 @@
 #include <exception>
 #include <optional>
 
-namespace {
-
-class ControlsHeld
-{
-public:
-    explicit ControlsHeld(TUniQuery *query)
-        : m_query(query)
-    {
-        m_query->DisableControls();
-    }
-    ~ControlsHeld() { m_query->EnableControls(); }
-
-    ControlsHeld(const ControlsHeld &) = delete;
-    ControlsHeld &operator=(const ControlsHeld &) = delete;
-
-private:
-    TUniQuery *m_query;
-};
-
-} // namespace
-
 void AddTreeNode(TDBTreeList *tree, int mode, const QString &key)
 {
     TUniQuery *dataSet = tree->DataSet();
@@ -80,7 +59,7 @@ void DeleteTreeNode(TDBTreeList *tree)
     // From the last row up, so the rows still to go keep their places.
     std::sort(rows.begin(), rows.end(), std::greater<int>());
 
-    const ControlsHeld held(dataSet);
+    const QueryControlsHeld held(dataSet);
     std::exception_ptr failure;
     {
         std::optional<TUniTransaction> transaction;

@@ -7,7 +7,7 @@ source "$here/xvfb.sh"
 zorvent_start_xvfb
 status=0
 for exe in "$build_dir"/bench/bench_*; do
-    [ -x "$exe" ] || continue
+    [ -f "$exe" ] && [ -x "$exe" ] || continue
     echo "== $(basename "$exe")"
     "$exe" --benchmark_counters_tabular=true || status=1
 done

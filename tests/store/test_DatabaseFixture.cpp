@@ -4,48 +4,6 @@
 #include "store/SqlFormat.h"
 #include "store/TUniQuery.h"
 
-#include <QFile>
-
-#include <sqlite3.h>
-
-#include <memory>
-
-void CreateTestDatabase(const QString &fileName, const QByteArray &key, int pageSize)
-{
-    QFile schemaFile(QStringLiteral(ZORVENT_SOURCE_DIR "/store/schema.sql"));
-    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly)) << "schema file missing";
-    const QByteArray schema = schemaFile.readAll();
-
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-              SQLITE_OK);
-    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close_v2);
-    if (!key.isEmpty()) {
-        ASSERT_EQ(sqlite3_key(raw, key.constData(), int(key.size())), SQLITE_OK);
-        if (pageSize > 0)
-            ASSERT_EQ(sqlite3_exec(raw, QByteArray("PRAGMA cipher_page_size = " + QByteArray::number(pageSize)).constData(),
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
-    }
-    char *error = nullptr;
-    const int rc = sqlite3_exec(raw, schema.constData(), nullptr, nullptr, &error);
-    const QString message = QString::fromUtf8(error);
-    sqlite3_free(error);
-    ASSERT_EQ(rc, SQLITE_OK) << message.toStdString();
-}
-
-void CreateTestDatabase(const QString &fileName)
-{
-    CreateTestDatabase(fileName, QByteArray(DatabaseKey, DatabaseKeyLength), 4096);
-}
-
-QByteArray FileBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void DatabaseTest::SetUp()
 {
     dbFile = home.file(QStringLiteral("Quelmar_Zorvent.db"));

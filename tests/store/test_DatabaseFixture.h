@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TempHome.h"
+#include "TestDatabase.h"
 
 #include "store/TUniConnection.h"
 
@@ -8,13 +9,6 @@
 #include <QString>
 
 #include <gtest/gtest.h>
-
-// A new database file with the program's tables, made the way the build tool makes the shipped one (4 KiB
-// pages). An empty key makes a plain, unencrypted file; a page size of 0 keeps the library's default.
-void CreateTestDatabase(const QString &fileName, const QByteArray &key, int pageSize = 4096);
-void CreateTestDatabase(const QString &fileName);
-
-QByteArray FileBytes(const QString &fileName);
 
 // A fresh program folder holding a new empty database, and a connection keyed for it (closed).
 class DatabaseTest : public ::testing::Test

@@ -1,47 +1,15 @@
 #include "ItemDatabaseFixture.h"
+#include "TestDatabase.h"
 
-#include "store/DbKey.h"
 #include "store/SqlFormat.h"
 #include "store/TUniConnection.h"
 #include "store/TUniQuery.h"
 #include "store/udmMain.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <sqlite3.h>
-
-namespace {
-
-void createDatabase(const QString &fileName, const QString &schemaFileName)
-{
-    QFile schemaFile(schemaFileName);
-    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly)) << "schema file missing";
-    const QByteArray schema = schemaFile.readAll();
-
-    sqlite3 *raw = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close_v2);
-    ASSERT_EQ(opened, SQLITE_OK);
-    ASSERT_EQ(sqlite3_key(raw, DatabaseKey, DatabaseKeyLength), SQLITE_OK);
-    char *error = nullptr;
-    const int rc = sqlite3_exec(raw, schema.constData(), nullptr, nullptr, &error);
-    const QString message = QString::fromUtf8(error);
-    sqlite3_free(error);
-    ASSERT_EQ(rc, SQLITE_OK) << message.toStdString();
-}
-
-} // namespace
-
 void ItemDatabaseTest::SetUp()
 {
     m_savedOptions = *IniOptions;
-    // This support library is built without the source folder's name; the schema lies two folders up.
-    const QString schemaFileName =
-        QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../store/schema.sql"));
-    createDatabase(home.file(QStringLiteral("Quelmar_Zorvent.db")), schemaFileName);
+    CreateTestDatabase(home.file(QStringLiteral("Quelmar_Zorvent.db")));
     if (HasFatalFailure())
         return;
     dataModule = std::make_unique<TdmMain>();

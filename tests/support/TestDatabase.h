@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A new database file with the program's tables, made the way the build tool makes the shipped one (4 KiB
+// pages). An empty key makes a plain, unencrypted file; a page size of 0 keeps the library's default.
+// Failures are reported as test failures.
+void CreateTestDatabase(const QString &fileName, const QByteArray &key, int pageSize = 4096);
+// The same with the program's key.
+void CreateTestDatabase(const QString &fileName);
+
+QByteArray FileBytes(const QString &fileName);
