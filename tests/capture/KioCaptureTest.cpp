@@ -221,8 +221,10 @@ TEST_F(KioCapture, TheDelayKeepsTheApplicationRunningAndANegativeOneDoesNotWait)
     qint64 frozenAt = -1;
     desktop.onGrab = [&] { frozenAt = clock.elapsed(); };
     // Something the application has to do meanwhile, like a window manager's answer to a minimise.
+    // Tied to `pending`, so that no timer outlives this test's locals.
+    QObject pending;
     capture.OnBeforeCapture = [&](QObject *) {
-        QTimer::singleShot(20, [&] { handledAt = clock.elapsed(); });
+        QTimer::singleShot(20, &pending, [&] { handledAt = clock.elapsed(); });
     };
     WhenFormRuns([](TCaptureRectForm *form) { Drag(form, {0, 0}, {30, 30}); });
     clock.start();
@@ -232,6 +234,7 @@ TEST_F(KioCapture, TheDelayKeepsTheApplicationRunningAndANegativeOneDoesNotWait)
     EXPECT_GE(frozenAt, 140);
 
     capture.setDelay(-1);
+    capture.OnBeforeCapture = nullptr;
     WhenFormRuns([](TCaptureRectForm *form) { Drag(form, {0, 0}, {30, 30}); });
     clock.restart();
     ASSERT_TRUE(capture.CaptureSelection());
