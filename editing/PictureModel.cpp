@@ -326,9 +326,14 @@ void PictureModel::setUndecodablePicture(const QByteArray &bytes)
     m_hasStored = true;
 }
 
+bool PictureModel::hasStoredBytes() const
+{
+    return m_hasStored && (m_storedRevision == m_revision || m_undecodable);
+}
+
 QByteArray PictureModel::storedBytes() const
 {
-    return m_hasStored && m_storedRevision == m_revision ? m_storedBytes : QByteArray();
+    return hasStoredBytes() ? m_storedBytes : QByteArray();
 }
 
 void PictureModel::markStored(const QByteArray &bytes, quint64 revision)

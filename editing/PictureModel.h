@@ -131,8 +131,11 @@ public:
     void setStoredPicture(const QImage &image, const QByteArray &bytes);
     // A picture read from the database whose bytes cannot be decoded.
     void setUndecodablePicture(const QByteArray &bytes);
-    // The bytes that stand for the picture in the database, as long as nothing has changed since they
-    // were read or written; empty otherwise.
+    // Whether the picture still stands for the bytes read from or written to the database: nothing has
+    // changed since, or the picture is one whose bytes cannot be decoded, which has nothing else to write.
+    // Those bytes may be empty (a stored picture without data).
+    bool hasStoredBytes() const;
+    // The bytes that stand for the picture in the database while hasStoredBytes(); empty otherwise.
     QByteArray storedBytes() const;
     // `bytes` were written to the database for the picture as it was at `revision`; ignored when it has
     // changed since.

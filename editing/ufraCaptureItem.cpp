@@ -399,8 +399,10 @@ bool TfraCaptureItem::Save(int sType)
             if (!view || view->IsEmpty())
                 continue;
             PictureModel *picture = view->Picture();
+            // Stored bytes are written back even when empty: a stored picture without data has nothing
+            // that could be encoded instead, and must not stop the item from being saved.
+            const bool unchanged = picture->hasStoredBytes();
             QByteArray png = picture->storedBytes();
-            const bool unchanged = !png.isEmpty();
             if (!unchanged) {
                 ImgMergeAll(view);
                 png = PictureCodec::encodePng(picture->flattened());

@@ -396,29 +396,36 @@ TEST_F(CaptureItemTest, AnUndecodablePictureShowsAPlaceholderAndIsWrittenBackUnc
     const QByteArray corrupt = PictureCodec::encodePng(sample(5)).left(60); // cut off in the middle
     addPicture(QStringLiteral("broken"), id, 1, corrupt);
     addPicture(QStringLiteral("foreign"), id, 2, QByteArray("not a picture at all"));
+    addPicture(QStringLiteral("missing"), id, 3, QByteArray());
+    RunSQL(QStringLiteral("update TuPian set Pic=NULL where TuPianID='missing'"));
 
     frame.Init(QString());
     frame.LoadTi(id);
 
-    ASSERT_EQ(frame.pcCaptureItemImgs->PageCount(), 3);
-    EXPECT_TRUE(frame.GetImg(1)->Picture()->isUndecodable());
-    EXPECT_TRUE(frame.GetImg(2)->Picture()->isUndecodable());
+    ASSERT_EQ(frame.pcCaptureItemImgs->PageCount(), 4);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(frame.GetImg(i)->Picture()->isUndecodable()) << i;
     ASSERT_FALSE(prompts.shown.isEmpty());
-    EXPECT_TRUE(prompts.shown.last().text.startsWith(QStringLiteral("第2、3张图片无法显示：")));
+    EXPECT_TRUE(prompts.shown.last().text.startsWith(QStringLiteral("第2、3、4张图片无法显示：")));
 
     frame.pcCaptureItemImgs->setCurrentIndex(1);
     frame.ImgMergeAll(); // what every tool does first: must not lose the bytes
     frame.Preview(frame.richEdtPreview);
     EXPECT_TRUE(frame.richEdtPreview->toPlainText().contains(QStringLiteral("图片2：\n【图片无法显示】")));
     frame.GetImg(0)->Picture()->addObject(board(QRectF(0, 0, 4, 4)));
-    ASSERT_TRUE(frame.Save(1));
+    frame.setTopic(QStringLiteral("changed"));
+    ASSERT_TRUE(frame.Save(1)) << "a picture without data must not stop the item from being saved";
 
+    EXPECT_EQ(scalar(FormatSQL("select Topic from TiMu where TiMuID=%s", {id})).toString(), QStringLiteral("changed"));
     const QList<StoredPicture> pictures = storedPictures(id);
-    ASSERT_EQ(pictures.size(), 3);
+    ASSERT_EQ(pictures.size(), 4);
     EXPECT_EQ(pictures[1].key, QStringLiteral("broken"));
     EXPECT_EQ(pictures[1].bytes, corrupt);
     EXPECT_EQ(pictures[2].bytes, QByteArray("not a picture at all"));
     EXPECT_EQ(pictures[2].pos, 2);
+    EXPECT_EQ(pictures[3].key, QStringLiteral("missing"));
+    EXPECT_TRUE(pictures[3].bytes.isEmpty());
+    EXPECT_EQ(pictures[3].pos, 3);
 }
 
 TEST_F(CaptureItemTest, ContentLineEndsRoundTripThroughSaveAndLoad)

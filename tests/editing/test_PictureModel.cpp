@@ -183,10 +183,21 @@ TEST(PictureModel, UndecodablePictureKeepsItsBytesUntilReplaced)
     EXPECT_TRUE(picture.flattened().isNull());
     picture.mergeAll();
     EXPECT_EQ(picture.storedBytes(), QByteArray("\x89PNG broken"));
+    // Without a layer nothing else could be written for it, whatever was done to it meanwhile.
+    picture.addObject(VectorObject());
+    EXPECT_TRUE(picture.hasStoredBytes());
+    EXPECT_EQ(picture.storedBytes(), QByteArray("\x89PNG broken"));
 
     picture.setImage(filled({4, 4}, Qt::white)); // a capture that replaces it
     EXPECT_FALSE(picture.isUndecodable());
+    EXPECT_FALSE(picture.hasStoredBytes());
     EXPECT_TRUE(picture.storedBytes().isEmpty());
+
+    // A stored picture without any data is still a stored picture.
+    PictureModel blank;
+    blank.setUndecodablePicture(QByteArray());
+    EXPECT_TRUE(blank.hasStoredBytes());
+    EXPECT_TRUE(blank.storedBytes().isEmpty());
 }
 
 TEST(PictureModel, ObjectHandlesStayValidAndStatesRestore)
