@@ -169,3 +169,33 @@ TEST(WrittenTextRules, ChecksCatchBrokenTexts)
         }
     }
 }
+
+// One concept, one word: a user who meets "过滤条件" in the filter bar must not meet "筛选" or "过滤器" in
+// the dialog it opens. The words on the left are the ones the quoted texts already fix ("过滤文件",
+// "输出到网页", "装入(&L)...", "表脚" beside the page's "页脚"); the ones on the right must not creep in.
+TEST(WrittenTextRules, OneWordForEachConcept)
+{
+    struct Term
+    {
+        const char *meaning;
+        const char *avoided;
+    };
+    const Term avoided[] = {
+        {"filter: 过滤 / 过滤条件", "筛选"},
+        {"filter: 过滤 / 过滤条件", "过滤器"},
+        {"export: 输出", "导出"},
+        {"load: 装入", "加载"},
+        {"load: 装入", "载入"},
+        {"footer: 表脚, 页脚", "表尾"},
+        {"footer: 表脚, 页脚", "页尾"},
+        {"band: 带区", "波段"},
+        {"band: 带区", "条带"},
+    };
+    for (const LibraryTextEntry *t : writtenTexts()) {
+        const QString text = t->newText();
+        for (const Term &term : avoided) {
+            EXPECT_FALSE(text.contains(QString::fromUtf8(term.avoided)))
+                << "entry " << t->entry << " " << text.toStdString() << ": " << term.meaning;
+        }
+    }
+}
