@@ -101,3 +101,10 @@ CaptureItemWriter::Outcome CaptureItemWriter::write(const Item &item, const QLis
     transaction.Commit();
     return outcome;
 }
+
+bool CaptureItemWriter::nodeExists(const QString &muLuId)
+{
+    if (!dmMain)
+        throw EDatabaseError(QStringLiteral("数据模块尚未创建。"));
+    return !OpenSQL(FormatSQL(QStringLiteral("select MuLuID from JieGou where MuLuID=%s"), {muLuId}))->IsEmpty();
+}

@@ -38,4 +38,8 @@ public:
     // fails; the database is then as it was before.
     static Outcome write(const Item &item, const QList<Picture> &pictures, bool update,
                          const QDate &today = QDate::currentDate());
+
+    // Whether the catalogue node `muLuId` is stored. A node deleted while an item of it was open in an
+    // editor took the stored item with it; the item then has to be filed under a node again.
+    static bool nodeExists(const QString &muLuId);
 };

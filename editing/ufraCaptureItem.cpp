@@ -379,6 +379,10 @@ bool TfraCaptureItem::Save(int sType)
         // An item that has never been stored has no node: it is inserted, whatever the caller asked for.
         const bool update = sType != 0 && !FMuLuID.isEmpty();
         QString node = FMuLuID;
+        // A node deleted meanwhile took the stored item with it: the item is filed anew rather than
+        // failing on every save against a node that is gone.
+        if (!node.isEmpty() && !CaptureItemWriter::nodeExists(node))
+            node.clear();
         if (node.isEmpty()) {
             node = MuLuPicker()();
             if (node.isEmpty()) {

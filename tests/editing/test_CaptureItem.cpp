@@ -389,6 +389,39 @@ TEST_F(CaptureItemTest, UpdatingAnItemThatIsNoLongerStoredInsertsIt)
     EXPECT_EQ(PictureCodec::decode(pictures[0].bytes), sample(0));
 }
 
+// The item's catalogue node was deleted, with its items, while the item was open here: saving files it
+// under a node chosen anew instead of failing on every save.
+TEST_F(CaptureItemTest, AnItemWhoseNodeIsGoneIsFiledUnderANewNode)
+{
+    const QString id = QStringLiteral("item-6");
+    storeItem(id, {0});
+    frame.Init(QString());
+    frame.LoadTi(id);
+    RunSQL(FormatSQL(QStringLiteral("delete from JieGou where MuLuID=%s"), {Node}));
+    frame.setTopic(QStringLiteral("kept"));
+
+    {
+        ScriptedPicker declined({QString()});
+        EXPECT_FALSE(frame.Save(1));
+        EXPECT_EQ(declined.asked, 1);
+        EXPECT_TRUE(shownError(QStringLiteral("没有能储存的目录!")));
+        EXPECT_EQ(frame.MuLuID(), Node) << "nothing stored, nothing changed";
+    }
+
+    ScriptedPicker picker({OtherNode});
+    ASSERT_TRUE(frame.Save(1));
+    EXPECT_EQ(picker.asked, 1);
+    EXPECT_EQ(frame.MuLuID(), OtherNode);
+    EXPECT_EQ(scalar(FormatSQL("select MuLuID from TiMu where TiMuID=%s", {id})).toString(), OtherNode);
+    EXPECT_EQ(scalar(FormatSQL("select Topic from TiMu where TiMuID=%s", {id})).toString(), QStringLiteral("kept"));
+    const QList<StoredPicture> pictures = storedPictures(id);
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(PictureCodec::decode(pictures[0].bytes), sample(0));
+
+    ASSERT_TRUE(frame.Save(1));
+    EXPECT_EQ(picker.asked, 1) << "filed once, updated from then on";
+}
+
 TEST_F(CaptureItemTest, AnUndecodablePictureShowsAPlaceholderAndIsWrittenBackUnchanged)
 {
     const QString id = QStringLiteral("item-4");
