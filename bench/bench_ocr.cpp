@@ -97,9 +97,10 @@ void recognise(benchmark::State &state, const Page &page, const QImage &picture,
     state.counters["accuracy_%"] = accuracyPercent(page.text, text);
     state.counters["engine_pixels"] = double(picture.width()) * picture.height();
     state.counters["chi_sim_starts"] = OcrEngine::startCount(OcrLanguage::SimplifiedChinese);
+    state.counters["workers"] = OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese)->workerCount();
 }
 
-// What starting an engine costs: a fresh engine each time, outside the program's cache.
+// What starting one Tesseract instance costs: a fresh one each time, outside the program's cache.
 void BM_EngineStart(benchmark::State &state)
 {
     const char *language = state.range(0) == 0 ? "chi_sim" : "eng";
@@ -159,6 +160,27 @@ void BM_FullPage(benchmark::State &state)
 }
 BENCHMARK(BM_FullPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// What the program pays once per language: all the instances of its engine, started side by side.
+// Runs last, as it ends the program's engines and so adds to the start counts the others report.
+void BM_LanguageStart(benchmark::State &state)
+{
+    const OcrLanguage language = state.range(0) == 0 ? OcrLanguage::SimplifiedChinese : OcrLanguage::English;
+    state.SetLabel(language == OcrLanguage::SimplifiedChinese ? "chi_sim" : "eng");
+    int workers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OcrEngine::endAll();
+        state.ResumeTiming();
+        const std::shared_ptr<OcrEngine> engine = OcrEngine::forLanguage(language);
+        if (!engine) {
+            state.SkipWithError("the engine does not start");
+            return;
+        }
+        workers = engine->workerCount();
+    }
+    state.counters["workers"] = workers;
+}
+
 // Enlarging the editor's picture before the dialog opens.
 void BM_Enlarge(benchmark::State &state)
 {
@@ -167,6 +189,8 @@ void BM_Enlarge(benchmark::State &state)
         benchmark::DoNotOptimize(OcrPicture::enlarge(screen.image));
 }
 BENCHMARK(BM_Enlarge)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_LanguageStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

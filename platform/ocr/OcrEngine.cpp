@@ -4,14 +4,31 @@
 #include "platform/ocr/TesseractHandles.h"
 
 #include <QCoreApplication>
+#include <QRect>
+#include <QStringList>
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <map>
+#include <thread>
 
 struct OcrEngine::TessApi
 {
     TessBaseApiPtr api;
+};
+
+// A text line as the page's layout finds it, in page pixels.
+struct OcrEngine::LayoutLine
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool startsParagraph = false; // also true at the start of every block
+    bool startsBlock = false;
 };
 
 namespace {
@@ -78,6 +95,65 @@ void keepRecognitionOnOneThread()
         setMaxActiveLevels(0);
 }
 
+// Four instances read a dense screen region well within half a second; more only add memory (tens of
+// megabytes each) for pages a learner rarely selects.
+constexpr unsigned MaxWorkers = 4;
+
+unsigned workersToStart()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers);
+}
+
+TessBaseApiPtr startedApi(const char *language)
+{
+    TessBaseApiPtr api(new tesseract::TessBaseAPI);
+    // The default data folder of the Debian packages unless TESSDATA_PREFIX names another one.
+    if (api->Init(nullptr, language, tesseract::OEM_LSTM_ONLY) != 0)
+        return nullptr;
+    return api;
+}
+
+// A line read by one instance: its page text ("\n" ended) and its words.
+struct ReadLine
+{
+    QString text;
+    QStringList words;
+};
+
+// The lines read in one piece of the page, and whether the engine read it at all.
+struct ReadPiece
+{
+    bool recognised = false;
+    std::vector<ReadLine> lines;
+};
+
+// The words of the page or piece in `api`, line by line. With `keep` a line is taken only when it
+// belongs to the piece (lines of neighbours reaching into the piece are read by their own piece).
+template<typename Keep>
+std::vector<ReadLine> readLines(tesseract::TessBaseAPI &api, Keep keep)
+{
+    std::vector<ReadLine> lines;
+    TessResultIteratorPtr it(api.GetIterator());
+    if (!it || it->Empty(tesseract::RIL_WORD))
+        return lines;
+    bool kept = false;
+    do {
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
+            kept = keep(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+            if (kept)
+                lines.push_back({utf8Text(TessTextPtr(it->GetUTF8Text(tesseract::RIL_TEXTLINE))), {}});
+        }
+        if (!kept)
+            continue;
+        const QString word = utf8Text(TessTextPtr(it->GetUTF8Text(tesseract::RIL_WORD)));
+        if (!word.isEmpty())
+            lines.back().words.append(word);
+    } while (it->Next(tesseract::RIL_WORD));
+    return lines;
+}
+
 // The recognition server's place in the registry of installed servers. Linked in with the engine, so
 // that whoever can open the recognition dialog also finds the server registered.
 [[maybe_unused]] const bool registered = [] {
@@ -101,17 +177,26 @@ const char *OcrEngine::progId()
 
 bool OcrEngine::start()
 {
-    TessBaseApiPtr api(new tesseract::TessBaseAPI);
-    // The default data folder of the Debian packages unless TESSDATA_PREFIX names another one.
-    if (api->Init(nullptr, tesseractLanguage(m_language), tesseract::OEM_LSTM_ONLY) != 0)
-        return false;
-    // Keep the engine's diagnostics (tiny or empty pages) out of the program's output.
-    api->SetVariable("debug_file", "/dev/null");
-    // The learner reads pictures as they were captured: the page is neither turned nor straightened.
-    api->SetPageSegMode(tesseract::PSM_AUTO);
-    m_api = std::make_unique<TessApi>();
-    m_api->api = std::move(api);
-    return true;
+    // The instances load their data side by side, so the team starts in about the time of one.
+    const char *language = tesseractLanguage(m_language);
+    std::vector<TessBaseApiPtr> started(workersToStart());
+    {
+        std::vector<std::jthread> starting;
+        for (std::size_t i = 1; i < started.size(); ++i)
+            starting.emplace_back([&started, i, language] { started[i] = startedApi(language); });
+        started[0] = startedApi(language);
+    }
+    for (TessBaseApiPtr &api : started) {
+        // An instance that did not start (memory) leaves a smaller team; without data none starts.
+        if (!api)
+            continue;
+        // Keep the engine's diagnostics (tiny or empty pages) out of the program's output.
+        api->SetVariable("debug_file", "/dev/null");
+        auto worker = std::make_unique<TessApi>();
+        worker->api = std::move(api);
+        m_workers.push_back(std::move(worker));
+    }
+    return !m_workers.empty();
 }
 
 std::shared_ptr<OcrEngine> OcrEngine::forLanguage(OcrLanguage language)
@@ -150,8 +235,10 @@ void OcrEngine::endAll()
 
 void OcrEngine::abandonAtExit(std::shared_ptr<OcrEngine> engine)
 {
-    if (engine && engine->m_api)
-        static_cast<void>(engine->m_api->api.release()); // deliberately not ended, see ~EngineCache
+    if (!engine)
+        return;
+    for (const std::unique_ptr<TessApi> &worker : engine->m_workers)
+        static_cast<void>(worker->api.release()); // deliberately not ended, see ~EngineCache
 }
 
 bool OcrEngine::isInstalled()
@@ -166,27 +253,135 @@ bool OcrEngine::recognize(Pix *page, int resolution, OcrLayout &layout)
         return false;
     std::lock_guard lock(m_mutex);
     keepRecognitionOnOneThread();
-    tesseract::TessBaseAPI &api = *m_api->api;
+    tesseract::TessBaseAPI &api = *m_workers.front()->api;
+    // The learner reads pictures as they were captured: the page is neither turned nor straightened.
+    api.SetPageSegMode(tesseract::PSM_AUTO);
     api.SetImage(page);
     api.SetSourceResolution(resolution);
-    const int status = api.Recognize(nullptr);
-    if (status == 0) {
-        layout.text = trimTrailingBreaks(utf8Text(TessTextPtr(api.GetUTF8Text())));
-        TessResultIteratorPtr it(api.GetIterator());
-        if (it && !it->Empty(tesseract::RIL_WORD)) {
-            int lineId = -1;
-            do {
-                if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
-                    ++lineId;
-                const QString word = utf8Text(TessTextPtr(it->GetUTF8Text(tesseract::RIL_WORD)));
-                if (!word.isEmpty())
-                    layout.words.append(OcrWord{word, qMax(lineId, 0)});
-            } while (it->Next(tesseract::RIL_WORD));
-        }
+
+    // Finding the lines is a small part of the work; reading them is the rest, and that is shared.
+    std::vector<LayoutLine> lines;
+    if (std::unique_ptr<tesseract::PageIterator> it{api.AnalyseLayout()}; it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+        do {
+            LayoutLine line;
+            it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
+            line.startsBlock = it->IsAtBeginningOf(tesseract::RIL_BLOCK);
+            line.startsParagraph = line.startsBlock || it->IsAtBeginningOf(tesseract::RIL_PARA);
+            lines.push_back(line);
+        } while (it->Next(tesseract::RIL_TEXTLINE));
     }
+    const bool recognised = m_workers.size() > 1 && lines.size() > 1
+                                ? recognizeShared(page, resolution, lines, layout)
+                                : recognizeWhole(layout);
     // Drop the page and its results now rather than holding them until the next recognition.
     api.Clear();
-    return status == 0;
+    return recognised;
+}
+
+// One instance reads the page whose lines it has just found (the layout is reused, not found again).
+bool OcrEngine::recognizeWhole(OcrLayout &layout)
+{
+    tesseract::TessBaseAPI &api = *m_workers.front()->api;
+    if (api.Recognize(nullptr) != 0)
+        return false;
+    layout.text = trimTrailingBreaks(utf8Text(TessTextPtr(api.GetUTF8Text())));
+    int lineId = 0;
+    for (const ReadLine &line : readLines(api, [](const QRect &) { return true; })) {
+        for (const QString &word : line.words)
+            layout.words.append(OcrWord{word, lineId});
+        if (!line.words.isEmpty())
+            ++lineId;
+    }
+    return true;
+}
+
+// Every line is cut out with the half of the gaps to its neighbours in the block and read as a block
+// of its own by the next free instance; the lines are then joined in the layout's reading order, so
+// the text keeps the page's lines, paragraphs and blocks.
+bool OcrEngine::recognizeShared(Pix *page, int resolution, const std::vector<LayoutLine> &lines, OcrLayout &layout)
+{
+    const int pageWidth = pixGetWidth(page);
+    const int pageHeight = pixGetHeight(page);
+    std::vector<QRect> pieces(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LayoutLine &line = lines[i];
+        const int margin = std::max(1, (line.bottom - line.top) / 2);
+        int top = line.top - margin;
+        int bottom = line.bottom + margin;
+        if (i > 0 && !line.startsBlock)
+            top = std::max(top, std::min(line.top, (lines[i - 1].bottom + line.top) / 2));
+        if (i + 1 < lines.size() && !lines[i + 1].startsBlock)
+            bottom = std::min(bottom, std::max(line.bottom, (line.bottom + lines[i + 1].top) / 2));
+        pieces[i] = QRect(QPoint(std::max(0, line.left - margin), std::max(0, top)),
+                          QPoint(std::min(pageWidth, line.right + margin) - 1, std::min(pageHeight, bottom) - 1));
+    }
+
+    std::vector<ReadPiece> read(lines.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&](tesseract::TessBaseAPI &api) {
+        keepRecognitionOnOneThread();
+        api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        try {
+            for (std::size_t i = next++; i < lines.size() && !failed; i = next++) {
+                const QRect piece = pieces[i];
+                const LayoutLine &line = lines[i];
+                const BoxPtr box(boxCreate(piece.x(), piece.y(), piece.width(), piece.height()));
+                const PixPtr cut(box ? pixClipRectangle(page, box.get(), nullptr) : nullptr);
+                if (!cut) {
+                    failed = true;
+                    break;
+                }
+                pixSetResolution(cut.get(), resolution, resolution);
+                api.SetImage(cut.get());
+                api.SetSourceResolution(resolution);
+                read[i].recognised = api.Recognize(nullptr) == 0;
+                if (read[i].recognised) {
+                    // A line belongs to this piece when its middle lies on the line the layout found.
+                    read[i].lines = readLines(api, [&](const QRect &found) {
+                        const QPoint middle = found.center() + piece.topLeft();
+                        return middle.x() >= line.left && middle.x() < line.right && middle.y() >= line.top
+                               && middle.y() < line.bottom;
+                    });
+                }
+                api.Clear();
+                if (!read[i].recognised)
+                    failed = true;
+            }
+        } catch (...) {
+            api.Clear();
+            failed = true;
+        }
+        api.SetPageSegMode(tesseract::PSM_AUTO);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t w = 1; w < m_workers.size() && w < lines.size(); ++w)
+            helpers.emplace_back([&work, &api = *m_workers[w]->api] { work(api); });
+        work(*m_workers.front()->api);
+    }
+    if (failed)
+        return false;
+
+    QString text;
+    int lineId = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t k = 0; k < read[i].lines.size(); ++k) {
+            const ReadLine &line = read[i].lines[k];
+            if (line.words.isEmpty())
+                continue;
+            if (k == 0 && lines[i].startsParagraph && !text.isEmpty())
+                text += u'\n';
+            text += line.text;
+            if (!text.endsWith(u'\n'))
+                text += u'\n';
+            for (const QString &word : line.words)
+                layout.words.append(OcrWord{word, lineId});
+            ++lineId;
+        }
+    }
+    layout.text = trimTrailingBreaks(text);
+    return true;
 }
 
 int OcrEngine::startCount(OcrLanguage language)

@@ -6,16 +6,19 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct Pix;
 namespace tesseract {
 class TessBaseAPI;
 }
 
-// One started Tesseract engine for one language. Starting costs a tenth of a second and tens of
+// The started Tesseract engine of one language. Starting costs a tenth of a second and tens of
 // megabytes, so each language is started once, on first use, and kept for the life of the program;
-// every recognition in that language reuses it. An engine serves one recognition at a time (Tesseract
-// is not re-entrant per instance); callers on other threads wait for it.
+// every recognition in that language reuses it. Recognition time grows with the number of characters,
+// so the engine is a small team of Tesseract instances, started together, that read the lines of one
+// page side by side. An engine serves one recognition at a time (Tesseract is not re-entrant per
+// instance); callers on other threads wait for it.
 class OcrEngine
 {
 public:
@@ -38,6 +41,8 @@ public:
     bool recognize(Pix *page, int resolution, OcrLayout &layout);
 
     OcrLanguage language() const { return m_language; }
+    // How many Tesseract instances read one page side by side.
+    int workerCount() const { return int(m_workers.size()); }
 
     // Ends every started engine; the next use starts it again. Runs by itself when the application
     // object is destroyed.
@@ -59,7 +64,12 @@ private:
     bool start();
 
     struct TessApi;
+    struct LayoutLine;
+    bool recognizeWhole(OcrLayout &layout);
+    bool recognizeShared(Pix *page, int resolution, const std::vector<LayoutLine> &lines, OcrLayout &layout);
+
     OcrLanguage m_language;
-    std::unique_ptr<TessApi> m_api;
+    // The first also finds the page's lines; all of them read lines.
+    std::vector<std::unique_ptr<TessApi>> m_workers;
     std::mutex m_mutex;
 };

@@ -19,6 +19,16 @@ struct PixDeleter
 };
 using PixPtr = std::unique_ptr<Pix, PixDeleter>;
 
+struct BoxDeleter
+{
+    void operator()(Box *box) const
+    {
+        if (box)
+            boxDestroy(&box);
+    }
+};
+using BoxPtr = std::unique_ptr<Box, BoxDeleter>;
+
 struct TessBaseApiDeleter
 {
     void operator()(tesseract::TessBaseAPI *api) const

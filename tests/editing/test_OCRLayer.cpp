@@ -237,3 +237,24 @@ TEST_F(OcrFailureReset, MissingEngineOrLanguageIsNotInstalled)
     OcrEngine::resetTestingFailures();
     EXPECT_TRUE(IsProgIDInstalled(progId));
 }
+
+TEST(OCRRecognition, ColumnsAreReadOnceEachInReadingOrder)
+{
+    // The engine's instances read lines side by side; a line must come out once, after the lines
+    // before it, however close its neighbours stand.
+    const QStringList lines = OcrFixture::englishLines();
+    const QImage column = OcrFixture::render(lines);
+    QImage page(2 * column.width() + 60, column.height(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.drawImage(0, 0, column);
+        painter.drawImage(column.width() + 60, 0, column);
+    }
+    const TfrmOCR::Outcome read = TfrmOCR::OCR_English(OcrPicture::enlarge(page), false);
+    ASSERT_EQ(read.status, Status::Text);
+    const QStringList readLines = read.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(readLines.size(), 2 * lines.size()) << read.text.toStdString();
+    const QStringList expected = lines + lines;
+    EXPECT_GE(OcrFixture::characterAccuracy(joined(expected), joined(readLines)), 0.95) << read.text.toStdString();
+}
