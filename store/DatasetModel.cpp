@@ -24,6 +24,13 @@ DatasetModel::DatasetModel(TUniQuery *query, QObject *parent)
     , m_query(query)
 {
     connectQuery();
+    takeShape();
+}
+
+void DatasetModel::takeShape()
+{
+    m_rowCount = m_query ? m_query->RecordCount() : 0;
+    m_columnCount = m_query ? m_query->FieldCount() : 0;
 }
 
 void DatasetModel::setQuery(TUniQuery *query)
@@ -35,6 +42,7 @@ void DatasetModel::setQuery(TUniQuery *query)
         disconnect(m_query, nullptr, this, nullptr);
     m_query = query;
     connectQuery();
+    takeShape();
     endResetModel();
     for (const QPointer<QAbstractItemView> &view : std::as_const(m_views))
         syncView(view);
@@ -53,6 +61,7 @@ void DatasetModel::connectQuery()
         beginInsertRows(QModelIndex(), row, row);
     });
     connect(m_query, &TUniQuery::rowInserted, this, [this](int) {
+        ++m_rowCount;
         endInsertRows();
         --m_rowsChanging;
     });
@@ -61,6 +70,7 @@ void DatasetModel::connectQuery()
         beginRemoveRows(QModelIndex(), row, row);
     });
     connect(m_query, &TUniQuery::rowRemoved, this, [this](int) {
+        --m_rowCount;
         endRemoveRows();
         --m_rowsChanging;
     });
@@ -72,6 +82,7 @@ void DatasetModel::connectQuery()
     connect(m_query, &QObject::destroyed, this, [this] {
         beginResetModel();
         m_query = nullptr;
+        takeShape();
         endResetModel();
     });
 }
@@ -89,6 +100,7 @@ void DatasetModel::onReset()
     if (!m_resetting)
         beginResetModel();
     m_resetting = false;
+    takeShape();
     endResetModel();
 }
 
@@ -161,12 +173,12 @@ void DatasetModel::onViewCurrentChanged(QAbstractItemView *view, const QModelInd
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_query ? 0 : m_query->RecordCount();
+    return parent.isValid() || !m_query ? 0 : m_rowCount;
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_query ? 0 : m_query->FieldCount();
+    return parent.isValid() || !m_query ? 0 : m_columnCount;
 }
 
 QVariant DatasetModel::data(const QModelIndex &index, int role) const

@@ -50,6 +50,11 @@ private:
 
     QPointer<TUniQuery> m_query;
     QList<QPointer<QAbstractItemView>> m_views;
+    // The shape the views were last told of: while the query holds its views still, its rows change
+    // without a word to them, and a model must not report rows it never announced.
+    void takeShape();
+    int m_rowCount = 0;
+    int m_columnCount = 0;
     bool m_autoPost = true;
     bool m_resetting = false;
     bool m_syncing = false;

@@ -405,6 +405,8 @@ TEST_F(DatasetTest, HeldViewsCatchUpOnceWhenLetGo)
     EXPECT_TRUE(resets.isEmpty());
     EXPECT_TRUE(inserts.isEmpty());
     EXPECT_TRUE(moves.isEmpty());
+    // Until then the model keeps to the rows its views were told of.
+    EXPECT_EQ(model.rowCount(), 3);
     query.EnableControls();
     EXPECT_EQ(resets.size(), 1);
     EXPECT_EQ(moves.size(), 1);
