@@ -283,7 +283,9 @@ void TCaptureRectForm::mouseMoveEvent(QMouseEvent *event)
     EraseBand(oldRing);
     DrawBand();
     if (ShowHint) {
-        const TSelRect &rect = m_selection.fRect;
+        // The band, not fRect: after an arrow key fRect still holds the anchor as pressed, and the
+        // read-out would give a size that the release does not capture.
+        const TSelRect rect = m_selection.Band();
         const QString text = SizeHintText(std::abs(rect.Right - rect.Left), std::abs(rect.Bottom - rect.Top));
         const qreal dpr = devicePixelRatioF();
         const QFontMetrics metrics(font());

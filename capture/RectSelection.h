@@ -35,6 +35,9 @@ public:
     // The left button came up (or Enter): the rectangle of the two corners, cut to the monitor.
     TSelRect Release(const QSize &monitorSize);
 
+    // The rectangle that the band frames, corner as dragged: the anchor (moved along by the arrow keys,
+    // which fRect's left and top are not) and the moving corner. Its size is what a release captures.
+    TSelRect Band() const { return {X1, Y1, X2, Y2}; }
     bool BandVisible() const { return X1 != X2 || Y1 != Y2; }
     QList<MarchingAnts::Edge> Edges() const { return MarchingAnts::Edges(X1, Y1, X2, Y2, Phase); }
     // The area under the band; empty while the band is not visible.

@@ -153,7 +153,12 @@ TEST_F(CaptureRectForm, Keys)
             Key(&form, key);
         EXPECT_EQ(desktop.pointerMoves,
                   (QList<QPoint>{{1, 0}, {1, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {0, -1}}));
-        Release(&form, {140, 90});
+        // The pointer's move that the server reports after the keys: the read-out keeps the size
+        // that the release will capture, below the band's lower right corner.
+        DragTo(&form, {142, 89});
+        EXPECT_EQ(form.sizeReadout()->text(), QStringLiteral("100 x 50 pixels"));
+        EXPECT_EQ(form.sizeReadout()->pos().x(), 142);
+        Release(&form, {142, 89});
         EXPECT_EQ(form.fRect(), (TSelRect{42, 39, 142, 89}));
         EXPECT_EQ(form.RectBitmap, DesktopPart(desktop, {42, 39, 100, 50}));
     }

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
 #include <QSet>
 #include <QWindow>
@@ -147,6 +148,7 @@ TEST_F(CaptureOnX11, ArrowKeysNudgeTheHeldRectangleAndEnterCaptures)
     hand.moveTo({2000, 1500});
     scriptDrag({2000, 1500}, {2100, 1580});
     int rights = 0;
+    QString readout;
     for (int i = 1; i <= 3; ++i)
         script.then([this](TCaptureRectForm *) { hand.tapKey(XK_Right); })
             .waitUntil([i](TCaptureRectForm *form) { return form->selection().X1 == 2000 + i; });
@@ -156,6 +158,7 @@ TEST_F(CaptureOnX11, ArrowKeysNudgeTheHeldRectangleAndEnterCaptures)
         .pause(100)
         .then([&](TCaptureRectForm *form) {
             rights = form->selection().X2;
+            readout = form->sizeReadout()->text();
             hand.tapKey(XK_Return);
         });
     script.start();
@@ -165,6 +168,8 @@ TEST_F(CaptureOnX11, ArrowKeysNudgeTheHeldRectangleAndEnterCaptures)
 
     EXPECT_FALSE(script.timedOut());
     EXPECT_EQ(rights, 2103);
+    // The read-out gives the size that is captured, not the distance from where the drag began.
+    EXPECT_EQ(readout, QStringLiteral("100 x 80 pixels"));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->format(), QImage::Format_RGB888);
     EXPECT_EQ(*picture, PatternPart(QRect(2003, 1499, 100, 80)));
