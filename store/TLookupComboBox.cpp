@@ -94,5 +94,9 @@ void TLookupComboBox::onActivated(int index)
 {
     if (index < 0 || index >= count())
         return;
-    setEditValue(itemData(index));
+    const QVariant picked = itemData(index);
+    if (sameValue(picked, m_editValue))
+        emit ValuePickedAgain();
+    else
+        setEditValue(picked);
 }

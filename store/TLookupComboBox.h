@@ -35,6 +35,8 @@ public:
 signals:
     // The value changed, by the user's choice or by setEditValue.
     void EditValueChanged();
+    // The user picked the entry of the value it already holds: no change, but a choice all the same.
+    void ValuePickedAgain();
 
 private:
     void refill();

@@ -146,6 +146,15 @@ TfraNav::TfraNav(QWidget *parent)
 
     connect(lookupFenLei, &TLookupComboBox::EditValueChanged, this,
             [this] { RunGuarded([this] { lookupFenLeiPropertiesEditValueChanged(); }); });
+    // Another frame may have loaded another category into the shared catalogue since this lookup last
+    // changed; picking the category it still names must then show that category's catalogue again, not
+    // leave the other one under its name.
+    connect(lookupFenLei, &TLookupComboBox::ValuePickedAgain, this, [this] {
+        RunGuarded([this] {
+            if (loadedCategory(m_qryJieGou) != CurFenLeiID())
+                lookupFenLeiPropertiesEditValueChanged();
+        });
+    });
     connect(treeLstMuLu, &TDBTreeList::FocusedNodeChanged, this, [this] { treeLstMuLuFocusedNodeChanged(); });
     connect(treeLstMuLu, &TDBTreeList::SelectionChanged, this, [this] { treeLstMuLuSelectionChanged(); });
     connect(treeLstMuLu, &TDBTreeList::EditValueChanged, this,

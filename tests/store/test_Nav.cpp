@@ -520,3 +520,67 @@ TEST_F(NavTest, ADeleteThatFailsHalfWayLeavesTheSubtreeOrCategoryWhole)
     EXPECT_EQ(prompts.shown[3].title, QStringLiteral("错误"));
     EXPECT_TRUE(prompts.shown[3].text.contains(QStringLiteral("c stays")));
 }
+
+TEST_F(NavTest, PickingTheCategoryTheLookupNamesShowsItsCatalogueAgain)
+{
+    addCategory(QStringLiteral("k1"), QStringLiteral("语文"));
+    addCategory(QStringLiteral("k2"), QStringLiteral("数学"));
+    addNode(QStringLiteral("n1"), QStringLiteral("-1"), QStringLiteral("k1"));
+    addNode(QStringLiteral("m1"), QStringLiteral("-1"), QStringLiteral("k2"));
+    reopenCategories();
+    auto main = makeFrame(true);
+    main->setCurFenLeiID(QStringLiteral("k1"));
+    {
+        // The picker loads another category into the catalogue both trees show.
+        auto picker = makeFrame(false);
+        picker->setCurFenLeiID(QStringLiteral("k2"));
+    }
+    ASSERT_EQ(main->lookupFenLei->currentText(), QStringLiteral("语文"));
+    ASSERT_EQ(TreeShape(main->treeLstMuLu), QStringList({"m1@"}));
+
+    StatementTrace trace(dmMain->conMain->handle());
+    emit main->lookupFenLei->activated(main->lookupFenLei->currentIndex());
+    EXPECT_EQ(TreeShape(main->treeLstMuLu), QStringList({"n1@"}));
+    EXPECT_EQ(IniOptions->ConstCurFenLeiID(), QStringLiteral("k1"));
+    main->actNew_MuLu->trigger();
+    EXPECT_EQ(count(QStringLiteral("JieGou where FenLeiID = 'k1'")), 2);
+
+    // Picked again while its own catalogue is shown, nothing is read again.
+    trace.statements.clear();
+    emit main->lookupFenLei->activated(main->lookupFenLei->currentIndex());
+    EXPECT_TRUE(trace.statements.filter(QStringLiteral("JieGou")).isEmpty()) << trace.statements.join(" ; ").toStdString();
+    EXPECT_TRUE(prompts.shown.isEmpty()) << shownTexts(prompts).join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(NavTest, DeletingANodeOfACycleEndsAndTakesWhatHangsBelowIt)
+{
+    addCategory(QStringLiteral("c"), QStringLiteral("c"));
+    // Three nodes that only reach each other through their parents, and one hanging off them.
+    addNode(QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("c"));
+    addNode(QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("c"));
+    addNode(QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("c"));
+    addNode(QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("c"));
+    addNode(QStringLiteral("E"), QStringLiteral("-1"), QStringLiteral("c"));
+    addItem(QStringLiteral("tC"), QStringLiteral("C"));
+    reopenCategories();
+    auto frame = makeFrame(true);
+    frame->setCurFenLeiID(QStringLiteral("c"));
+    ASSERT_EQ(TreeShape(frame->treeLstMuLu).size(), 5);
+
+    frame->setCurMuLuID(QStringLiteral("B"));
+    prompts.yesNoAnswers = {Prompts::IdYes};
+    frame->actMuLu_Del->trigger();
+    // B with everything shown below it goes; A, whose parent went, stays reachable at the top.
+    EXPECT_EQ(count(QStringLiteral("JieGou")), 2);
+    EXPECT_EQ(count(QStringLiteral("JieGou where MuLuID in ('A','E')")), 2);
+    EXPECT_EQ(count(QStringLiteral("TiMu")), 0);
+    QStringList shape = TreeShape(frame->treeLstMuLu);
+    shape.sort();
+    EXPECT_EQ(shape, QStringList({"A@", "E@"}));
+
+    frame->setCurMuLuID(QStringLiteral("A"));
+    prompts.yesNoAnswers = {Prompts::IdYes};
+    frame->actMuLu_Del->trigger();
+    EXPECT_EQ(TreeShape(frame->treeLstMuLu), QStringList({"E@"}));
+    EXPECT_EQ(shownTexts(prompts), QStringList({AskDeleteNode, AskDeleteNode}));
+}
