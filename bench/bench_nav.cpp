@@ -2,8 +2,8 @@
 // expanded and laid out, as the navigation frame does on every category change. Four shapes, children
 // stored before their parents in the deep ones: wide (50 nodes with 99 children each), deep (50 chains
 // of 100 levels), bushy (8 children per node, five levels) and chain (one chain 5,000 levels down, far
-// beyond any real catalogue; the tree view's own layout and branch painting grow with the square of the
-// depth).
+// beyond any real catalogue; the tree view's own layout grows with the square of the depth, so the tree
+// list lays it out once per load and draws only the branch levels inside the viewport).
 
 #include "bench/BenchMain.h"
 

@@ -7,6 +7,10 @@
 #include "store/uWinPublic.h"
 
 #include <QHeaderView>
+#include <QHoverEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTimer>
@@ -181,9 +185,25 @@ QList<int> TDBTreeList::DescendantRows(int row) const
 
 void TDBTreeList::FullExpand()
 {
+    // After a load every node is expanded already (restoreExpansion), and QTreeView::expandAll() would lay
+    // the whole tree out once more, which costs as much as the load itself in a deep catalogue. Only the
+    // nodes still collapsed are expanded, all under one pending layout.
     m_collapsed.clear();
     m_restoring = true;
-    expandAll();
+    bool scheduled = false;
+    const int rows = DataSet() && DataSet()->Active() ? DataSet()->RecordCount() : 0;
+    for (int row = 0; row < rows; ++row) {
+        if (!m_model->rowHasChildren(row))
+            continue;
+        const QModelIndex index = m_model->indexOfRow(row, 0);
+        if (isExpanded(index))
+            continue;
+        if (!scheduled) {
+            scheduleDelayedItemsLayout();
+            scheduled = true;
+        }
+        expand(index);
+    }
     m_restoring = false;
 }
 
@@ -212,6 +232,94 @@ void TDBTreeList::currentChanged(const QModelIndex &current, const QModelIndex &
         ShowError(messageOf(e));
         QTimer::singleShot(0, this, [this] { syncCurrent(false); });
     }
+}
+
+void TDBTreeList::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+{
+    // QTreeView asks the style for one branch indicator per level of the row, seen or not: a row 5,000
+    // levels down makes 5,000 style calls for the few levels that fit in the viewport. Rows whose branch
+    // area fits are drawn by QTreeView itself; for the others only the levels inside the viewport are drawn,
+    // with the same options QTreeView gives them.
+    const int indent = indentation();
+    const bool reverse = isRightToLeft();
+    const QRect area = viewport()->rect();
+    if (indent <= 0 || alternatingRowColors()
+        || (rect.left() + indent > area.left() && rect.right() - indent < area.right())) {
+        QTreeView::drawBranches(painter, rect, index);
+        return;
+    }
+
+    const QModelIndex item = index.siblingAtColumn(0);
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    QStyle::State extraFlags = QStyle::State_None;
+    if (isEnabled())
+        extraFlags |= QStyle::State_Enabled;
+    if (hasFocus())
+        extraFlags |= QStyle::State_Active;
+    if (selectionModel()->isSelected(item))
+        extraFlags |= QStyle::State_Selected;
+
+    const int levels = rect.width() / indent;
+    // Slot 0 is the row's own indicator, next to its text; each further slot is one level out.
+    const auto slotRect = [&](int slot) {
+        return QRect(reverse ? rect.left() + slot * indent : rect.right() + 1 - (slot + 1) * indent, rect.top(),
+                     indent, rect.height());
+    };
+    bool hoverRow = false;
+    bool hoverBranch = false;
+    if (m_hovering) {
+        const QModelIndex hovered = indexAt(m_hoverPos);
+        if (hovered.isValid() && hovered.row() == item.row() && hovered.parent() == item.parent()) {
+            hoverRow = selectionBehavior() == QAbstractItemView::SelectRows && opt.showDecorationSelected;
+            hoverBranch = slotRect(0).contains(m_hoverPos);
+        }
+    }
+
+    const QPoint oldOrigin = painter->brushOrigin();
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel)
+        painter->setBrushOrigin(QPoint(0, verticalOffset()));
+    QModelIndex current = item;
+    for (int slot = 0; slot < levels && current.isValid(); ++slot) {
+        opt.rect = slotRect(slot);
+        if (reverse ? opt.rect.left() > area.right() : opt.rect.right() < area.left())
+            break; // this level and every one further out lie outside the viewport
+        const QModelIndex parent = current.parent();
+        if (opt.rect.intersects(area)) {
+            opt.state = extraFlags;
+            if (model()->rowCount(parent) - 1 > current.row())
+                opt.state |= QStyle::State_Sibling;
+            if (slot == 0) {
+                opt.state |= QStyle::State_Item;
+                if (model()->hasChildren(item))
+                    opt.state |= QStyle::State_Children;
+                if (isExpanded(item))
+                    opt.state |= QStyle::State_Open;
+            }
+            opt.state.setFlag(QStyle::State_MouseOver, hoverRow || hoverBranch);
+            style()->drawPrimitive(QStyle::PE_IndicatorBranch, &opt, painter, this);
+        }
+        current = parent;
+    }
+    painter->setBrushOrigin(oldOrigin);
+}
+
+bool TDBTreeList::viewportEvent(QEvent *event)
+{
+    // Where the mouse is, for the branches drawn above.
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_hoverPos = static_cast<QHoverEvent *>(event)->position().toPoint();
+        m_hovering = true;
+        break;
+    case QEvent::HoverLeave:
+        m_hovering = false;
+        break;
+    default:
+        break;
+    }
+    return QTreeView::viewportEvent(event);
 }
 
 void TDBTreeList::onDataSetCurrentRowChanged()

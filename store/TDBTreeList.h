@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,8 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void onModelAboutToReset();
@@ -89,4 +92,6 @@ private:
     QString m_currentKeyBeforeReset;
     bool m_syncing = false;
     bool m_restoring = false;
+    QPoint m_hoverPos;
+    bool m_hovering = false;
 };
