@@ -122,7 +122,13 @@ TfrmPlayContent::~TfrmPlayContent() = default;
 void TfrmPlayContent::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    richEdtStage->setFixedWidth(std::min(StageWidth, std::max(width(), 1)));
+    const int stageWidth = std::min(StageWidth, std::max(width(), 1));
+    if (richEdtStage->width() == stageWidth)
+        return;
+    richEdtStage->setFixedWidth(stageWidth);
+    // The layout placed the stage at its old width a moment ago; placed again now, the first frame of the new
+    // size does not show it shifted off the window's right edge.
+    layout()->activate();
 }
 
 void TfrmPlayContent::FormCreate()

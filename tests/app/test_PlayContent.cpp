@@ -268,6 +268,10 @@ TEST_F(PlayContentTest, SpaceBackspaceAndEscNeverReachTheFocusedControl)
     QTest::keyClick(form->richEdtStage, Qt::Key_Space);
     EXPECT_EQ(form->IDIndex, 1);
     EXPECT_EQ(stage(*form), title2 + body2 + end);
+    // Ctrl+R reaches the window's action from the stage too.
+    QTest::keyClick(form->richEdtStage, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(form->IDIndex, 0);
+    EXPECT_EQ(stage(*form), title1 + body1 + end);
 
     QTest::keyClick(form->richEdtStage, Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
@@ -309,8 +313,9 @@ TEST_F(PlayContentTest, EscOrTheCloseBoxEndsTheModalRun)
         form.iids = QStringList({"T1", "T2"});
         form.LoadItem();
         form.play();
-        bool stepped = false;
+        bool stepped = false, modal = false;
         QTimer::singleShot(0, &form, [&] {
+            modal = form.isModal();
             QTest::keyClick(&form, Qt::Key_Space);
             QTest::keyClick(&form, Qt::Key_Space);
             stepped = form.IDIndex == 1;
@@ -321,6 +326,7 @@ TEST_F(PlayContentTest, EscOrTheCloseBoxEndsTheModalRun)
         });
         EXPECT_EQ(form.exec(), int(QDialog::Rejected));
         EXPECT_TRUE(stepped);
+        EXPECT_TRUE(modal);
         EXPECT_FALSE(form.isVisible());
         EXPECT_TRUE(form.isMaximized());
     }
@@ -445,7 +451,6 @@ TEST_F(PlayContentTest, CaptionsFacesAndLayout)
     EXPECT_EQ(form->rbPart->text(), QStringLiteral("测试模式"));
     const TfrmPlayContent fresh;
     EXPECT_TRUE(fresh.windowState() & Qt::WindowMaximized);
-    EXPECT_TRUE(fresh.isModal() || fresh.windowModality() == Qt::NonModal); // modal by exec()
     EXPECT_EQ(fresh.tag, 1);
 
     // The window's face is the Song face, in a font that has the captions' characters.
@@ -480,6 +485,30 @@ TEST_F(PlayContentTest, CaptionsFacesAndLayout)
     EXPECT_EQ(form->richEdtStage->geometry(), QRect(0, stageBox.top(), 700, 500 - stageBox.top()));
     form->rbEntire->click();
     EXPECT_EQ(stage(*form), title1 + QStringList({"内容：床前明月光", "关键字：诗", "<P1 540x135>", ""}));
+}
+
+// Opened maximised on a screen narrower than the stage (the test platform's): already in the first frame the
+// stage fills the window from its left edge, not shifted so that its right part is off the window.
+TEST_F(PlayContentTest, MaximisedOnANarrowScreenTheStageFitsFromTheFirstFrame)
+{
+    TfrmPlayContent form;
+    form.iids = QStringList({"T1"});
+    form.LoadItem();
+    form.play();
+    form.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.isMaximized());
+    ASSERT_LT(form.width(), TfrmPlayContent::StageWidth);
+    const QRect stageBox = form.richEdtStage->geometry();
+    EXPECT_EQ(stageBox.left(), 0);
+    EXPECT_EQ(stageBox.width(), form.width());
+
+    // And back on a wide window the stage has its own width again, centred.
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(1280, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(form.richEdtStage->width(), TfrmPlayContent::StageWidth);
+    EXPECT_EQ(form.richEdtStage->x(), (1280 - TfrmPlayContent::StageWidth) / 2);
 }
 
 // What the learner sees: the question in Chinese above a picture scaled to the stage. The picture is kept
