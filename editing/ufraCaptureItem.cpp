@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QSpinBox>
 #include <QTextCursor>
@@ -485,6 +486,10 @@ void TfraCaptureItem::popupEdtPreviewPropertiesInitPopup()
         return;
     popupPreview->move(popupEdtPreview->mapToGlobal(QPoint(0, popupEdtPreview->height())));
     popupPreview->show();
+    // Showing brings the caret into view, which scrolls a document wider than the pop-up a little to the
+    // side and cuts off the paragraphs' indent: the preview opens at its top-left corner.
+    richEdtPreview->horizontalScrollBar()->setValue(0);
+    richEdtPreview->ScrollTo(0);
 }
 
 void TfraCaptureItem::OCR()

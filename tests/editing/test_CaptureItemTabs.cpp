@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -226,6 +228,35 @@ TEST_F(CaptureItemTabsTest, PreviewShowsTheFieldsAndMergedCopiesOfThePictures)
     // The picture on screen keeps its layers and its board.
     EXPECT_EQ(first->Picture()->layerCount(), 2);
     EXPECT_EQ(first->Picture()->objectCount(), 1);
+}
+
+// The pop-up opens on the document's top-left corner, with the paragraphs' indent in sight, every time,
+// even when pictures make the document wider and longer than the pop-up.
+TEST_F(CaptureItemTabsTest, PreviewPopUpOpensAtTheTopLeft)
+{
+    frame.resize(1000, 700);
+    frame.show();
+    frame.setTopic(QStringLiteral("题目"));
+    frame.setContent(QStringLiteral("a\r\nb\r\nc\r\nd\r\n"));
+    frame.AddImg()->Picture()->setImage(filled({900, 500}, Qt::gray));
+    frame.AddImg()->Picture()->setImage(filled({900, 500}, Qt::darkGray));
+    TRichViewEdit *editor = frame.richEdtPreview;
+
+    for (int round = 0; round < 2; ++round) {
+        frame.popupEdtPreview->click();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+
+        ASSERT_TRUE(frame.popupPreview->isVisible());
+        EXPECT_EQ(frame.popupPreview->size(), QSize(640, 400));
+        EXPECT_GT(editor->horizontalScrollBar()->maximum(), 0) << "the document is wider than the pop-up";
+        EXPECT_EQ(editor->horizontalScrollBar()->value(), 0) << round;
+        EXPECT_EQ(editor->verticalScrollBar()->value(), 0) << round;
+        EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("标题：题目")));
+        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum());
+        frame.popupPreview->hide();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(CaptureItemTabsTest, RecognitionAddsTheAcceptedTextAfterTheContent)
