@@ -10,6 +10,8 @@
 #include "store/ufraNav.h"
 
 #include <QMimeData>
+#include <QHeaderView>
+#include <QScrollBar>
 
 #include <memory>
 
@@ -127,4 +129,64 @@ TEST_F(NavTest, DraggingANodeReparentsItButNeverBelowItself)
     EXPECT_EQ(pidOf(QStringLiteral("a1")), QStringLiteral("-1"));
     EXPECT_EQ(TreeShape(tree), QStringList({"a1@", "b@", "a@b"}));
     EXPECT_TRUE(prompts.shown.isEmpty());
+}
+
+namespace {
+
+// The same tree with Qt's own branch drawing, to hold the tree's shortcut for deep rows to Qt's look.
+class QtDrawnTree : public TDBTreeList
+{
+protected:
+    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override
+    {
+        QTreeView::drawBranches(painter, rect, index);
+    }
+};
+
+void ShowCatalogue(TDBTreeList &tree)
+{
+    tree.setKeyField(QStringLiteral("MuLuID"));
+    tree.setParentField(QStringLiteral("PID"));
+    tree.setRootValue(QStringLiteral("-1"));
+    tree.setVisibleFields({QStringLiteral("MuLu")});
+    tree.setDataSource(dmMain->dsJieGou);
+    tree.resize(320, 240);
+    // A column wider than the view, so that the view scrolls sideways over the deep rows' branches.
+    tree.header()->setStretchLastSection(false);
+    tree.header()->resizeSection(tree.FirstVisibleColumn(), 1600);
+    tree.show();
+    tree.FullExpand();
+}
+
+} // namespace
+
+TEST_F(NavTest, DeepRowsDrawTheirBranchesAsQtWould)
+{
+    addCategory(QStringLiteral("c"), QStringLiteral("c"));
+    exec(QStringLiteral("begin"));
+    for (int i = 0; i < 60; ++i)
+        addNode(QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0')),
+                i == 0 ? QStringLiteral("-1") : QStringLiteral("d%1").arg(i - 1, 2, 10, QLatin1Char('0')),
+                QStringLiteral("c"));
+    exec(QStringLiteral("commit"));
+    reopenCategories();
+    auto frame = makeFrame(false);
+    frame->setCurFenLeiID(QStringLiteral("c"));
+
+    TDBTreeList ours;
+    QtDrawnTree qts;
+    ShowCatalogue(ours);
+    ShowCatalogue(qts);
+    settle();
+    // Rows far deeper than the view is wide, seen from the left edge, the middle and the far right.
+    ASSERT_GT(ours.horizontalScrollBar()->maximum(), 1000);
+    for (const double position : {0.0, 0.5, 1.0}) {
+        for (TDBTreeList *tree : {static_cast<TDBTreeList *>(&ours), static_cast<TDBTreeList *>(&qts)}) {
+            tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum() / 2);
+            QScrollBar *bar = tree->horizontalScrollBar();
+            bar->setValue(int(bar->minimum() + position * (bar->maximum() - bar->minimum())));
+        }
+        settle();
+        EXPECT_EQ(ours.grab().toImage(), qts.grab().toImage()) << "scrolled to " << position;
+    }
 }
