@@ -24,6 +24,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -181,6 +182,30 @@ TEST_F(CaptureItemTabsTest, DraggingATabRenumbersTheCaptionsAndKeepsTheKeys)
     frame.pcCaptureItemImgsEndDrag();
     EXPECT_EQ(captions(frame), QStringList({"图片1", "图片2", "图片3"}));
     EXPECT_EQ(keys(frame), QStringList({"c", "a", "b"}));
+}
+
+// The same with the mouse, as the learner drags: the captions follow when the button is released.
+TEST_F(CaptureItemTabsTest, DraggingATabWithTheMouseRenumbersOnRelease)
+{
+    frame.resize(800, 600);
+    frame.show();
+    frame.AddImg(QStringLiteral("a"));
+    frame.AddImg(QStringLiteral("b"));
+    frame.AddImg(QStringLiteral("c"));
+    QApplication::processEvents();
+    QTabBar *bar = frame.pcCaptureItemImgs->tabBar();
+    const QPoint from = bar->tabRect(2).center();
+    const QPoint to = bar->tabRect(0).center() - QPoint(bar->tabRect(0).width() / 4, 0);
+
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(bar, from + (to - from) * step / 8);
+    EXPECT_EQ(keys(frame), QStringList({"c", "a", "b"})) << "the tab moved while dragging";
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
+    QApplication::processEvents();
+
+    EXPECT_EQ(keys(frame), QStringList({"c", "a", "b"}));
+    EXPECT_EQ(captions(frame), QStringList({"图片1", "图片2", "图片3"}));
 }
 
 TEST_F(CaptureItemTabsTest, PreviewShowsTheFieldsAndMergedCopiesOfThePictures)
