@@ -27,8 +27,10 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     tmr1->setInterval(SplashMilliseconds);
     tmr1->setSingleShot(true);
     connect(tmr1, &QTimer::timeout, this, &TfrmSplash::tmr1Timer);
-    tmr1->start();
     FormCreate();
+    // Started only now: a missing picture is reported from FormCreate in a modal box, and a timer that ran
+    // out while the user read it would leave the empty splash on the screen until it is clicked.
+    tmr1->start();
 }
 
 void TfrmSplash::FormCreate()

@@ -4,6 +4,7 @@
 #include "support/TempHome.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
@@ -54,18 +55,44 @@ TEST(Splash, ShowsTheFacePictureAndClosesOnAClick)
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
 
-TEST(Splash, MissingPictureIsReportedAndTheTimerStillCloses)
+namespace {
+
+// Answers the error box only after the user has read it for longer than the splash's three seconds, with the
+// event loop running meanwhile as it does under a real modal box.
+class SlowReader : public ScriptedPrompts
+{
+public:
+    int messageBox(const QString &title, const QString &text, Icon icon, Buttons buttons) override
+    {
+        QEventLoop reading;
+        QTimer::singleShot(3200, &reading, &QEventLoop::quit);
+        reading.exec();
+        return ScriptedPrompts::messageBox(title, text, icon, buttons);
+    }
+};
+
+} // namespace
+
+TEST(Splash, MissingPictureIsReportedAndTheEmptySplashStillClosesByItself)
 {
     TempHome home; // no face.png in it
-    ScriptedPrompts prompts;
+    SlowReader prompts;
     TfrmSplash splash;
     ASSERT_EQ(prompts.shown.size(), 1);
     EXPECT_EQ(prompts.shown.first().title, QStringLiteral("错误"));
     EXPECT_TRUE(prompts.shown.first().text.contains(QStringLiteral("face.png")));
+    EXPECT_TRUE(splash.tmr1->isActive());
 
-    splash.tmr1->setInterval(20); // the same timer path as the 3000 ms one
-    splash.tmr1->start();
+    bool closedByTimer = true;
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, &splash, [&] {
+        closedByTimer = false;
+        splash.close();
+    });
+    failsafe.start(6000);
     splash.exec();
+    EXPECT_TRUE(closedByTimer);
     EXPECT_FALSE(splash.isVisible());
     EXPECT_FALSE(splash.tmr1->isActive());
 }
