@@ -45,15 +45,22 @@ QString fromStrftime(const QString &strftimeFormat)
             continue;
         }
         QChar conversion = strftimeFormat.at(++i);
-        // Skip the glibc flags and the E/O modifiers: they change digits, not the pattern.
+        // The glibc flags "-" and "_" drop the leading zero ("%-m" is "3", not "03"); "0" keeps it, and the
+        // E/O modifiers change the digits, not the pattern.
+        bool unpadded = false;
         while ((conversion == QLatin1Char('-') || conversion == QLatin1Char('_') || conversion == QLatin1Char('0')
                 || conversion == QLatin1Char('E') || conversion == QLatin1Char('O'))
-               && i + 1 < strftimeFormat.size())
+               && i + 1 < strftimeFormat.size()) {
+            if (conversion == QLatin1Char('-') || conversion == QLatin1Char('_'))
+                unpadded = true;
+            else if (conversion == QLatin1Char('0'))
+                unpadded = false;
             conversion = strftimeFormat.at(++i);
+        }
         switch (conversion.unicode()) {
-        case 'd': result += QLatin1String("dd"); break;
+        case 'd': result += unpadded ? QLatin1String("d") : QLatin1String("dd"); break;
         case 'e': result += QLatin1String("d"); break;
-        case 'm': result += QLatin1String("MM"); break;
+        case 'm': result += unpadded ? QLatin1String("M") : QLatin1String("MM"); break;
         case 'y': result += QLatin1String("yy"); break;
         case 'Y': result += QLatin1String("yyyy"); break;
         case 'b':

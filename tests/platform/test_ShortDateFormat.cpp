@@ -36,7 +36,9 @@ TEST(ShortDateFormat, StrftimeFormatsBecomePatternLetters)
         {"%Y年%m月%d日", "yyyy年MM月dd日"}, // zh_CN
         {"%F", "yyyy-MM-dd"},
         {"%D", "MM/dd/yy"},
-        {"%e/%-m/%Y", "d/MM/yyyy"},
+        {"%e/%-m/%Y", "d/M/yyyy"},
+        {"%Y-%-m-%-d", "yyyy-M-d"}, // without leading zeros it is not the program's format
+        {"%Y-%_m-%0d", "yyyy-M-dd"},
         {"%Ey", "yy"},
         {"100%%", "100%"},
         {"%", "%"},
