@@ -9,8 +9,11 @@
 #include "support/TempHome.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -92,4 +95,95 @@ TEST(ProgramBlock, StartsClosesAndWritesTheSettings)
     const QString written = QString::fromUtf8(ini.readAll());
     EXPECT_TRUE(written.contains(QStringLiteral("ApplicationName=Quelmar－Zorvent")));
     EXPECT_TRUE(written.contains(QStringLiteral("Capture_Replace_CurImg=F5")));
+}
+
+namespace {
+
+// The real program, copied under another name into a folder of its own, beside a stand-in "prjZorvent"
+// that only notes that it was started (and whether as the restart).
+class RestartFolder
+{
+public:
+    RestartFolder()
+    {
+        QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/prjZorvent"), program());
+        QFile::setPermissions(program(), QFile::permissions(program()) | QFileDevice::ExeOwner);
+        QFile stand(m_dir.filePath(QStringLiteral("prjZorvent")));
+        stand.open(QIODevice::WriteOnly);
+        stand.write("#!/bin/sh\necho \"restart=$ZORVENT_DATE_FORMAT_RESTART\" > \"$(dirname \"$0\")/started\"\n");
+        stand.close();
+        stand.setPermissions(stand.permissions() | QFileDevice::ExeOwner);
+    }
+
+    QString program() const { return m_dir.filePath(QStringLiteral("zorvent-renamed")); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+    // Starts the program with its own configuration folder; `extra` goes into its environment.
+    void start(QProcess &process, const QString &configHome, const QStringList &extra = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        env.insert(QStringLiteral("ZORVENT_HOME"), m_dir.path());
+        env.remove(QStringLiteral("ZORVENT_DATE_FORMAT_RESTART"));
+        for (const QString &entry : extra)
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        process.setProcessEnvironment(env);
+        process.start(program(), {});
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+bool waitForFile(const QString &fileName, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(fileName) && clock.elapsed() < milliseconds)
+        QThread::msleep(20);
+    return QFile::exists(fileName);
+}
+
+} // namespace
+
+TEST(DateFormatRestart, WrongFormatIsSetAndTheProgramOfTheFixedNameStartsWithoutAWindow)
+{
+    RestartFolder folder;
+    QTemporaryDir config;
+    QProcess process;
+    folder.start(process, config.path());
+    ASSERT_TRUE(process.waitForFinished(10000)) << "the program did not end after setting the format";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+
+    QFile format(config.filePath(QStringLiteral("zorvent/short-date-format")));
+    ASSERT_TRUE(format.open(QIODevice::ReadOnly));
+    EXPECT_EQ(format.readAll().trimmed(), QByteArray("yyyy-MM-dd"));
+    // "prjZorvent" of its own folder, not the running name, and marked as the restart.
+    ASSERT_TRUE(waitForFile(folder.file(QStringLiteral("started")), 5000));
+    QFile started(folder.file(QStringLiteral("started")));
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll().trimmed(), QByteArray("restart=1"));
+    // Nothing of the program proper ran: no settings file was written.
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Zorvent_Config.ini"))));
+}
+
+TEST(DateFormatRestart, RestartedProgramStartsEvenWhenTheFormatDidNotTake)
+{
+    RestartFolder folder;
+    // The format cannot be stored: its folder is a file.
+    QTemporaryDir scratch;
+    const QString blocked = scratch.filePath(QStringLiteral("not-a-folder"));
+    QFile blocker(blocked);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QProcess process;
+    folder.start(process, blocked, {QStringLiteral("ZORVENT_DATE_FORMAT_RESTART=1")});
+    // Still running (splash, then the main window) instead of ending for yet another restart.
+    EXPECT_FALSE(process.waitForFinished(2000));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("started"))));
+    process.kill();
+    process.waitForFinished();
 }
