@@ -194,7 +194,7 @@ TIniFile::TIniFile(const QString &fileName)
         return;
     QFile file(fileName);
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        m_readError = info.isDir() ? QStringLiteral("Is a directory") : file.errorString();
+        m_readError = info.isDir() ? QStringLiteral("这是一个文件夹，不是文件") : file.errorString();
         return;
     }
     const QByteArray bytes = file.readAll();

@@ -18,6 +18,8 @@ packages=(
     libx11-dev libxext-dev libxtst-dev libxrandr-dev libxfixes-dev
     # fonts for Chinese text
     fonts-noto-cjk
+    # the desktop's default opener, which starts documents and web addresses for the program
+    xdg-utils
     # tests and benchmarks
     xvfb xauth xdotool libgtest-dev libgmock-dev libbenchmark-dev
 )
@@ -35,6 +37,11 @@ fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "Missing Debian packages: ${missing[*]}" >&2
+        echo "Installing them needs root: run 'tools/install-deps.sh' as root (or install sudo), then again." >&2
+        exit 1
+    fi
     sudo_cmd=(sudo)
 fi
 
