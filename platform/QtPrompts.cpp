@@ -44,9 +44,12 @@ std::unique_ptr<QMessageBox> QtPrompts::makeMessageBox(const QString &title, con
     box->setText(shown);
     box->setIcon(toQtIcon(icon));
     if (buttons == Buttons::YesNo) {
-        box->addButton(standardButtonText(QDialogButtonBox::Yes), QMessageBox::YesRole)->setObjectName(QStringLiteral("yes"));
+        QPushButton *yes = box->addButton(standardButtonText(QDialogButtonBox::Yes), QMessageBox::YesRole);
+        yes->setObjectName(QStringLiteral("yes"));
         QPushButton *no = box->addButton(standardButtonText(QDialogButtonBox::No), QMessageBox::NoRole);
         no->setObjectName(QStringLiteral("no"));
+        // The first button is the default as on the original platform: Enter answers Yes, Esc answers No.
+        box->setDefaultButton(yes);
         box->setEscapeButton(no);
     } else {
         QPushButton *ok = box->addButton(standardButtonText(QDialogButtonBox::Ok), QMessageBox::AcceptRole);
