@@ -212,6 +212,11 @@ TfrmOCR::Outcome TfrmOCR::RecognizeInWorker(const QImage &picture, int language,
     connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
     worker->start();
     emit recognitionStarted();
+    if (!worker->isRunning() && !worker->isFinished()) {
+        // The system gave no thread: read here, the window waits as it would for the worker.
+        work();
+        return outcome;
+    }
     wait.exec();
     worker->wait();
     return outcome;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <exception>
 #include <map>
+#include <system_error>
 #include <thread>
 
 struct OcrEngine::TessApi
@@ -182,8 +183,12 @@ bool OcrEngine::start()
     std::vector<TessBaseApiPtr> started(workersToStart());
     {
         std::vector<std::jthread> starting;
-        for (std::size_t i = 1; i < started.size(); ++i)
-            starting.emplace_back([&started, i, language] { started[i] = startedApi(language); });
+        try {
+            for (std::size_t i = 1; i < started.size(); ++i)
+                starting.emplace_back([&started, i, language] { started[i] = startedApi(language); });
+        } catch (const std::system_error &) {
+            // No more threads to be had: the team is as large as the threads that did start.
+        }
         started[0] = startedApi(language);
     }
     for (TessBaseApiPtr &api : started) {
@@ -270,12 +275,28 @@ bool OcrEngine::recognize(Pix *page, int resolution, OcrLayout &layout)
             lines.push_back(line);
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
-    const bool recognised = m_workers.size() > 1 && lines.size() > 1
+    const bool recognised = m_workers.size() > 1 && lines.size() > 1 && linesStandApart(lines)
                                 ? recognizeShared(page, resolution, lines, layout)
                                 : recognizeWhole(layout);
     // Drop the page and its results now rather than holding them until the next recognition.
     api.Clear();
     return recognised;
+}
+
+// Lines are cut out by their boxes. The boxes of a leaning page (a scan not yet straightened) overlap
+// their neighbours, and a cut line then holds pieces of the lines above and below, which the instance
+// reads as lines of garbage; such a page is read whole, as the engine reads a leaning page well.
+bool OcrEngine::linesStandApart(const std::vector<LayoutLine> &lines)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t k = i + 1; k < lines.size(); ++k) {
+            const LayoutLine &a = lines[i];
+            const LayoutLine &b = lines[k];
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                return false;
+        }
+    }
+    return true;
 }
 
 // One instance reads the page whose lines it has just found (the layout is reused, not found again).
@@ -320,9 +341,9 @@ bool OcrEngine::recognizeShared(Pix *page, int resolution, const std::vector<Lay
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     const auto work = [&](tesseract::TessBaseAPI &api) {
-        keepRecognitionOnOneThread();
-        api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
         try {
+            keepRecognitionOnOneThread();
+            api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
             for (std::size_t i = next++; i < lines.size() && !failed; i = next++) {
                 const QRect piece = pieces[i];
                 const LayoutLine &line = lines[i];
@@ -356,8 +377,12 @@ bool OcrEngine::recognizeShared(Pix *page, int resolution, const std::vector<Lay
     };
     {
         std::vector<std::jthread> helpers;
-        for (std::size_t w = 1; w < m_workers.size() && w < lines.size(); ++w)
-            helpers.emplace_back([&work, &api = *m_workers[w]->api] { work(api); });
+        try {
+            for (std::size_t w = 1; w < m_workers.size() && w < lines.size(); ++w)
+                helpers.emplace_back([&work, &api = *m_workers[w]->api] { work(api); });
+        } catch (const std::system_error &) {
+            // No more threads to be had: the lines are shared among the helpers that did start.
+        }
         work(*m_workers.front()->api);
     }
     if (failed)

@@ -65,6 +65,7 @@ private:
 
     struct TessApi;
     struct LayoutLine;
+    static bool linesStandApart(const std::vector<LayoutLine> &lines);
     bool recognizeWhole(OcrLayout &layout);
     bool recognizeShared(Pix *page, int resolution, const std::vector<LayoutLine> &lines, OcrLayout &layout);
 

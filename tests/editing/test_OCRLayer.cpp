@@ -258,3 +258,36 @@ TEST(OCRRecognition, ColumnsAreReadOnceEachInReadingOrder)
     const QStringList expected = lines + lines;
     EXPECT_GE(OcrFixture::characterAccuracy(joined(expected), joined(readLines)), 0.95) << read.text.toStdString();
 }
+
+TEST(OCRRecognition, ASlightlySkewedPageIsReadLineByLine)
+{
+    // Captures of scanned pages lean a little until the learner straightens them. The boxes of leaning
+    // lines overlap their neighbours; a line cut out by its box then holds pieces of the lines above and
+    // below, which must not come out as lines of their own. Long lines set close, as on a text book page.
+    const QStringList short_ = OcrFixture::chineseLines();
+    QStringList lines;
+    for (int i = 0; i + 1 < short_.size(); i += 2)
+        lines << short_.at(i) + short_.at(i + 1);
+    for (const double angle : {0.0, 1.0, 2.0}) {
+        QImage page(860, 24 + int(lines.size()) * 22, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(page.width() / 2.0, page.height() / 2.0);
+            painter.rotate(angle);
+            painter.translate(-page.width() / 2.0, -page.height() / 2.0);
+            QFont font(QStringLiteral("Noto Sans CJK SC"));
+            font.setPixelSize(15);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            for (int i = 0; i < lines.size(); ++i)
+                painter.drawText(12, 27 + i * 22, lines.at(i));
+        }
+        const TfrmOCR::Outcome read = TfrmOCR::OCR_Chinese(OcrPicture::enlarge(page), true);
+        ASSERT_EQ(read.status, Status::Text) << angle;
+        EXPECT_EQ(read.text.split(QStringLiteral("\r\n")).size(), lines.size()) << angle << "\n" << read.text.toStdString();
+        EXPECT_GE(OcrFixture::characterAccuracy(lines.join(QString()), read.text), 0.95)
+            << angle << "\n" << read.text.toStdString();
+    }
+}
