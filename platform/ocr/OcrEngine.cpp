@@ -105,13 +105,19 @@ unsigned workersToStart()
     return std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers);
 }
 
-TessBaseApiPtr startedApi(const char *language)
+// Runs on the starting threads too, where an escaping exception would end the program: an instance
+// that cannot be had (memory) is simply not started.
+TessBaseApiPtr startedApi(const char *language) noexcept
 {
-    TessBaseApiPtr api(new tesseract::TessBaseAPI);
-    // The default data folder of the Debian packages unless TESSDATA_PREFIX names another one.
-    if (api->Init(nullptr, language, tesseract::OEM_LSTM_ONLY) != 0)
+    try {
+        TessBaseApiPtr api(new tesseract::TessBaseAPI);
+        // The default data folder of the Debian packages unless TESSDATA_PREFIX names another one.
+        if (api->Init(nullptr, language, tesseract::OEM_LSTM_ONLY) != 0)
+            return nullptr;
+        return api;
+    } catch (...) {
         return nullptr;
-    return api;
+    }
 }
 
 // A line read by one instance: its page text ("\n" ended) and its words.
