@@ -339,18 +339,6 @@ void putLe32(uchar *p, quint32 v)
     p[3] = uchar(v >> 24);
 }
 
-bool anyTransparent(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[x] < 0xff000000u)
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 QImage decode(const QByteArray &bytes)
@@ -396,7 +384,7 @@ QByteArray encode(const QImage &source)
     if (image.isNull())
         fail(QStringLiteral("内存不足，无法把图片保存为 BMP"));
 
-    const bool alpha = wanted == QImage::Format_ARGB32 && anyTransparent(image);
+    const bool alpha = wanted == QImage::Format_ARGB32 && hasTransparentPixel(image);
     const int width = image.width();
     const int height = image.height();
     const int headerSize = alpha ? kV4HeaderSize : kInfoHeaderSize;

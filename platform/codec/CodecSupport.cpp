@@ -24,20 +24,27 @@ QImage allocateImage(int width, int height, QImage::Format format)
     return image;
 }
 
-void dropOpaqueAlpha(QImage &image)
+bool hasTransparentPixel(const QImage &image)
 {
     if (image.format() != QImage::Format_ARGB32)
-        return;
+        return false;
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
+        // A whole row at a time, without a branch per pixel, so the loop vectorises.
         const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
         quint32 all = 0xff000000u;
         for (int x = 0; x < width; ++x)
             all &= row[x];
         if (all < 0xff000000u)
-            return;
+            return true;
     }
-    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return false;
+}
+
+void dropOpaqueAlpha(QImage &image)
+{
+    if (image.format() == QImage::Format_ARGB32 && !hasTransparentPixel(image))
+        image.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
 } // namespace PictureCodec::Support

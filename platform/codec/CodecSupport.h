@@ -22,6 +22,9 @@ void checkDimensions(qint64 width, qint64 height);
 // image when memory runs out.
 QImage allocateImage(int width, int height, QImage::Format format);
 
+// True when an ARGB32 picture has a pixel that is not fully opaque; false for every other format.
+bool hasTransparentPixel(const QImage &image);
+
 // Reports an ARGB32 picture whose every pixel is opaque as RGB32 (same memory, no copy).
 void dropOpaqueAlpha(QImage &image);
 

@@ -342,20 +342,6 @@ private:
     int m_count = 0;
 };
 
-bool anyTransparent(const QImage &image)
-{
-    if (image.format() != QImage::Format_ARGB32)
-        return false;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[x] < 0xff000000u)
-                return true;
-        }
-    }
-    return false;
-}
-
 // Fills plan.indices (owned by `indices`) and the palette when the picture has at most 256 colours.
 bool collectPalette(const QImage &image, Plan &plan, std::vector<uchar> &indices)
 {
@@ -403,7 +389,7 @@ void choose(const QImage &image, const EncodeSettings &settings, Plan &plan, std
     plan.stride = image.bytesPerLine();
 
     if (!settings.reduceColours || !collectPalette(image, plan, indices)) {
-        plan.kind = anyTransparent(image) ? Kind::Rgba : Kind::Rgb;
+        plan.kind = hasTransparentPixel(image) ? Kind::Rgba : Kind::Rgb;
         return;
     }
 

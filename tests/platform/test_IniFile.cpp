@@ -5,25 +5,14 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // Files larger than `bytes` cannot be written by this process while the object lives: a write failure
 // that even root cannot bypass.
@@ -56,7 +45,7 @@ protected:
     QString fixture(const QByteArray &bytes)
     {
         const QString fileName = path(QStringLiteral("test.ini"));
-        writeBytes(fileName, bytes);
+        WriteFileBytes(fileName, bytes);
         return fileName;
     }
 
@@ -174,7 +163,7 @@ TEST_F(IniFileTest, WritingChangesOnlyTheKeysWritten)
     ini.UpdateFile();
 
     // Same line ends as before, no byte order mark, the file's own spelling of a key that exists.
-    EXPECT_EQ(readBytes(fileName),
+    EXPECT_EQ(FileBytes(fileName),
               QByteArray("; settings\r\n"
                          "[System]\r\n"
                          "skin=New.skinres\r\n"
@@ -224,7 +213,7 @@ TEST_F(IniFileTest, WrittenTextsComeBackAsTheyWere)
     }
     EXPECT_EQ(ini.ReadString(QStringLiteral("System"), QStringLiteral("Skin"), QString()), QStringLiteral("Kept.skinres"));
     // Two header lines, the blank line between the sections and one line per key: nothing broke a line.
-    EXPECT_EQ(readBytes(fileName).count('\n'), 2 + 1 + 1 + int(std::size(cases)));
+    EXPECT_EQ(FileBytes(fileName).count('\n'), 2 + 1 + 1 + int(std::size(cases)));
 }
 
 TEST_F(IniFileTest, ReadsChineseFilesFromTheOldCodePage)
@@ -244,7 +233,7 @@ TEST_F(IniFileTest, FailedWriteRaisesAndLeavesTheOldFileWhole)
 {
     // The folder of the target is a regular file.
     const QString blocker = path(QStringLiteral("blocker"));
-    writeBytes(blocker, "not a folder");
+    WriteFileBytes(blocker, "not a folder");
     TIniFile underFile(blocker + QStringLiteral("/Zorvent_Config.ini"));
     underFile.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
     try {
@@ -255,7 +244,7 @@ TEST_F(IniFileTest, FailedWriteRaisesAndLeavesTheOldFileWhole)
         EXPECT_TRUE(error.message().contains(blocker + QStringLiteral("/Zorvent_Config.ini")));
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("Zorvent_Config.ini")));
     }
-    EXPECT_EQ(readBytes(blocker), QByteArray("not a folder"));
+    EXPECT_EQ(FileBytes(blocker), QByteArray("not a folder"));
 
     // The disk refuses the new content half-way: the old file keeps every byte and no stray file is left.
     const QByteArray old = "[S]\nK=old\n";
@@ -266,7 +255,7 @@ TEST_F(IniFileTest, FailedWriteRaisesAndLeavesTheOldFileWhole)
         const FileSizeLimit limit(64);
         EXPECT_THROW(ini.UpdateFile(), IniWriteError);
     }
-    EXPECT_EQ(readBytes(fileName), old);
+    EXPECT_EQ(FileBytes(fileName), old);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("blocker"), QStringLiteral("test.ini")}));
 }

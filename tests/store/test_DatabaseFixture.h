@@ -2,6 +2,7 @@
 
 #include "TempHome.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include "store/TUniConnection.h"
 

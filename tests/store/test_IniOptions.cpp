@@ -5,22 +5,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // The file a first run leaves behind, byte for byte.
 const QByteArray DefaultFile =
@@ -104,13 +93,13 @@ TEST_F(IniOptionsTest, FirstRunUsesTheDefaultsAndWritesEveryKey)
     EXPECT_FALSE(QFile::exists(configFile())); // loading creates nothing
 
     options.SaveToFile(configFile());
-    EXPECT_EQ(readBytes(configFile()), DefaultFile);
+    EXPECT_EQ(FileBytes(configFile()), DefaultFile);
 
     TIniOptions again;
     again.LoadFromFile(configFile());
     EXPECT_EQ(again, options);
     again.SaveToFile(configFile());
-    EXPECT_EQ(readBytes(configFile()), DefaultFile);
+    EXPECT_EQ(FileBytes(configFile()), DefaultFile);
 }
 
 TEST_F(IniOptionsTest, ChangedValuesSurviveSaveAndLoad)
@@ -134,7 +123,7 @@ TEST_F(IniOptionsTest, ChangedValuesSurviveSaveAndLoad)
 
 TEST_F(IniOptionsTest, ReadsHandEditedValues)
 {
-    writeBytes(configFile(),
+    WriteFileBytes(configFile(),
                "[system]\r\n"
                "showguide=2\r\n"
                "[const]\r\n"
@@ -156,7 +145,7 @@ TEST_F(IniOptionsTest, ReadsHandEditedValues)
     EXPECT_EQ(options.SystemSkin(), QStringLiteral("Office2010Black.skinres"));
 
     options.SaveToFile(configFile());
-    const QByteArray saved = readBytes(configFile());
+    const QByteArray saved = FileBytes(configFile());
     EXPECT_TRUE(saved.contains("\r\nshowguide=1\r\n"));
     EXPECT_TRUE(saved.contains("\r\nPiaoBai_WinSize=20\r\n"));
     EXPECT_TRUE(saved.contains("\r\nCurMuLuID=\r\n"));
@@ -173,14 +162,14 @@ TEST_F(IniOptionsTest, KeepsWhatItDoesNotUse)
         "\n"
         "[Tools]\n"
         "Editor=vim ; not a comment\n";
-    writeBytes(configFile(), handMade);
+    WriteFileBytes(configFile(), handMade);
     TIniOptions options;
     options.LoadFromFile(configFile());
     EXPECT_EQ(options.ConstCapture_CAnnex(), QStringLiteral("Alt+F9"));
     EXPECT_EQ(options.ConstChuCuoYY(), QStringLiteral("粗心"));
     options.SaveToFile(configFile());
 
-    const QByteArray saved = readBytes(configFile());
+    const QByteArray saved = FileBytes(configFile());
     EXPECT_TRUE(saved.startsWith("; my own settings\n[Const]\n")) << saved.constData();
     EXPECT_TRUE(saved.contains("\nCapture_CAnnex=Alt+F9\n"));
     EXPECT_TRUE(saved.contains("\nChuCuoYY=\xE7\xB2\x97\xE5\xBF\x83\n"));
@@ -195,7 +184,7 @@ TEST_F(IniOptionsTest, KeepsWhatItDoesNotUse)
 TEST_F(IniOptionsTest, FailedSaveRaisesNamingTheFile)
 {
     const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
-    writeBytes(blocker, "a file, not a folder");
+    WriteFileBytes(blocker, "a file, not a folder");
     const QString fileName = blocker + QStringLiteral("/Zorvent_Config.ini");
 
     TIniOptions options;
@@ -207,7 +196,7 @@ TEST_F(IniOptionsTest, FailedSaveRaisesNamingTheFile)
     } catch (const std::runtime_error &error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(fileName));
     }
-    EXPECT_EQ(readBytes(blocker), QByteArray("a file, not a folder"));
+    EXPECT_EQ(FileBytes(blocker), QByteArray("a file, not a folder"));
 }
 
 } // namespace

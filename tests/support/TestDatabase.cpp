@@ -39,10 +39,3 @@ void CreateTestDatabase(const QString &fileName)
 {
     CreateTestDatabase(fileName, QByteArray(DatabaseKey, DatabaseKeyLength), 4096);
 }
-
-QByteArray FileBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-

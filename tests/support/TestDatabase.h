@@ -9,5 +9,3 @@
 void CreateTestDatabase(const QString &fileName, const QByteArray &key, int pageSize = 4096);
 // The same with the program's key.
 void CreateTestDatabase(const QString &fileName);
-
-QByteArray FileBytes(const QString &fileName);
