@@ -1,7 +1,7 @@
 #include "app/uPlayContent.h"
 
+#include "components/widgets/TRichViewEdit.h"
 #include "platform/ChineseFonts.h"
-#include "store/TRichViewEdit.h"
 #include "store/uCLS_TiMu.h"
 #include "store/uWinPublic.h"
 

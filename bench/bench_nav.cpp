@@ -7,13 +7,13 @@
 
 #include "bench/BenchMain.h"
 
-#include "store/DBTreeModel.h"
+#include "components/db/DBTreeModel.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/TDataSource.h"
+#include "components/db/TUniConnection.h"
+#include "components/db/TUniQuery.h"
+#include "components/widgets/TDBTreeList.h"
 #include "store/DbKey.h"
-#include "store/SqlFormat.h"
-#include "store/TDBTreeList.h"
-#include "store/TDataSource.h"
-#include "store/TUniConnection.h"
-#include "store/TUniQuery.h"
 #include "store/uDataSetHelpers.h"
 
 #include <QCoreApplication>

@@ -4,11 +4,11 @@
 
 #include "bench/BenchMain.h"
 
+#include "components/db/TUniConnection.h"
+#include "components/db/TUniQuery.h"
+#include "components/widgets/TRichViewEdit.h"
 #include "platform/PictureCodec.h"
 #include "platform/Prompts.h"
-#include "store/TRichViewEdit.h"
-#include "store/TUniConnection.h"
-#include "store/TUniQuery.h"
 #include "store/uCLS_TiMu.h"
 #include "store/udmMain.h"
 

@@ -4,12 +4,12 @@
 
 #include "bench/BenchMain.h"
 
-#include "editing/PictureModel.h"
-#include "editing/TImageEnVect.h"
+#include "components/db/SqlFormat.h"
+#include "components/widgets/PictureModel.h"
+#include "components/widgets/TImageEnVect.h"
 #include "editing/ufraCaptureItem.h"
 #include "platform/Prompts.h"
 #include "store/DbKey.h"
-#include "store/SqlFormat.h"
 #include "store/udmMain.h"
 
 #include <QDir>

@@ -3,13 +3,13 @@
 
 #include "bench/BenchMain.h"
 
-#include "store/DatasetModel.h"
+#include "components/db/DatasetModel.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/TDataSource.h"
+#include "components/db/TUniConnection.h"
+#include "components/db/TUniQuery.h"
+#include "components/db/TUniTransaction.h"
 #include "store/DbKey.h"
-#include "store/SqlFormat.h"
-#include "store/TDataSource.h"
-#include "store/TUniConnection.h"
-#include "store/TUniQuery.h"
-#include "store/TUniTransaction.h"
 #include "store/uDataSetHelpers.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "editing/CaptureItemWriter.h"
 
-#include "store/EDatabaseError.h"
-#include "store/SqlFormat.h"
-#include "store/TUniQuery.h"
-#include "store/TUniTransaction.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/TUniQuery.h"
+#include "components/db/TUniTransaction.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
 

@@ -1,6 +1,6 @@
 #include "editing/uOCR.h"
 
-#include "editing/SelectionImageView.h"
+#include "components/widgets/SelectionImageView.h"
 #include "platform/ocr/OcrDocument.h"
 #include "platform/ocr/OcrPicture.h"
 #include "store/uWinPublic.h"

@@ -1,10 +1,10 @@
 #include "store/uCLS_TiMu.h"
 
+#include "components/db/SqlFormat.h"
+#include "components/db/TUniQuery.h"
+#include "components/widgets/TRichViewEdit.h"
 #include "platform/ChineseFonts.h"
 #include "platform/PictureCodec.h"
-#include "store/SqlFormat.h"
-#include "store/TRichViewEdit.h"
-#include "store/TUniQuery.h"
 #include "store/uPublic_RichView.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"

@@ -1,6 +1,6 @@
 #include "store/uDataSetHelpers.h"
 
-#include "store/TUniQuery.h"
+#include "components/db/TUniQuery.h"
 #include "store/uWinPublic.h"
 
 QueryControlsHeld::QueryControlsHeld(TUniQuery *query)

@@ -1,9 +1,9 @@
 #include "store/uDevPublic.h"
 
-#include "store/TDBTreeList.h"
-#include "store/TUniConnection.h"
-#include "store/TUniQuery.h"
-#include "store/TUniTransaction.h"
+#include "components/db/TUniConnection.h"
+#include "components/db/TUniQuery.h"
+#include "components/db/TUniTransaction.h"
+#include "components/widgets/TDBTreeList.h"
 #include "store/uDataSetHelpers.h"
 #include "store/uWinPublic.h"
 

@@ -1,7 +1,7 @@
 #include "store/uPublic_RichView.h"
 
+#include "components/widgets/TRichViewEdit.h"
 #include "platform/ChineseFonts.h"
-#include "store/TRichViewEdit.h"
 
 #include <QTextEdit>
 

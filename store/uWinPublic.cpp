@@ -1,5 +1,7 @@
 #include "store/uWinPublic.h"
 
+#include "components/db/EDatabaseError.h"
+#include "components/db/SqlFormat.h"
 #include "platform/PictureCodec.h"
 #include "platform/ProgIdRegistry.h"
 #include "platform/Prompts.h"
@@ -63,7 +65,7 @@ int AskYesNo(const QString &text)
 
 void ShowUncaughtError(const std::exception &error)
 {
-    ShowError(QString::fromUtf8(error.what()));
+    ShowError(messageOf(error));
 }
 
 void ShowUncaughtError()
@@ -145,7 +147,5 @@ void RunProgram(const QString &fileName)
 
 QString QuotedStr(const QString &text)
 {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    return sqlStringLiteral(text);
 }

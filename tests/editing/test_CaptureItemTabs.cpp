@@ -3,17 +3,17 @@
 
 #include "ScriptedPrompts.h"
 
-#include "editing/PictureModel.h"
-#include "editing/TImageEnVect.h"
-#include "editing/TRzPageControl.h"
-#include "editing/TRzTabSheet.h"
-#include "editing/TcxSplitter.h"
+#include "components/widgets/PictureModel.h"
+#include "components/widgets/SelectionImageView.h"
+#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/TRichViewEdit.h"
+#include "components/widgets/TRzPageControl.h"
+#include "components/widgets/TRzTabSheet.h"
+#include "components/widgets/TcxSplitter.h"
 #include "editing/uOCR.h"
-#include "editing/SelectionImageView.h"
 #include "editing/ufraCaptureItem.h"
 #include "platform/ProgIdRegistry.h"
 #include "platform/ocr/OcrEngine.h"
-#include "store/TRichViewEdit.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -2,11 +2,11 @@
 
 #include "test_DatabaseFixture.h"
 
+#include "components/db/EDatabaseError.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/TUniQuery.h"
+#include "components/db/TUniTransaction.h"
 #include "store/DbKey.h"
-#include "store/EDatabaseError.h"
-#include "store/SqlFormat.h"
-#include "store/TUniQuery.h"
-#include "store/TUniTransaction.h"
 #include "store/udmMain.h"
 
 #include <QDir>

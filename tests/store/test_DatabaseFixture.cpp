@@ -1,8 +1,8 @@
 #include "test_DatabaseFixture.h"
 
+#include "components/db/SqlFormat.h"
+#include "components/db/TUniQuery.h"
 #include "store/DbKey.h"
-#include "store/SqlFormat.h"
-#include "store/TUniQuery.h"
 
 void DatabaseTest::SetUp()
 {

@@ -4,7 +4,7 @@
 #include "TestDatabase.h"
 #include "TestFiles.h"
 
-#include "store/TUniConnection.h"
+#include "components/db/TUniConnection.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,11 +5,11 @@
 
 #include "ScriptedPrompts.h"
 
-#include "store/DatasetModel.h"
-#include "store/EDatabaseError.h"
-#include "store/SqlFormat.h"
-#include "store/TDataSource.h"
-#include "store/TUniQuery.h"
+#include "components/db/DatasetModel.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/TDataSource.h"
+#include "components/db/TUniQuery.h"
 #include "store/uDataSetHelpers.h"
 
 #include <QDate>

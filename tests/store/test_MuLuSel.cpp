@@ -4,9 +4,9 @@
 #include "test_NavFixture.h"
 #include "test_NavSupport.h"
 
-#include "store/TDBTreeList.h"
-#include "store/TLookupComboBox.h"
-#include "store/TUniQuery.h"
+#include "components/db/TUniQuery.h"
+#include "components/widgets/TDBTreeList.h"
+#include "components/widgets/TLookupComboBox.h"
 #include "store/uMuLu_Sel.h"
 #include "store/ufraNav.h"
 

@@ -4,11 +4,11 @@
 #include "test_NavFixture.h"
 #include "test_NavSupport.h"
 
-#include "store/DBTreeModel.h"
-#include "store/TDBTreeList.h"
-#include "store/TLookupComboBox.h"
-#include "store/TUniConnection.h"
-#include "store/TUniQuery.h"
+#include "components/db/DBTreeModel.h"
+#include "components/db/TUniConnection.h"
+#include "components/db/TUniQuery.h"
+#include "components/widgets/TDBTreeList.h"
+#include "components/widgets/TLookupComboBox.h"
 #include "store/ufraNav.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 
 #include "test_DatabaseFixture.h"
 
-#include "store/SqlFormat.h"
-#include "store/TUniQuery.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/TUniQuery.h"
 #include "store/ufraNav.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "test_NavSupport.h"
 
-#include "store/DBTreeModel.h"
-#include "store/TDBTreeList.h"
+#include "components/db/DBTreeModel.h"
+#include "components/widgets/TDBTreeList.h"
 
 StatementTrace::StatementTrace(sqlite3 *db)
     : m_db(db)

@@ -4,9 +4,9 @@
 #include "test_NavFixture.h"
 #include "test_NavSupport.h"
 
-#include "store/DBTreeModel.h"
-#include "store/TDBTreeList.h"
-#include "store/TUniQuery.h"
+#include "components/db/DBTreeModel.h"
+#include "components/db/TUniQuery.h"
+#include "components/widgets/TDBTreeList.h"
 #include "store/ufraNav.h"
 
 #include <QMimeData>

@@ -1,8 +1,8 @@
 // The rich-text view the program writes items into, with the font helper bound to it.
 
+#include "components/widgets/TRichViewEdit.h"
 #include "platform/ChineseFonts.h"
 #include "platform/PictureCodec.h"
-#include "store/TRichViewEdit.h"
 #include "store/uPublic_RichView.h"
 
 #include <QAbstractTextDocumentLayout>

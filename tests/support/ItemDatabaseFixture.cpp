@@ -1,9 +1,9 @@
 #include "ItemDatabaseFixture.h"
 #include "TestDatabase.h"
 
-#include "store/SqlFormat.h"
-#include "store/TUniConnection.h"
-#include "store/TUniQuery.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/TUniConnection.h"
+#include "components/db/TUniQuery.h"
 #include "store/udmMain.h"
 
 void ItemDatabaseTest::SetUp()

@@ -1,6 +1,6 @@
-#include "store/SqliteStatement.h"
+#include "components/db/SqliteStatement.h"
 
-#include "store/EDatabaseError.h"
+#include "components/db/EDatabaseError.h"
 
 #include <QDate>
 #include <QDateTime>

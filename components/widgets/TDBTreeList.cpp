@@ -1,10 +1,9 @@
-#include "store/TDBTreeList.h"
+#include "components/widgets/TDBTreeList.h"
 
-#include "store/DBTreeModel.h"
-#include "store/EDatabaseError.h"
-#include "store/TDataSource.h"
-#include "store/TUniQuery.h"
-#include "store/uWinPublic.h"
+#include "components/db/DBTreeModel.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/TDataSource.h"
+#include "components/db/TUniQuery.h"
 
 #include <QHeaderView>
 #include <QHoverEvent>
@@ -14,17 +13,6 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTimer>
-
-namespace {
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const EDatabaseError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
 
 TDBTreeList::TDBTreeList(QWidget *parent)
     : QTreeView(parent)
@@ -229,7 +217,7 @@ void TDBTreeList::currentChanged(const QModelIndex &current, const QModelIndex &
     } catch (const std::exception &e) {
         // Leaving a row posts its edit; when that fails the row stays focused, and the tree goes back to it
         // once this change of its own has finished.
-        ShowError(messageOf(e));
+        showErrorBox(e);
         QTimer::singleShot(0, this, [this] { syncCurrent(false); });
     }
 }

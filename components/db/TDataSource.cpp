@@ -1,7 +1,7 @@
-#include "store/TDataSource.h"
+#include "components/db/TDataSource.h"
 
-#include "store/DatasetModel.h"
-#include "store/TUniQuery.h"
+#include "components/db/DatasetModel.h"
+#include "components/db/TUniQuery.h"
 
 TDataSource::TDataSource(QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/TField.h"
+#include "components/db/TField.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "editing/PictureModel.h"
+#include "components/widgets/PictureModel.h"
 
 #include <QPainter>
 #include <QUndoStack>

@@ -1,21 +1,13 @@
-#include "store/DBTreeModel.h"
+#include "components/db/DBTreeModel.h"
 
-#include "store/EDatabaseError.h"
-#include "store/TUniQuery.h"
-#include "store/uWinPublic.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/TUniQuery.h"
 
 #include <QDataStream>
 #include <QIODevice>
 #include <QMimeData>
 
 namespace {
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const EDatabaseError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
 
 QStringList decodeKeys(const QMimeData *data)
 {
@@ -369,7 +361,7 @@ bool DBTreeModel::setData(const QModelIndex &index, const QVariant &value, int r
             m_query->Cancel();
         } catch (...) {
         }
-        ShowError(messageOf(e));
+        showErrorBox(e);
         return false;
     }
     emit editValueChanged(r);
@@ -477,7 +469,7 @@ bool DBTreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int
                 m_query->Cancel();
             } catch (...) {
             }
-            ShowError(messageOf(e));
+            showErrorBox(e);
             return false;
         }
     }

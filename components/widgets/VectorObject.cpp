@@ -1,4 +1,4 @@
-#include "editing/VectorObject.h"
+#include "components/widgets/VectorObject.h"
 
 #include <QPainter>
 

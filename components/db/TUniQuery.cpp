@@ -1,8 +1,8 @@
-#include "store/TUniQuery.h"
+#include "components/db/TUniQuery.h"
 
-#include "store/EDatabaseError.h"
-#include "store/SqliteStatement.h"
-#include "store/TUniConnection.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/SqliteStatement.h"
+#include "components/db/TUniConnection.h"
 
 #include <QDate>
 #include <QDateTime>

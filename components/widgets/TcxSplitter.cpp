@@ -1,4 +1,4 @@
-#include "editing/TcxSplitter.h"
+#include "components/widgets/TcxSplitter.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/TUniQuery.h"
+#include "components/db/TUniQuery.h"
 
 #include <QAbstractItemModel>
 #include <QHash>

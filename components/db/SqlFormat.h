@@ -43,6 +43,9 @@ private:
     std::variant<QString, qint64, SqlKeyList> m_value;
 };
 
+// `text` as an SQL string literal: in single quotes, inner quotes doubled.
+QString sqlStringLiteral(const QString &text);
+
 // The keys quoted and joined for "in (%s)"; an empty list gives an empty text.
 QString QuotedList(const QStringList &keys);
 

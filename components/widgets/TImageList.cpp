@@ -1,4 +1,4 @@
-#include "store/TImageList.h"
+#include "components/widgets/TImageList.h"
 
 #include <QApplication>
 #include <QMetaEnum>

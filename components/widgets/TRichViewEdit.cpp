@@ -1,4 +1,4 @@
-#include "store/TRichViewEdit.h"
+#include "components/widgets/TRichViewEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

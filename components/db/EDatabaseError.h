@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 // Raised by the database layer: for a file that cannot be opened, a statement the library refuses, or a
@@ -20,3 +21,10 @@ public:
 private:
     QString m_message;
 };
+
+// The text a user sees for `error`: a database error's own message, any other error's description.
+QString messageOf(const std::exception &error);
+
+// Shows `error` in the program's error box, titled "错误". The bound views use it where an edit they pass
+// on to the dataset fails and no caller is there to take the exception.
+void showErrorBox(const std::exception &error);

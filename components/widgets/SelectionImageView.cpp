@@ -1,4 +1,4 @@
-#include "editing/SelectionImageView.h"
+#include "components/widgets/SelectionImageView.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "editing/TRzTabSheet.h"
+#include "components/widgets/TRzTabSheet.h"
 
 #include <QVBoxLayout>
 

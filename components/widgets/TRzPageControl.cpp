@@ -1,6 +1,6 @@
-#include "editing/TRzPageControl.h"
+#include "components/widgets/TRzPageControl.h"
 
-#include "editing/TRzTabSheet.h"
+#include "components/widgets/TRzTabSheet.h"
 
 #include <QAbstractButton>
 #include <QEvent>

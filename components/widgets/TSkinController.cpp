@@ -1,4 +1,4 @@
-#include "store/TSkinController.h"
+#include "components/widgets/TSkinController.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "store/TLookupComboBox.h"
+#include "components/widgets/TLookupComboBox.h"
 
-#include "store/TDataSource.h"
-#include "store/TUniQuery.h"
+#include "components/db/TDataSource.h"
+#include "components/db/TUniQuery.h"
 
 #include <QSignalBlocker>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/VectorObject.h"
+#include "components/widgets/VectorObject.h"
 
 #include <QByteArray>
 #include <QColor>

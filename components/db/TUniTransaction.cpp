@@ -1,6 +1,6 @@
-#include "store/TUniTransaction.h"
+#include "components/db/TUniTransaction.h"
 
-#include "store/TUniConnection.h"
+#include "components/db/TUniConnection.h"
 
 TUniTransaction::TUniTransaction(TUniConnection *connection)
     : m_connection(connection)

@@ -1,7 +1,7 @@
-#include "editing/PictureSceneItem.h"
+#include "components/widgets/PictureSceneItem.h"
 
-#include "editing/PictureModel.h"
-#include "editing/TImageEnVect.h"
+#include "components/widgets/PictureModel.h"
+#include "components/widgets/TImageEnVect.h"
 
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>

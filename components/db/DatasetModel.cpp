@@ -1,23 +1,11 @@
-#include "store/DatasetModel.h"
+#include "components/db/DatasetModel.h"
 
-#include "store/EDatabaseError.h"
-#include "store/TUniQuery.h"
-#include "store/uWinPublic.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/TUniQuery.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QTimer>
-
-namespace {
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const EDatabaseError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
 
 DatasetModel::DatasetModel(TUniQuery *query, QObject *parent)
     : QAbstractTableModel(parent)
@@ -166,7 +154,7 @@ void DatasetModel::onViewCurrentChanged(QAbstractItemView *view, const QModelInd
     } catch (const std::exception &e) {
         // Leaving a row posts its edit; when that fails the row stays current, and the view goes back to it
         // once this change of its own has finished.
-        ShowError(messageOf(e));
+        showErrorBox(e);
         QTimer::singleShot(0, this, [this, v = QPointer<QAbstractItemView>(view)] { syncView(v); });
     }
 }
@@ -227,7 +215,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
             m_query->Cancel();
         } catch (...) {
         }
-        ShowError(messageOf(e));
+        showErrorBox(e);
         return false;
     }
 }

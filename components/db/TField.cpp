@@ -1,6 +1,6 @@
-#include "store/TField.h"
+#include "components/db/TField.h"
 
-#include "store/TUniQuery.h"
+#include "components/db/TUniQuery.h"
 
 QString TField::FieldName() const
 {

@@ -1,8 +1,8 @@
-#include "store/TUniConnection.h"
+#include "components/db/TUniConnection.h"
 
-#include "store/EDatabaseError.h"
-#include "store/SqliteStatement.h"
-#include "store/TUniQuery.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/SqliteStatement.h"
+#include "components/db/TUniQuery.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,15 +1,20 @@
-#include "store/SqlFormat.h"
-
-#include "store/uWinPublic.h"
+#include "components/db/SqlFormat.h"
 
 #include <stdexcept>
+
+QString sqlStringLiteral(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
 
 QString QuotedList(const QStringList &keys)
 {
     QStringList quoted;
     quoted.reserve(keys.size());
     for (const QString &key : keys)
-        quoted.append(QuotedStr(key));
+        quoted.append(sqlStringLiteral(key));
     return quoted.join(QLatin1Char(','));
 }
 
@@ -35,7 +40,7 @@ QString FormatSQL(const QString &templateText, std::initializer_list<SqlArg> arg
         ++next;
         if (kind == QLatin1Char('s')) {
             if (const auto *text = std::get_if<QString>(&value))
-                sql.append(QuotedStr(*text));
+                sql.append(sqlStringLiteral(*text));
             else if (const auto *list = std::get_if<SqlKeyList>(&value))
                 sql.append(QuotedList(list->keys));
             else
