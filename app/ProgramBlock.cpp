@@ -7,8 +7,8 @@
 #include "platform/ChineseFonts.h"
 #include "platform/TerminationSignals.h"
 #include "store/uPublic_Progress.h"
-#include "store/udmMain.h"
 #include "store/uWinPublic.h"
+#include "store/udmMain.h"
 
 #include <QFont>
 

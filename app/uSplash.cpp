@@ -1,8 +1,8 @@
 #include "app/uSplash.h"
 
-#include "store/uWinPublic.h"
 #include "platform/PictureCodec.h"
 #include "platform/ProgramFolder.h"
+#include "store/uWinPublic.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -25,7 +25,7 @@ QRect rootRect()
     return X11ScreenGrabber(X11Display::application()).rootRect();
 }
 
-// The freeze as the capture form takes it (through TX11CaptureScreen).
+// The freeze as the capture form takes it (through X11CaptureScreen).
 void BM_FreezeScreen_X11Layer(benchmark::State &state)
 {
     X11ScreenGrabber grabber(X11Display::application());
@@ -110,7 +110,7 @@ BENCHMARK(BM_CropFullScreenTo24Bits)->Unit(benchmark::kMillisecond);
 void BM_MarchingAntsRepaint(benchmark::State &state)
 {
     const X11Display display = X11Display::application();
-    TX11CaptureScreen screen(display);
+    X11CaptureScreen screen(display);
     TCaptureRectForm form(screen, 0);
     form.Timer1->stop();
     form.show();

@@ -12,7 +12,7 @@
 #include "components/db/TDataSource.h"
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
-#include "components/widgets/TDBTreeList.h"
+#include "components/widgets/TcxDBTreeList.h"
 #include "store/DbKey.h"
 #include "store/uDataSetHelpers.h"
 
@@ -32,10 +32,10 @@ constexpr int NodeCount = 5000;
 enum Shape { Wide, Deep, Bushy, Chain };
 
 // The tree list with its lazy layout run at once, so the measurement includes it.
-class MeasuredTree : public TDBTreeList
+class MeasuredTree : public TcxDBTreeList
 {
 public:
-    using TDBTreeList::executeDelayedItemsLayout;
+    using TcxDBTreeList::executeDelayedItemsLayout;
 };
 
 void check(int rc, sqlite3 *db)

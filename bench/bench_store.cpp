@@ -8,7 +8,7 @@
 #include "components/db/TDataSource.h"
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
-#include "components/db/TUniTransaction.h"
+#include "components/db/Transaction.h"
 #include "store/DbKey.h"
 #include "store/uDataSetHelpers.h"
 
@@ -91,7 +91,7 @@ public:
         connection.ExecSQL(QStringLiteral("insert into JieGou(MuLuID,PID,MuLu,FenLeiID) values('other','-1','其他','F')"));
 
         QRandomGenerator random(20130307);
-        TUniTransaction transaction(&connection);
+        Transaction transaction(&connection);
         sqlite3_stmt *insert = nullptr;
         sqlite3_prepare_v2(connection.handle(),
                            "Insert into TiMu(TiMuID,MuLuID,RiQi,Level_TiMu,Topic,Keywords,NeiRong) "

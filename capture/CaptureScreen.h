@@ -11,7 +11,7 @@ class QWidget;
 
 // What the capture forms need of the desktop. Every position and size is in device pixels of the
 // virtual screen, whatever the display scale. The X11 screen serves the program; tests put in their own.
-class TCaptureScreen
+class CaptureScreen
 {
 public:
     // Holds the keyboard and the pointer for a capture form while it lives.
@@ -21,7 +21,7 @@ public:
         virtual ~InputGrab() = default;
     };
 
-    virtual ~TCaptureScreen() = default;
+    virtual ~CaptureScreen() = default;
 
     // The monitors, in the order that MonitorNum counts them.
     virtual QList<QRect> monitors() = 0;
@@ -40,5 +40,5 @@ public:
     virtual void flush() = 0;
 
     // The X11 screen when the application runs on X11, otherwise one that asks Qt's screens.
-    static std::unique_ptr<TCaptureScreen> createDefault();
+    static std::unique_ptr<CaptureScreen> createDefault();
 };

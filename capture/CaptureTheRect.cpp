@@ -38,7 +38,7 @@ void makeOpaque(QImage &image)
 
 } // namespace
 
-TCaptureRectForm::TCaptureRectForm(TCaptureScreen &screen, int monitorNum)
+TCaptureRectForm::TCaptureRectForm(CaptureScreen &screen, int monitorNum)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                            | Qt::X11BypassWindowManagerHint)
     , m_screen(screen)
@@ -285,7 +285,7 @@ void TCaptureRectForm::mouseMoveEvent(QMouseEvent *event)
     if (ShowHint) {
         // The band, not fRect: after an arrow key fRect still holds the anchor as pressed, and the
         // read-out would give a size that the release does not capture.
-        const TSelRect rect = m_selection.Band();
+        const SelectionRect rect = m_selection.Band();
         const QString text = SizeHintText(std::abs(rect.Right - rect.Left), std::abs(rect.Bottom - rect.Top));
         const qreal dpr = devicePixelRatioF();
         const QFontMetrics metrics(font());
@@ -309,7 +309,7 @@ void TCaptureRectForm::captureSelection(bool displayFormat)
 {
     if (m_done)
         return;
-    const TSelRect rect = m_selection.Release(m_monitor.size());
+    const SelectionRect rect = m_selection.Release(m_monitor.size());
     if (!rect.isEmpty()) {
         // Cut from the frozen picture: the screen itself shows this form by now.
         RectBitmap = fBmp.copy(rect.toQRect());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/RectSelection.h"
 #include "capture/CaptureScreen.h"
+#include "capture/RectSelection.h"
 
 #include <QImage>
 #include <QWidget>
@@ -29,7 +29,7 @@ public:
 
     // Chooses the monitor (MonitorNum, or the one under the pointer) and freezes it. Throws
     // std::runtime_error when the screen cannot be read.
-    TCaptureRectForm(TCaptureScreen &screen, int monitorNum);
+    TCaptureRectForm(CaptureScreen &screen, int monitorNum);
     ~TCaptureRectForm() override;
 
     // Shows the form on its monitor, takes the keyboard and the pointer, and runs until the user
@@ -39,7 +39,7 @@ public:
 
     // The rectangle: while dragging the anchor and the pointer, after the capture the captured
     // rectangle (normalised and on the monitor).
-    const TSelRect &fRect() const { return m_selection.fRect; }
+    const SelectionRect &fRect() const { return m_selection.fRect; }
     // A screen position as a position within the captured picture.
     int ScreenToBitmapX(int sx) const;
     int ScreenToBitmapY(int sy) const;
@@ -55,7 +55,7 @@ public:
     // Whether the size read-out follows the drag (the component hands its ShowHint on).
     bool ShowHint = true;
 
-    const TRectSelection &selection() const { return m_selection; }
+    const RectSelection &selection() const { return m_selection; }
     QLabel *sizeReadout() const { return m_hint; }
     QTimer *Timer1 = nullptr;
     // One tick of Timer1: the dashes march on.
@@ -86,11 +86,11 @@ private:
     QRect toLogical(const QRect &device) const;
     void paintBand(QPainter &painter) const;
 
-    TCaptureScreen &m_screen;
+    CaptureScreen &m_screen;
     QRect m_monitor;
-    TRectSelection m_selection;
+    RectSelection m_selection;
     QLabel *m_hint = nullptr;
-    std::unique_ptr<TCaptureScreen::InputGrab> m_inputGrab;
+    std::unique_ptr<CaptureScreen::InputGrab> m_inputGrab;
     QEventLoop *m_loop = nullptr;
     int m_modalResult = mrNone;
     bool m_done = false;

@@ -96,7 +96,7 @@ void TKioScreenCapture::CopyToClipboard()
         clipboard->setImage(fBitmap);
 }
 
-void TKioScreenCapture::waitDelay(TCaptureScreen &screen)
+void TKioScreenCapture::waitDelay(CaptureScreen &screen)
 {
     // Let a window that is being hidden or minimised leave the screen: its requests must reach the
     // display and the window manager must get to answer them, which a blocking sleep would prevent.
@@ -118,7 +118,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSelection()
 
     if (OnBeforeCapture)
         OnBeforeCapture(this);
-    std::unique_ptr<TCaptureScreen> screen = m_screenFactory ? m_screenFactory() : TCaptureScreen::createDefault();
+    std::unique_ptr<CaptureScreen> screen = m_screenFactory ? m_screenFactory() : CaptureScreen::createDefault();
     MainWindowHider hider(fMinimized ? mainWindow() : nullptr);
     waitDelay(*screen);
 
@@ -146,7 +146,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSelection()
     if (form->exec() != TCaptureRectForm::mrOk)
         return nullptr;
 
-    const TSelRect rect = form->fRect();
+    const SelectionRect rect = form->fRect();
     fObjectRLeft = rect.Left;
     fObjectRTop = rect.Top;
     fObjectRWidth = rect.Right - rect.Left;

@@ -87,7 +87,7 @@ public:
     QWidget *mainWindow() const;
 
     // Where the screen comes from; the X11 screen unless a test puts in its own.
-    using ScreenFactory = std::function<std::unique_ptr<TCaptureScreen>()>;
+    using ScreenFactory = std::function<std::unique_ptr<CaptureScreen>()>;
     void setScreenFactory(ScreenFactory factory) { m_screenFactory = std::move(factory); }
 
     // The rectangle capture: the user drags a rectangle on the frozen monitor. Returns the picture
@@ -101,7 +101,7 @@ public:
 
 private:
     void CopyToClipboard();
-    void waitDelay(TCaptureScreen &screen);
+    void waitDelay(CaptureScreen &screen);
 
     bool fAutomatic = true;
     QImage fBitmap;

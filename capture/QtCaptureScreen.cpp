@@ -17,7 +17,7 @@ QRect deviceGeometry(const QScreen *screen)
 
 } // namespace
 
-QList<QRect> TQtCaptureScreen::monitors()
+QList<QRect> QtCaptureScreen::monitors()
 {
     QList<QRect> rects;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -25,7 +25,7 @@ QList<QRect> TQtCaptureScreen::monitors()
     return rects;
 }
 
-QPoint TQtCaptureScreen::pointerPosition()
+QPoint QtCaptureScreen::pointerPosition()
 {
     const QPoint logical = QCursor::pos();
     const QScreen *screen = QGuiApplication::screenAt(logical);
@@ -35,7 +35,7 @@ QPoint TQtCaptureScreen::pointerPosition()
     return origin + ((QPointF(logical - origin)) * screen->devicePixelRatio()).toPoint();
 }
 
-QImage TQtCaptureScreen::grab(const QRect &rect)
+QImage QtCaptureScreen::grab(const QRect &rect)
 {
     QImage result(rect.size(), QImage::Format_RGB32);
     result.fill(Qt::black);
@@ -52,7 +52,7 @@ QImage TQtCaptureScreen::grab(const QRect &rect)
     return result;
 }
 
-QRect TQtCaptureScreen::foregroundWindowRect()
+QRect QtCaptureScreen::foregroundWindowRect()
 {
     const QWidget *active = qobject_cast<QWidget *>(QGuiApplication::focusObject());
     if (!active)
@@ -63,16 +63,16 @@ QRect TQtCaptureScreen::foregroundWindowRect()
     return QRect(frame.topLeft(), (QSizeF(frame.size()) * dpr).toSize());
 }
 
-void TQtCaptureScreen::movePointerBy(int dx, int dy)
+void QtCaptureScreen::movePointerBy(int dx, int dy)
 {
     QCursor::setPos(QCursor::pos() + QPoint(dx, dy));
 }
 
-std::unique_ptr<TCaptureScreen::InputGrab> TQtCaptureScreen::grabInput(QWidget *)
+std::unique_ptr<CaptureScreen::InputGrab> QtCaptureScreen::grabInput(QWidget *)
 {
     return nullptr;
 }
 
-void TQtCaptureScreen::flush()
+void QtCaptureScreen::flush()
 {
 }

@@ -4,7 +4,7 @@
 
 // The desktop through Qt's screens, where there is no X server to ask (another windowing system, or
 // none at all). Slower and without input grabs, but the capture still works.
-class TQtCaptureScreen : public TCaptureScreen
+class QtCaptureScreen : public CaptureScreen
 {
 public:
     QList<QRect> monitors() override;

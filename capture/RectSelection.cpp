@@ -1,13 +1,13 @@
 #include "capture/RectSelection.h"
 
-void TRectSelection::Press(const QPoint &p)
+void RectSelection::Press(const QPoint &p)
 {
     X1 = X2 = p.x();
     Y1 = Y2 = p.y();
     fRect = {p.x(), p.y(), p.x(), p.y()};
 }
 
-void TRectSelection::MoveTo(const QPoint &p)
+void RectSelection::MoveTo(const QPoint &p)
 {
     X2 = p.x();
     Y2 = p.y();
@@ -15,7 +15,7 @@ void TRectSelection::MoveTo(const QPoint &p)
     fRect.Bottom = p.y();
 }
 
-void TRectSelection::Nudge(int dx, int dy)
+void RectSelection::Nudge(int dx, int dy)
 {
     X1 += dx;
     X2 += dx;
@@ -23,13 +23,13 @@ void TRectSelection::Nudge(int dx, int dy)
     Y2 += dy;
 }
 
-TSelRect TRectSelection::Release(const QSize &monitorSize)
+SelectionRect RectSelection::Release(const QSize &monitorSize)
 {
     fRect = ClipToMonitor(OrderedRect(X1, Y1, X2, Y2), monitorSize);
     return fRect;
 }
 
-QRegion TRectSelection::Ring() const
+QRegion RectSelection::Ring() const
 {
     return BandVisible() ? MarchingAnts::Ring(X1, Y1, X2, Y2) : QRegion();
 }

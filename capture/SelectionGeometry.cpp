@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-TSelRect OrderedRect(int x1, int y1, int x2, int y2)
+SelectionRect OrderedRect(int x1, int y1, int x2, int y2)
 {
     return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
-TSelRect ClipToMonitor(const TSelRect &rect, const QSize &monitorSize)
+SelectionRect ClipToMonitor(const SelectionRect &rect, const QSize &monitorSize)
 {
-    TSelRect clipped{std::clamp(rect.Left, 0, monitorSize.width()), std::clamp(rect.Top, 0, monitorSize.height()),
+    SelectionRect clipped{std::clamp(rect.Left, 0, monitorSize.width()), std::clamp(rect.Top, 0, monitorSize.height()),
                      std::clamp(rect.Right, 0, monitorSize.width()), std::clamp(rect.Bottom, 0, monitorSize.height())};
     return clipped;
 }
@@ -20,7 +20,7 @@ QString SizeHintText(int a, int b)
     return QStringLiteral("%1 x %2 pixels").arg(a).arg(b);
 }
 
-std::optional<QPoint> SizeHintPosition(const TSelRect &dragRect, const QPoint &pointer, const QSize &formSize,
+std::optional<QPoint> SizeHintPosition(const SelectionRect &dragRect, const QPoint &pointer, const QSize &formSize,
                                        const QSize &textSize)
 {
     const int w = textSize.width();

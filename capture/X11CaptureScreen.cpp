@@ -9,7 +9,7 @@
 
 namespace {
 
-class X11FormGrab : public TCaptureScreen::InputGrab
+class X11FormGrab : public CaptureScreen::InputGrab
 {
 public:
     X11FormGrab(Display *display, unsigned long window)
@@ -23,13 +23,13 @@ private:
 
 } // namespace
 
-TX11CaptureScreen::TX11CaptureScreen(X11Display display)
+X11CaptureScreen::X11CaptureScreen(X11Display display)
     : m_display(std::move(display))
     , m_grabber(m_display)
 {
 }
 
-QList<QRect> TX11CaptureScreen::monitors()
+QList<QRect> X11CaptureScreen::monitors()
 {
     QList<QRect> rects;
     for (const X11Monitor &monitor : X11Monitors(m_display))
@@ -37,36 +37,36 @@ QList<QRect> TX11CaptureScreen::monitors()
     return rects;
 }
 
-QPoint TX11CaptureScreen::pointerPosition()
+QPoint X11CaptureScreen::pointerPosition()
 {
     return X11PointerPosition(m_display);
 }
 
-QImage TX11CaptureScreen::grab(const QRect &rect)
+QImage X11CaptureScreen::grab(const QRect &rect)
 {
     // The capture form only paints the picture and converts what the user cuts from it, so the pass
     // that makes the whole monitor's pad bytes opaque is left out.
     return m_grabber.grab(rect, X11ScreenGrabber::PadByte::AsIs);
 }
 
-QRect TX11CaptureScreen::foregroundWindowRect()
+QRect X11CaptureScreen::foregroundWindowRect()
 {
     return X11WindowFrameRect(m_display, X11ActiveWindow(m_display));
 }
 
-void TX11CaptureScreen::movePointerBy(int dx, int dy)
+void X11CaptureScreen::movePointerBy(int dx, int dy)
 {
     X11MovePointerBy(m_display, dx, dy);
 }
 
-std::unique_ptr<TCaptureScreen::InputGrab> TX11CaptureScreen::grabInput(QWidget *window)
+std::unique_ptr<CaptureScreen::InputGrab> X11CaptureScreen::grabInput(QWidget *window)
 {
     if (!window)
         return nullptr;
     return std::make_unique<X11FormGrab>(m_display.get(), window->winId());
 }
 
-void TX11CaptureScreen::flush()
+void X11CaptureScreen::flush()
 {
     m_display.sync();
 }

@@ -6,10 +6,10 @@
 
 // The desktop as the X server shows it, through Qt's own connection (grabs must come from the client
 // that owns the capture form's window, or its events would go elsewhere).
-class TX11CaptureScreen : public TCaptureScreen
+class X11CaptureScreen : public CaptureScreen
 {
 public:
-    explicit TX11CaptureScreen(X11Display display);
+    explicit X11CaptureScreen(X11Display display);
 
     QList<QRect> monitors() override;
     QPoint pointerPosition() override;

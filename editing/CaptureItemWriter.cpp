@@ -3,7 +3,7 @@
 #include "components/db/EDatabaseError.h"
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"
-#include "components/db/TUniTransaction.h"
+#include "components/db/Transaction.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
 
@@ -89,7 +89,7 @@ CaptureItemWriter::Outcome CaptureItemWriter::write(const Item &item, const QLis
 {
     if (!dmMain)
         throw EDatabaseError(QStringLiteral("数据模块尚未创建。"));
-    TUniTransaction transaction(dmMain->conMain);
+    Transaction transaction(dmMain->conMain);
     Outcome outcome = Outcome::Updated;
     if (!update || updateItem(item) == 0) {
         // An item deleted from the list while it was open here is stored again rather than losing the

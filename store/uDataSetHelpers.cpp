@@ -32,7 +32,7 @@ void DeleteCurRecord(TUniQuery *query)
 
 void PostDataSet(TUniQuery *dataSet)
 {
-    const TDataSetState state = dataSet->State();
-    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert)
+    const DataSetState state = dataSet->State();
+    if (state == DataSetState::Edit || state == DataSetState::Insert)
         dataSet->Post();
 }

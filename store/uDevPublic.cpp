@@ -2,8 +2,8 @@
 
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
-#include "components/db/TUniTransaction.h"
-#include "components/widgets/TDBTreeList.h"
+#include "components/db/Transaction.h"
+#include "components/widgets/TcxDBTreeList.h"
 #include "store/uDataSetHelpers.h"
 #include "store/uWinPublic.h"
 
@@ -11,7 +11,7 @@
 #include <exception>
 #include <optional>
 
-void AddTreeNode(TDBTreeList *tree, int mode, const QString &key)
+void AddTreeNode(TcxDBTreeList *tree, int mode, const QString &key)
 {
     TUniQuery *dataSet = tree->DataSet();
     if (!dataSet)
@@ -41,7 +41,7 @@ void AddTreeNode(TDBTreeList *tree, int mode, const QString &key)
     tree->ShowEditor();
 }
 
-void DeleteTreeNode(TDBTreeList *tree)
+void DeleteTreeNode(TcxDBTreeList *tree)
 {
     if (AskYesNo(QStringLiteral("是否确认要删除当前记录?")) != 6)
         return;
@@ -62,7 +62,7 @@ void DeleteTreeNode(TDBTreeList *tree)
     const QueryControlsHeld held(dataSet);
     std::exception_ptr failure;
     {
-        std::optional<TUniTransaction> transaction;
+        std::optional<Transaction> transaction;
         if (dataSet->Connection())
             transaction.emplace(dataSet->Connection());
         try {

@@ -4,8 +4,8 @@
 #include "components/db/TDataSource.h"
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
-#include "components/widgets/TImageList.h"
-#include "components/widgets/TSkinController.h"
+#include "components/widgets/TcxImageList.h"
+#include "components/widgets/TdxSkinController.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "store/DbKey.h"
@@ -44,9 +44,9 @@ TdmMain::TdmMain(QObject *parent)
     , dsFenLei(new TDataSource(this))
     , qryJiHua(new TUniQuery(this))
     , dsJiHua(new TDataSource(this))
-    , skinMain(new TSkinController(this))
-    , imgLstLarge(new TImageList(32, 209, this))
-    , imgLstSmall(new TImageList(16, 211, this))
+    , skinMain(new TdxSkinController(this))
+    , imgLstLarge(new TcxImageList(32, 209, this))
+    , imgLstSmall(new TcxImageList(16, 211, this))
 {
     conMain->setObjectName(QStringLiteral("conMain"));
     conMain->setProviderName(TUniConnection::SQLiteProvider);

@@ -7,9 +7,9 @@
 #include <memory>
 
 class TDataSource;
-class TImageList;
+class TcxImageList;
 class TRichViewPublic;
-class TSkinController;
+class TdxSkinController;
 class TUniConnection;
 class TUniQuery;
 
@@ -36,9 +36,9 @@ public:
     TDataSource *dsFenLei;
     TUniQuery *qryJiHua; // the review plans
     TDataSource *dsJiHua;
-    TSkinController *skinMain;
-    TImageList *imgLstLarge; // 32 x 32
-    TImageList *imgLstSmall; // 16 x 16
+    TdxSkinController *skinMain;
+    TcxImageList *imgLstLarge; // 32 x 32
+    TcxImageList *imgLstSmall; // 16 x 16
 
     // Selection look of the catalogue tree: white text on the highlight colour.
     struct TreeSelStyle {

@@ -5,10 +5,10 @@
 #include "components/db/TDataSource.h"
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
-#include "components/db/TUniTransaction.h"
-#include "components/widgets/TDBTreeList.h"
-#include "components/widgets/TImageList.h"
-#include "components/widgets/TLookupComboBox.h"
+#include "components/db/Transaction.h"
+#include "components/widgets/TcxDBTreeList.h"
+#include "components/widgets/TcxImageList.h"
+#include "components/widgets/TcxLookupComboBox.h"
 #include "platform/Prompts.h"
 #include "store/uDataSetHelpers.h"
 #include "store/uDevPublic.h"
@@ -71,8 +71,8 @@ void ensureOpen(TUniQuery *query)
 TfraNav::TfraNav(QWidget *parent)
     : QWidget(parent)
     , btnOperateFenLei(new QToolButton(this))
-    , lookupFenLei(new TLookupComboBox(this))
-    , treeLstMuLu(new TDBTreeList(this))
+    , lookupFenLei(new TcxLookupComboBox(this))
+    , treeLstMuLu(new TcxDBTreeList(this))
     , pmCreate(new QMenu(this))
     , actNew_FenLei(new QAction(QStringLiteral("创建分类"), this))
     , actNew_MuLu(new QAction(QStringLiteral("新增（同级）目录"), this))
@@ -130,34 +130,34 @@ TfraNav::TfraNav(QWidget *parent)
         lookupFenLei->setListSource(dmMain->dsFenLei);
         treeLstMuLu->setDataSource(dmMain->dsJieGou);
         m_qryJieGou = dmMain->qryJieGou;
-        const TImageList *icons = dmMain->imgLstSmall;
-        actNew_FenLei->setIcon(icons->icon(TImageList::Category));
-        actNew_MuLu->setIcon(icons->icon(TImageList::NewItem));
-        actNew_SubMuLu->setIcon(icons->icon(TImageList::NewItem));
-        actFenLei_Del->setIcon(icons->icon(TImageList::Delete));
-        actMuLu_Del->setIcon(icons->icon(TImageList::Delete));
-        actFenLei_ReName->setIcon(icons->icon(TImageList::Edit));
-        actMuLu_ReName->setIcon(icons->icon(TImageList::Edit));
+        const TcxImageList *icons = dmMain->imgLstSmall;
+        actNew_FenLei->setIcon(icons->icon(TcxImageList::Category));
+        actNew_MuLu->setIcon(icons->icon(TcxImageList::NewItem));
+        actNew_SubMuLu->setIcon(icons->icon(TcxImageList::NewItem));
+        actFenLei_Del->setIcon(icons->icon(TcxImageList::Delete));
+        actMuLu_Del->setIcon(icons->icon(TcxImageList::Delete));
+        actFenLei_ReName->setIcon(icons->icon(TcxImageList::Edit));
+        actMuLu_ReName->setIcon(icons->icon(TcxImageList::Edit));
     }
 
     m_itemsReload->setSingleShot(true);
     m_itemsReload->setInterval(0);
     connect(m_itemsReload, &QTimer::timeout, this, [this] { RunGuarded([this] { reloadItems(); }); });
 
-    connect(lookupFenLei, &TLookupComboBox::EditValueChanged, this,
+    connect(lookupFenLei, &TcxLookupComboBox::EditValueChanged, this,
             [this] { RunGuarded([this] { lookupFenLeiPropertiesEditValueChanged(); }); });
     // Another frame may have loaded another category into the shared catalogue since this lookup last
     // changed; picking the category it still names must then show that category's catalogue again, not
     // leave the other one under its name.
-    connect(lookupFenLei, &TLookupComboBox::ValuePickedAgain, this, [this] {
+    connect(lookupFenLei, &TcxLookupComboBox::ValuePickedAgain, this, [this] {
         RunGuarded([this] {
             if (loadedCategory(m_qryJieGou) != CurFenLeiID())
                 lookupFenLeiPropertiesEditValueChanged();
         });
     });
-    connect(treeLstMuLu, &TDBTreeList::FocusedNodeChanged, this, [this] { treeLstMuLuFocusedNodeChanged(); });
-    connect(treeLstMuLu, &TDBTreeList::SelectionChanged, this, [this] { treeLstMuLuSelectionChanged(); });
-    connect(treeLstMuLu, &TDBTreeList::EditValueChanged, this,
+    connect(treeLstMuLu, &TcxDBTreeList::FocusedNodeChanged, this, [this] { treeLstMuLuFocusedNodeChanged(); });
+    connect(treeLstMuLu, &TcxDBTreeList::SelectionChanged, this, [this] { treeLstMuLuSelectionChanged(); });
+    connect(treeLstMuLu, &TcxDBTreeList::EditValueChanged, this,
             [this] { RunGuarded([this] { treeLstMuLuEditValueChanged(); }); });
 
     const struct {
@@ -426,7 +426,7 @@ void TfraNav::actFenLei_DelExecute()
     std::exception_ptr failure;
     {
         // The nodes, their items and pictures (by the schema's cascades) and the category go together.
-        TUniTransaction transaction(dmMain->conMain);
+        Transaction transaction(dmMain->conMain);
         try {
             RunSQL(FormatSQL(QStringLiteral("Delete from JieGou where FenLeiID = %s"), {key}));
             ensureOpen(categories);

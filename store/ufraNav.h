@@ -8,8 +8,8 @@ class QAction;
 class QMenu;
 class QTimer;
 class QToolButton;
-class TDBTreeList;
-class TLookupComboBox;
+class TcxDBTreeList;
+class TcxLookupComboBox;
 class TUniQuery;
 
 // The category and catalogue frame: the learner picks a category and a node of its catalogue tree,
@@ -47,8 +47,8 @@ public:
     void qryJieGouNewRecord(TUniQuery &DataSet);
 
     QToolButton *btnOperateFenLei;
-    TLookupComboBox *lookupFenLei;
-    TDBTreeList *treeLstMuLu;
+    TcxLookupComboBox *lookupFenLei;
+    TcxDBTreeList *treeLstMuLu;
     QMenu *pmCreate;
 
     QAction *actNew_FenLei;

@@ -43,7 +43,7 @@ bool isNumber(const QVariant &v)
     }
 }
 
-bool valuesMatch(const QVariant &cell, const QVariant &value, TLocateOptions options)
+bool valuesMatch(const QVariant &cell, const QVariant &value, LocateOptions options)
 {
     if (cell.isNull() || value.isNull())
         return cell.isNull() && value.isNull();
@@ -51,9 +51,9 @@ bool valuesMatch(const QVariant &cell, const QVariant &value, TLocateOptions opt
         return cell.toDouble() == value.toDouble();
     const QString a = cell.toString();
     const QString b = value.toString();
-    const Qt::CaseSensitivity cs = options.testFlag(TLocateOption::loCaseInsensitive) ? Qt::CaseInsensitive
+    const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive
                                                                                      : Qt::CaseSensitive;
-    if (options.testFlag(TLocateOption::loPartialKey))
+    if (options.testFlag(LocateOption::PartialKey))
         return a.startsWith(b, cs);
     return a.compare(b, cs) == 0;
 }
@@ -203,7 +203,7 @@ void TUniQuery::Open()
     m_current = m_rowCount > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_rowCount == 0;
-    m_state = TDataSetState::dsBrowse;
+    m_state = DataSetState::Browse;
     m_originalRow.clear();
     m_modified.clear();
     resolveKeys();
@@ -228,7 +228,7 @@ void TUniQuery::Close()
     m_bof = m_eof = true;
     m_originalRow.clear();
     m_modified.clear();
-    m_state = TDataSetState::dsInactive;
+    m_state = DataSetState::Inactive;
     if (!held) {
         emit dataReset();
         emit stateChanged(m_state);
@@ -321,17 +321,17 @@ void TUniQuery::checkActive() const
 void TUniQuery::checkBrowseMode()
 {
     checkActive();
-    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         Post();
 }
 
 void TUniQuery::checkEditing() const
 {
-    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         throw EDatabaseError(QStringLiteral("数据集不在编辑或插入状态。"));
 }
 
-void TUniQuery::setState(TDataSetState state)
+void TUniQuery::setState(DataSetState state)
 {
     if (m_state == state)
         return;
@@ -409,19 +409,19 @@ int TUniQuery::FieldIndex(const QString &name) const
     return m_fieldIndex.value(name.toLower(), -1);
 }
 
-TField TUniQuery::FieldByName(const QString &name)
+Field TUniQuery::FieldByName(const QString &name)
 {
     const int index = FieldIndex(name);
     if (index < 0)
         throw EDatabaseError(QStringLiteral("找不到字段“%1”。").arg(name));
-    return TField(this, index);
+    return Field(this, index);
 }
 
-TField TUniQuery::Fields(int index)
+Field TUniQuery::Fields(int index)
 {
     if (index < 0 || index >= m_fields.size())
         throw EDatabaseError(QStringLiteral("字段序号 %1 超出范围。").arg(index));
-    return TField(this, index);
+    return Field(this, index);
 }
 
 bool TUniQuery::FieldUpdatable(int index) const
@@ -429,7 +429,7 @@ bool TUniQuery::FieldUpdatable(int index) const
     return index >= 0 && index < m_fields.size() && m_fields[index].updatable;
 }
 
-bool TUniQuery::Locate(const QString &fieldName, const QVariant &value, TLocateOptions options)
+bool TUniQuery::Locate(const QString &fieldName, const QVariant &value, LocateOptions options)
 {
     checkBrowseMode();
     const int column = FieldByName(fieldName).Index();
@@ -459,7 +459,7 @@ void TUniQuery::Append()
     m_modified.clear();
     m_bof = m_eof = false;
     moveTo(row);
-    setState(TDataSetState::dsInsert);
+    setState(DataSetState::Insert);
 
     const bool hookAlive = m_onNewRecord && (!m_hookHasContext || m_hookContext);
     if (hookAlive) {
@@ -475,14 +475,14 @@ void TUniQuery::Append()
 void TUniQuery::Edit()
 {
     checkActive();
-    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return;
     if (m_current < 0)
         throw EDatabaseError(QStringLiteral("数据集为空，无法执行此操作。"));
     const QVariant *first = m_rows[size_t(m_current)].get();
     m_originalRow.assign(first, first + m_fields.size());
     m_modified.clear();
-    setState(TDataSetState::dsEdit);
+    setState(DataSetState::Edit);
 }
 
 QVariant TUniQuery::normalized(int column, const QVariant &value) const
@@ -552,13 +552,13 @@ void TUniQuery::Post()
 {
     checkActive();
     checkEditing();
-    if (m_state == TDataSetState::dsInsert)
+    if (m_state == DataSetState::Insert)
         postInsert();
     else
         postEdit();
     m_originalRow.clear();
     m_modified.clear();
-    setState(TDataSetState::dsBrowse);
+    setState(DataSetState::Browse);
     if (!viewsHeld())
         emit rowChanged(m_current);
 }
@@ -662,7 +662,7 @@ void TUniQuery::postEdit()
 
 void TUniQuery::Cancel()
 {
-    if (m_state == TDataSetState::dsInsert) {
+    if (m_state == DataSetState::Insert) {
         const int row = m_current;
         const bool held = viewsHeld();
         if (!held)
@@ -672,17 +672,17 @@ void TUniQuery::Cancel()
         if (!held)
             emit rowRemoved(row);
         m_modified.clear();
-        setState(TDataSetState::dsBrowse);
+        setState(DataSetState::Browse);
         const int back = m_currentBeforeInsert >= 0 && m_currentBeforeInsert < m_rowCount ? m_currentBeforeInsert
                                                                                          : m_rowCount - 1;
         m_eof = m_rowCount == 0;
         m_bof = m_rowCount == 0;
         moveTo(back);
-    } else if (m_state == TDataSetState::dsEdit) {
+    } else if (m_state == DataSetState::Edit) {
         std::copy(m_originalRow.begin(), m_originalRow.end(), m_rows[size_t(m_current)].get());
         m_originalRow.clear();
         m_modified.clear();
-        setState(TDataSetState::dsBrowse);
+        setState(DataSetState::Browse);
         if (!viewsHeld())
             emit rowChanged(m_current);
     }
@@ -691,11 +691,11 @@ void TUniQuery::Cancel()
 void TUniQuery::Delete()
 {
     checkActive();
-    if (m_state == TDataSetState::dsInsert) {
+    if (m_state == DataSetState::Insert) {
         Cancel();
         return;
     }
-    if (m_state == TDataSetState::dsEdit)
+    if (m_state == DataSetState::Edit)
         Cancel();
     if (m_current < 0)
         throw EDatabaseError(QStringLiteral("数据集为空，无法执行此操作。"));

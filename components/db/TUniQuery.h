@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/db/TField.h"
+#include "components/db/Field.h"
 
 #include <QHash>
 #include <QList>
@@ -16,12 +16,12 @@
 
 class TUniConnection;
 
-enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+enum class DataSetState { Inactive, Browse, Edit, Insert };
 
 // Options of Locate.
-enum class TLocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
-Q_DECLARE_FLAGS(TLocateOptions, TLocateOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TLocateOptions)
+enum class LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 
 // A query on the item database: its SQL text, opened into rows held in memory with one current row that
 // every bound view shares. Single rows are appended, edited, posted, cancelled and deleted through it;
@@ -50,8 +50,8 @@ public:
     QString UpdatingTable() const { return m_updatingTable; }
     void setUpdatingTable(const QString &table);
 
-    bool Active() const { return m_state != TDataSetState::dsInactive; }
-    TDataSetState State() const { return m_state; }
+    bool Active() const { return m_state != DataSetState::Inactive; }
+    DataSetState State() const { return m_state; }
     // Opens the connection first when it is closed. A statement that returns no rows is refused before it
     // runs. On an error the query stays closed.
     void Open();
@@ -77,14 +77,14 @@ public:
     // Field names are matched without regard to case; -1 when there is no such field.
     int FieldIndex(const QString &name) const;
     // Raises EDatabaseError when there is no such field.
-    TField FieldByName(const QString &name);
-    TField Fields(int index);
+    Field FieldByName(const QString &name);
+    Field Fields(int index);
     // True when posts write this field to the database.
     bool FieldUpdatable(int index) const;
 
     // Makes the first row whose field equals `value` current; false, and the current row unchanged, when
     // there is none.
-    bool Locate(const QString &fieldName, const QVariant &value, TLocateOptions options = {});
+    bool Locate(const QString &fieldName, const QVariant &value, LocateOptions options = {});
 
     // A new empty row at the end becomes current, in insert state; the new-record hook then fills it.
     void Append();
@@ -127,7 +127,7 @@ signals:
     void rowChanged(int row);
     // 0-based; -1 without a current row.
     void currentRowChanged(int row);
-    void stateChanged(TDataSetState state);
+    void stateChanged(DataSetState state);
 
 private:
     friend class TUniConnection;
@@ -144,7 +144,7 @@ private:
     void checkBrowseMode();
     void checkEditing() const;
     void moveTo(int row);
-    void setState(TDataSetState state);
+    void setState(DataSetState state);
     void resolveKeys();
     void requireKeys() const;
     void postInsert();
@@ -174,7 +174,7 @@ private:
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;
-    TDataSetState m_state = TDataSetState::dsInactive;
+    DataSetState m_state = DataSetState::Inactive;
 
     std::vector<QVariant> m_originalRow;
     QList<int> m_modified;

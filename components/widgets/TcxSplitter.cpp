@@ -32,22 +32,22 @@ void TcxSplitter::setControlledSize(int size)
 
 void TcxSplitter::OpenSplitter()
 {
-    if (m_state == ssOpened)
+    if (m_state == SplitterState::Opened)
         return;
     setControlledSize(m_openSize);
-    m_state = ssOpened;
+    m_state = SplitterState::Opened;
     emit AfterOpen();
 }
 
 void TcxSplitter::CloseSplitter()
 {
-    if (m_state == ssClosed)
+    if (m_state == SplitterState::Closed)
         return;
     const int size = controlledSize();
     if (size > 0)
         m_openSize = size;
     setControlledSize(0);
-    m_state = ssClosed;
+    m_state = SplitterState::Closed;
     emit AfterClose();
 }
 
@@ -56,12 +56,12 @@ void TcxSplitter::followHandle()
     if (m_moving)
         return;
     const int size = controlledSize();
-    if (size == 0 && m_state == ssOpened) {
-        m_state = ssClosed;
+    if (size == 0 && m_state == SplitterState::Opened) {
+        m_state = SplitterState::Closed;
         emit AfterClose();
-    } else if (size > 0 && m_state == ssClosed) {
+    } else if (size > 0 && m_state == SplitterState::Closed) {
         m_openSize = size;
-        m_state = ssOpened;
+        m_state = SplitterState::Opened;
         emit AfterOpen();
     }
 }

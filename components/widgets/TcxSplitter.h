@@ -10,11 +10,11 @@ class TcxSplitter : public QSplitter
     Q_OBJECT
 
 public:
-    enum TSplitterState { ssOpened, ssClosed };
+    enum class SplitterState { Opened, Closed };
 
     explicit TcxSplitter(Qt::Orientation orientation, QWidget *parent = nullptr);
 
-    TSplitterState State() const { return m_state; }
+    SplitterState State() const { return m_state; }
     void OpenSplitter();
     void CloseSplitter();
 
@@ -30,7 +30,7 @@ private:
     void setControlledSize(int size);
     void followHandle();
 
-    TSplitterState m_state = ssOpened;
+    SplitterState m_state = SplitterState::Opened;
     int m_openSize = 300;
     bool m_moving = false;
 };

@@ -70,7 +70,7 @@ TEST_F(CaptureRectForm, DragUpAndLeftCutsTheNormalisedRectangleFromTheFrozenPict
     Release(&form, {100, 50});
 
     EXPECT_EQ(form.modalResult(), TCaptureRectForm::mrOk);
-    EXPECT_EQ(form.fRect(), (TSelRect{100, 50, 300, 200}));
+    EXPECT_EQ(form.fRect(), (SelectionRect{100, 50, 300, 200}));
     ASSERT_EQ(form.RectBitmap.size(), QSize(200, 150));
     EXPECT_EQ(form.RectBitmap.format(), QImage::Format_RGB888);
     EXPECT_EQ(form.RectBitmap, frozen.copy(100, 50, 200, 150).convertToFormat(QImage::Format_RGB888));
@@ -109,7 +109,7 @@ TEST_F(CaptureRectForm, ADragOffTheMonitorIsCutToIt)
     Press(&form, {600, 440});
     DragTo(&form, {700, 520});
     Release(&form, {700, 520});
-    EXPECT_EQ(form.fRect(), (TSelRect{600, 440, 640, 480}));
+    EXPECT_EQ(form.fRect(), (SelectionRect{600, 440, 640, 480}));
     EXPECT_EQ(form.RectBitmap, DesktopPart(desktop, QRect(600, 440, 40, 40)));
 }
 
@@ -119,7 +119,7 @@ TEST_F(CaptureRectForm, ButtonsOtherThanTheLeftStartAnewButNeverEnd)
     Press(&form, {10, 10});
     DragTo(&form, {50, 50});
     Press(&form, {100, 100}, Qt::RightButton);
-    EXPECT_EQ(form.fRect(), (TSelRect{100, 100, 100, 100}));
+    EXPECT_EQ(form.fRect(), (SelectionRect{100, 100, 100, 100}));
     Release(&form, {100, 100}, Qt::RightButton);
     EXPECT_EQ(form.modalResult(), TCaptureRectForm::mrNone);
     // A move without the left button does nothing.
@@ -129,7 +129,7 @@ TEST_F(CaptureRectForm, ButtonsOtherThanTheLeftStartAnewButNeverEnd)
     DragTo(&form, {15, 26});
     Release(&form, {15, 26});
     EXPECT_EQ(form.modalResult(), TCaptureRectForm::mrOk);
-    EXPECT_EQ(form.fRect(), (TSelRect{5, 6, 15, 26}));
+    EXPECT_EQ(form.fRect(), (SelectionRect{5, 6, 15, 26}));
 }
 
 TEST_F(CaptureRectForm, Keys)
@@ -141,7 +141,7 @@ TEST_F(CaptureRectForm, Keys)
         DragTo(&form, {100, 50});
         Key(&form, Qt::Key_Return);
         EXPECT_EQ(form.modalResult(), TCaptureRectForm::mrOk);
-        EXPECT_EQ(form.fRect(), (TSelRect{100, 50, 300, 200}));
+        EXPECT_EQ(form.fRect(), (SelectionRect{100, 50, 300, 200}));
         EXPECT_EQ(form.RectBitmap.convertToFormat(QImage::Format_RGB888), DesktopPart(desktop, {100, 50, 200, 150}));
     }
     {
@@ -159,7 +159,7 @@ TEST_F(CaptureRectForm, Keys)
         EXPECT_EQ(form.sizeReadout()->text(), QStringLiteral("100 x 50 pixels"));
         EXPECT_EQ(form.sizeReadout()->pos().x(), 142);
         Release(&form, {142, 89});
-        EXPECT_EQ(form.fRect(), (TSelRect{42, 39, 142, 89}));
+        EXPECT_EQ(form.fRect(), (SelectionRect{42, 39, 142, 89}));
         EXPECT_EQ(form.RectBitmap, DesktopPart(desktop, {42, 39, 100, 50}));
     }
     {

@@ -44,7 +44,7 @@ struct FakeDesktop
     std::function<void()> onGrab;
 };
 
-class FakeCaptureScreen : public TCaptureScreen
+class FakeCaptureScreen : public CaptureScreen
 {
 public:
     explicit FakeCaptureScreen(FakeDesktop &desktop)

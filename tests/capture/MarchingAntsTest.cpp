@@ -129,14 +129,14 @@ TEST(MarchingAnts, RingHoldsEveryBandPixelAndLittleElse)
 
 TEST(RectSelection, PressDragNudgeAndRelease)
 {
-    TRectSelection selection;
+    RectSelection selection;
     selection.Press({300, 200});
     EXPECT_FALSE(selection.BandVisible());
-    EXPECT_EQ(selection.fRect, (TSelRect{300, 200, 300, 200}));
+    EXPECT_EQ(selection.fRect, (SelectionRect{300, 200, 300, 200}));
 
     selection.MoveTo({100, 50});
     // During the drag the rectangle keeps the anchor in left and top.
-    EXPECT_EQ(selection.fRect, (TSelRect{300, 200, 100, 50}));
+    EXPECT_EQ(selection.fRect, (SelectionRect{300, 200, 100, 50}));
     EXPECT_TRUE(selection.BandVisible());
 
     selection.Nudge(3, 0);
@@ -144,8 +144,8 @@ TEST(RectSelection, PressDragNudgeAndRelease)
     EXPECT_EQ(QRect(QPoint(selection.X1, selection.Y1), QPoint(selection.X2, selection.Y2)),
               QRect(QPoint(303, 198), QPoint(103, 48)));
 
-    const TSelRect released = selection.Release({1920, 1080});
-    EXPECT_EQ(released, (TSelRect{103, 48, 303, 198}));
+    const SelectionRect released = selection.Release({1920, 1080});
+    EXPECT_EQ(released, (SelectionRect{103, 48, 303, 198}));
     EXPECT_EQ(released.width(), 200);
     EXPECT_EQ(released.height(), 150);
     EXPECT_EQ(selection.fRect, released);
@@ -153,7 +153,7 @@ TEST(RectSelection, PressDragNudgeAndRelease)
 
 TEST(RectSelection, NudgesBeforeAnyPressOnlyMoveTheAnchorAndDrawNothing)
 {
-    TRectSelection selection;
+    RectSelection selection;
     selection.Nudge(-1, 0);
     selection.Nudge(0, 1);
     EXPECT_FALSE(selection.BandVisible());
@@ -166,7 +166,7 @@ TEST(RectSelection, ReleasedRectangleIsCutToTheMonitor)
     const struct
     {
         QPoint anchor, end;
-        TSelRect expected;
+        SelectionRect expected;
     } cases[] = {
         {{10, 10}, {110, 60}, {10, 10, 110, 60}},
         {{5, 5}, {-40, 30}, {0, 5, 5, 30}},        // dragged past the left edge
@@ -174,17 +174,17 @@ TEST(RectSelection, ReleasedRectangleIsCutToTheMonitor)
         {{-30, -30}, {-10, -5}, {0, 0, 0, 0}},     // wholly off the monitor: nothing to cut
     };
     for (const auto &c : cases) {
-        TRectSelection selection;
+        RectSelection selection;
         selection.Press(c.anchor);
         selection.MoveTo(c.end);
-        const TSelRect released = selection.Release({800, 600});
+        const SelectionRect released = selection.Release({800, 600});
         EXPECT_EQ(released, c.expected) << c.end.x() << "," << c.end.y();
     }
 
     // Arrow keys can push a whole rectangle past the edge as well.
-    TRectSelection nudged;
+    RectSelection nudged;
     nudged.Press({0, 0});
     nudged.MoveTo({20, 10});
     nudged.Nudge(-5, 0);
-    EXPECT_EQ(nudged.Release({800, 600}), (TSelRect{0, 0, 15, 10}));
+    EXPECT_EQ(nudged.Release({800, 600}), (SelectionRect{0, 0, 15, 10}));
 }

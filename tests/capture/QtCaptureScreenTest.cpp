@@ -9,8 +9,8 @@
 // Without an X server the capture asks Qt's screens.
 TEST(QtCaptureScreen, ServesWhereThereIsNoX11)
 {
-    std::unique_ptr<TCaptureScreen> screen = TCaptureScreen::createDefault();
-    ASSERT_NE(dynamic_cast<TQtCaptureScreen *>(screen.get()), nullptr);
+    std::unique_ptr<CaptureScreen> screen = CaptureScreen::createDefault();
+    ASSERT_NE(dynamic_cast<QtCaptureScreen *>(screen.get()), nullptr);
     const QList<QRect> monitors = screen->monitors();
     ASSERT_EQ(monitors.size(), QGuiApplication::screens().size());
     EXPECT_EQ(monitors.first().size(), QGuiApplication::primaryScreen()->size());

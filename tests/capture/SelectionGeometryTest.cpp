@@ -8,8 +8,8 @@
 
 TEST(SelectionGeometry, OrderedRectAndEmptiness)
 {
-    EXPECT_EQ(OrderedRect(300, 200, 100, 50), (TSelRect{100, 50, 300, 200}));
-    EXPECT_EQ(OrderedRect(100, 200, 300, 50), (TSelRect{100, 50, 300, 200}));
+    EXPECT_EQ(OrderedRect(300, 200, 100, 50), (SelectionRect{100, 50, 300, 200}));
+    EXPECT_EQ(OrderedRect(100, 200, 300, 50), (SelectionRect{100, 50, 300, 200}));
     EXPECT_EQ(OrderedRect(7, 8, 8, 9).toQRect(), QRect(7, 8, 1, 1)); // one pixel, not two
     EXPECT_TRUE(OrderedRect(5, 5, 5, 90).isEmpty());
     EXPECT_TRUE(OrderedRect(5, 5, 90, 5).isEmpty());

@@ -10,8 +10,8 @@
 #include "components/db/TDataSource.h"
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
-#include "components/widgets/TImageList.h"
-#include "components/widgets/TSkinController.h"
+#include "components/widgets/TcxImageList.h"
+#include "components/widgets/TdxSkinController.h"
 #include "store/uIniOptions.h"
 #include "store/uPublic_RichView.h"
 #include "store/udmMain.h"
@@ -276,9 +276,9 @@ TEST(RichViewPublic, TheNextInsertionTakesTheAppliedFontAndEarlierTextKeepsItsOw
 
 TEST(ImageLists, EveryIndexGivesAPictureOfTheListsSize)
 {
-    const TImageList large(32, 209);
-    const TImageList small(16, 211);
-    for (const TImageList *list : {&large, &small}) {
+    const TcxImageList large(32, 209);
+    const TcxImageList small(16, 211);
+    for (const TcxImageList *list : {&large, &small}) {
         for (int i = 0; i < list->Count(); ++i) {
             const QPixmap picture = list->pixmap(i);
             ASSERT_FALSE(picture.isNull()) << i;
@@ -289,5 +289,5 @@ TEST(ImageLists, EveryIndexGivesAPictureOfTheListsSize)
     }
     EXPECT_EQ(large.Count(), 209);
     EXPECT_EQ(small.Count(), 211);
-    EXPECT_NE(large.pixmap(TImageList::Capture).toImage(), large.pixmap(TImageList::Delete).toImage());
+    EXPECT_NE(large.pixmap(TcxImageList::Capture).toImage(), large.pixmap(TcxImageList::Delete).toImage());
 }

@@ -5,7 +5,7 @@
 #include "components/db/EDatabaseError.h"
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"
-#include "components/db/TUniTransaction.h"
+#include "components/db/Transaction.h"
 #include "store/DbKey.h"
 #include "store/udmMain.h"
 
@@ -341,7 +341,7 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
 {
     addCategory("C", "c");
     try {
-        TUniTransaction transaction(&connection);
+        Transaction transaction(&connection);
         connection.ExecSQL(QStringLiteral("update FenLei set MingCheng = 'changed'"));
         addCategory("C", "duplicate key fails");
         transaction.Commit();
@@ -351,7 +351,7 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(scalar(QStringLiteral("select MingCheng from FenLei")).toString(), QStringLiteral("c"));
 
     {
-        TUniTransaction transaction(&connection);
+        Transaction transaction(&connection);
         connection.ExecSQL(QStringLiteral("update FenLei set MingCheng = 'kept'"));
         transaction.Commit();
     }

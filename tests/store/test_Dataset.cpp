@@ -99,7 +99,7 @@ TEST_F(DatasetTest, LocateFindsAnExactMatchAndLeavesTheRowOnAMiss)
     EXPECT_FALSE(query.Locate(QStringLiteral("FenLeiID"), QStringLiteral("c1")));
     EXPECT_FALSE(query.Locate(QStringLiteral("FenLeiID"), QStringLiteral("C")));
     EXPECT_EQ(query.RecNo(), 3);
-    EXPECT_TRUE(query.Locate(QStringLiteral("FenLeiID"), QStringLiteral("c1"), TLocateOption::loCaseInsensitive));
+    EXPECT_TRUE(query.Locate(QStringLiteral("FenLeiID"), QStringLiteral("c1"), LocateOption::CaseInsensitive));
     EXPECT_EQ(query.RecNo(), 1);
 
     // A top node's parent is stored as text; the number -1 finds it too.
@@ -114,11 +114,11 @@ TEST_F(DatasetTest, AppendRunsTheNewRecordHookAndPostStoresTheRowWithItsDefaults
     QObject frame;
     query.setOnNewRecord([](TUniQuery &q) { q.FieldByName(QStringLiteral("FenLeiID")).setAsString("C1"); }, &frame);
     query.Append();
-    EXPECT_EQ(query.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(query.State(), DataSetState::Insert);
     EXPECT_EQ(current("FenLeiID"), QStringLiteral("C1"));
     query.FieldByName(QStringLiteral("MuLuID")).setAsString("N1");
     query.Post();
-    EXPECT_EQ(query.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(query.State(), DataSetState::Browse);
     EXPECT_EQ(current("PID"), QStringLiteral("-1")); // the table's default, read back
     EXPECT_EQ(scalar(QStringLiteral("select FenLeiID || PID from JieGou where MuLuID = 'N1'")).toString(),
               QStringLiteral("C1-1"));
@@ -149,7 +149,7 @@ TEST_F(DatasetTest, EditPostWritesOnlyTheCurrentRowByItsKey)
     query.Locate(QStringLiteral("FenLeiID"), QStringLiteral("C2"));
     query.Edit();
     query.FieldByName(QStringLiteral("MingCheng")).setAsString(QStringLiteral("It's 语文"));
-    EXPECT_EQ(query.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(query.State(), DataSetState::Edit);
     query.Post();
     EXPECT_EQ(scalar(QStringLiteral("select group_concat(MingCheng, '|') from FenLei")).toString(),
               QStringLiteral("数学|It's 语文|英语"));
@@ -174,7 +174,7 @@ TEST_F(DatasetTest, LeavingARowPostsItsEdit)
     query.Edit();
     query.FieldByName(QStringLiteral("MingCheng")).setAsString(QStringLiteral("posted"));
     query.Next();
-    EXPECT_EQ(query.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(query.State(), DataSetState::Browse);
     EXPECT_EQ(scalar(QStringLiteral("select MingCheng from FenLei where FenLeiID = 'C1'")).toString(),
               QStringLiteral("posted"));
 }
@@ -214,7 +214,7 @@ TEST_F(DatasetTest, RefusedChangesRaiseAndKeepTheEdit)
     query.FieldByName(QStringLiteral("MuLuID")).setAsString("N");
     query.FieldByName(QStringLiteral("FenLeiID")).setAsString("no-such-category");
     EXPECT_THROW(query.Post(), EDatabaseError);
-    EXPECT_EQ(query.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(query.State(), DataSetState::Insert);
     query.FieldByName(QStringLiteral("FenLeiID")).setAsString("C1");
     query.Post();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from JieGou")).toInt(), 1);
@@ -224,7 +224,7 @@ TEST_F(DatasetTest, RefusedChangesRaiseAndKeepTheEdit)
     query.Edit();
     query.FieldByName(QStringLiteral("MuLu")).setAsString("x");
     EXPECT_THROW(query.Post(), EDatabaseError);
-    EXPECT_EQ(query.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(query.State(), DataSetState::Edit);
     query.Cancel();
 
     // Fields need edit or insert state; a closed query refuses everything.
@@ -325,11 +325,11 @@ TEST_F(DatasetTest, PostDataSetPostsOnlyPendingChanges)
     PostDataSet(&query); // closed: nothing
     open(QStringLiteral("select * from FenLei"));
     PostDataSet(&query);
-    EXPECT_EQ(query.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(query.State(), DataSetState::Browse);
     query.Edit();
     query.FieldByName(QStringLiteral("MingCheng")).setAsString("renamed");
     PostDataSet(&query);
-    EXPECT_EQ(query.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(query.State(), DataSetState::Browse);
     EXPECT_EQ(scalar(QStringLiteral("select MingCheng from FenLei where FenLeiID = 'C1'")).toString(),
               QStringLiteral("renamed"));
 }
@@ -379,7 +379,7 @@ TEST_F(DatasetTest, ViewsOfOneDataSourceShareTheCurrentRow)
     EXPECT_FALSE(source.model()->setData(source.model()->index(1, 1), QStringLiteral("lost")));
     ASSERT_EQ(prompts.shown.size(), 1);
     EXPECT_EQ(prompts.shown[0].title, QStringLiteral("错误"));
-    EXPECT_EQ(query.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(query.State(), DataSetState::Browse);
     EXPECT_EQ(source.model()->data(source.model()->index(1, 1)).toString(), QStringLiteral("英语"));
 
     query.Close();

@@ -5,8 +5,8 @@
 #include "test_NavSupport.h"
 
 #include "components/db/TUniQuery.h"
-#include "components/widgets/TDBTreeList.h"
-#include "components/widgets/TLookupComboBox.h"
+#include "components/widgets/TcxDBTreeList.h"
+#include "components/widgets/TcxLookupComboBox.h"
 #include "store/uMuLu_Sel.h"
 #include "store/ufraNav.h"
 

@@ -7,8 +7,8 @@
 #include "components/db/DBTreeModel.h"
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
-#include "components/widgets/TDBTreeList.h"
-#include "components/widgets/TLookupComboBox.h"
+#include "components/widgets/TcxDBTreeList.h"
+#include "components/widgets/TcxLookupComboBox.h"
 #include "store/ufraNav.h"
 
 #include <QAction>
@@ -339,7 +339,7 @@ TEST_F(NavTest, ItemListFollowsTheFocusedNodeOrTheSelectedNodesInSelectionOrder)
     addItem(QStringLiteral("c1"), QStringLiteral("c"));
     reopenCategories();
     auto frame = makeFrame(true);
-    TDBTreeList *tree = frame->treeLstMuLu;
+    TcxDBTreeList *tree = frame->treeLstMuLu;
     const auto click = [tree](const char *key, Qt::KeyboardModifiers modifiers = {}) {
         const QRect rect = tree->visualRect(NodeIndex(tree, QString::fromLatin1(key)));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, rect.center());
@@ -377,7 +377,7 @@ TEST_F(NavTest, ItemListFollowsTheFocusedNodeOrTheSelectedNodesInSelectionOrder)
     // A single-selection frame never loads several nodes.
     frame->GetMuLu(QStringLiteral("c"));
     auto picker = makeFrame(false);
-    TDBTreeList *pickerTree = picker->treeLstMuLu;
+    TcxDBTreeList *pickerTree = picker->treeLstMuLu;
     for (const char *key : {"b", "c"}) {
         const QRect rect = pickerTree->visualRect(NodeIndex(pickerTree, QString::fromLatin1(key)));
         QTest::mouseClick(pickerTree->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());

@@ -1,7 +1,7 @@
 #include "test_NavSupport.h"
 
 #include "components/db/DBTreeModel.h"
-#include "components/widgets/TDBTreeList.h"
+#include "components/widgets/TcxDBTreeList.h"
 
 StatementTrace::StatementTrace(sqlite3 *db)
     : m_db(db)
@@ -39,14 +39,14 @@ void collect(const DBTreeModel *model, const QModelIndex &parent, QStringList &s
 
 } // namespace
 
-QStringList TreeShape(const TDBTreeList *tree)
+QStringList TreeShape(const TcxDBTreeList *tree)
 {
     QStringList shape;
     collect(tree->treeModel(), QModelIndex(), shape);
     return shape;
 }
 
-QModelIndex NodeIndex(const TDBTreeList *tree, const QString &key, int column)
+QModelIndex NodeIndex(const TcxDBTreeList *tree, const QString &key, int column)
 {
     const DBTreeModel *model = tree->treeModel();
     return model->indexOfRow(model->rowOfKey(key), column >= 0 ? column : tree->FirstVisibleColumn());

@@ -7,7 +7,7 @@
 #include <sqlite3.h>
 
 class QAbstractItemModel;
-class TDBTreeList;
+class TcxDBTreeList;
 
 // The statements the library runs on one connection, in order, while the object lives.
 class StatementTrace
@@ -25,6 +25,6 @@ private:
 
 // Every node of a tree as "key@parentKey" ("key@" at the top), depth first, so a node shown twice or
 // not at all shows up in the list.
-QStringList TreeShape(const TDBTreeList *tree);
+QStringList TreeShape(const TcxDBTreeList *tree);
 // The index of the node with `key` in the tree's first shown column, or in `column`.
-QModelIndex NodeIndex(const TDBTreeList *tree, const QString &key, int column = -1);
+QModelIndex NodeIndex(const TcxDBTreeList *tree, const QString &key, int column = -1);

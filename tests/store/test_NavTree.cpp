@@ -6,7 +6,7 @@
 
 #include "components/db/DBTreeModel.h"
 #include "components/db/TUniQuery.h"
-#include "components/widgets/TDBTreeList.h"
+#include "components/widgets/TcxDBTreeList.h"
 #include "store/ufraNav.h"
 
 #include <QMimeData>
@@ -96,7 +96,7 @@ TEST_F(NavTest, DraggingANodeReparentsItButNeverBelowItself)
     reopenCategories();
     auto frame = makeFrame(true);
     frame->setCurFenLeiID(QStringLiteral("c"));
-    TDBTreeList *tree = frame->treeLstMuLu;
+    TcxDBTreeList *tree = frame->treeLstMuLu;
     DBTreeModel *model = tree->treeModel();
     const auto drag = [&](const QString &key) {
         return std::unique_ptr<QMimeData>(model->mimeData({NodeIndex(tree, key)}));
@@ -134,7 +134,7 @@ TEST_F(NavTest, DraggingANodeReparentsItButNeverBelowItself)
 namespace {
 
 // The same tree with Qt's own branch drawing, to hold the tree's shortcut for deep rows to Qt's look.
-class QtDrawnTree : public TDBTreeList
+class QtDrawnTree : public TcxDBTreeList
 {
 protected:
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override
@@ -143,7 +143,7 @@ protected:
     }
 };
 
-void ShowCatalogue(TDBTreeList &tree)
+void ShowCatalogue(TcxDBTreeList &tree)
 {
     tree.setKeyField(QStringLiteral("MuLuID"));
     tree.setParentField(QStringLiteral("PID"));
@@ -173,7 +173,7 @@ TEST_F(NavTest, DeepRowsDrawTheirBranchesAsQtWould)
     auto frame = makeFrame(false);
     frame->setCurFenLeiID(QStringLiteral("c"));
 
-    TDBTreeList ours;
+    TcxDBTreeList ours;
     QtDrawnTree qts;
     ShowCatalogue(ours);
     ShowCatalogue(qts);
@@ -181,7 +181,7 @@ TEST_F(NavTest, DeepRowsDrawTheirBranchesAsQtWould)
     // Rows far deeper than the view is wide, seen from the left edge, the middle and the far right.
     ASSERT_GT(ours.horizontalScrollBar()->maximum(), 1000);
     for (const double position : {0.0, 0.5, 1.0}) {
-        for (TDBTreeList *tree : {static_cast<TDBTreeList *>(&ours), static_cast<TDBTreeList *>(&qts)}) {
+        for (TcxDBTreeList *tree : {static_cast<TcxDBTreeList *>(&ours), static_cast<TcxDBTreeList *>(&qts)}) {
             tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum() / 2);
             QScrollBar *bar = tree->horizontalScrollBar();
             bar->setValue(int(bar->minimum() + position * (bar->maximum() - bar->minimum())));

@@ -12,8 +12,8 @@
 
 TEST(X11CaptureScreen, IsTheScreenOfTheCaptureOnX11)
 {
-    std::unique_ptr<TCaptureScreen> screen = TCaptureScreen::createDefault();
-    ASSERT_NE(dynamic_cast<TX11CaptureScreen *>(screen.get()), nullptr);
+    std::unique_ptr<CaptureScreen> screen = CaptureScreen::createDefault();
+    ASSERT_NE(dynamic_cast<X11CaptureScreen *>(screen.get()), nullptr);
     EXPECT_EQ(screen->monitors(), QList<QRect>{QRect(0, 0, 3840, 2160)});
 
     XTestHand hand;
@@ -30,7 +30,7 @@ TEST(X11CaptureScreen, TheForegroundWindowIsTheOneWithTheFocus)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-    std::unique_ptr<TCaptureScreen> screen = TCaptureScreen::createDefault();
+    std::unique_ptr<CaptureScreen> screen = CaptureScreen::createDefault();
     ASSERT_TRUE(WaitFor([&] { return screen->foregroundWindowRect() == QRect(200, 150, 300, 200); }))
         << screen->foregroundWindowRect().x() << "," << screen->foregroundWindowRect().y();
 

@@ -4,14 +4,14 @@ class TUniConnection;
 
 // One transaction for a change made of several statements: started by the constructor, rolled back by
 // the destructor unless Commit() ran, so an error half-way leaves the database as it was.
-class TUniTransaction
+class Transaction
 {
 public:
-    explicit TUniTransaction(TUniConnection *connection);
-    ~TUniTransaction();
+    explicit Transaction(TUniConnection *connection);
+    ~Transaction();
 
-    TUniTransaction(const TUniTransaction &) = delete;
-    TUniTransaction &operator=(const TUniTransaction &) = delete;
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
 
     void Commit();
 

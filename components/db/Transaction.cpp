@@ -1,14 +1,14 @@
-#include "components/db/TUniTransaction.h"
+#include "components/db/Transaction.h"
 
 #include "components/db/TUniConnection.h"
 
-TUniTransaction::TUniTransaction(TUniConnection *connection)
+Transaction::Transaction(TUniConnection *connection)
     : m_connection(connection)
 {
     m_connection->StartTransaction();
 }
 
-TUniTransaction::~TUniTransaction()
+Transaction::~Transaction()
 {
     if (m_finished)
         return;
@@ -20,7 +20,7 @@ TUniTransaction::~TUniTransaction()
     }
 }
 
-void TUniTransaction::Commit()
+void Transaction::Commit()
 {
     m_connection->Commit();
     m_finished = true;

@@ -14,12 +14,12 @@
 //   [Palette]     <colour role>=<colour>, optionally "<group>.<role>" with group Active, Inactive or Disabled
 //   [StyleSheet]  the rest of the file, a Qt style sheet
 // Lines starting with ";" outside the style sheet are comments.
-class TSkinController : public QObject
+class TdxSkinController : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TSkinController(QObject *parent = nullptr);
+    explicit TdxSkinController(QObject *parent = nullptr);
 
     QString SkinName() const { return m_skinName; }
     void setSkinName(const QString &name) { m_skinName = name; }

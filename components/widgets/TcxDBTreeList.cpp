@@ -1,4 +1,4 @@
-#include "components/widgets/TDBTreeList.h"
+#include "components/widgets/TcxDBTreeList.h"
 
 #include "components/db/DBTreeModel.h"
 #include "components/db/EDatabaseError.h"
@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 
-TDBTreeList::TDBTreeList(QWidget *parent)
+TcxDBTreeList::TcxDBTreeList(QWidget *parent)
     : QTreeView(parent)
     , m_model(new DBTreeModel(this))
 {
@@ -26,10 +26,10 @@ TDBTreeList::TDBTreeList(QWidget *parent)
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     header()->setStretchLastSection(true);
 
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TDBTreeList::onModelAboutToReset);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TDBTreeList::onModelReset);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TcxDBTreeList::onModelAboutToReset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TcxDBTreeList::onModelReset);
     connect(m_model, &DBTreeModel::editValueChanged, this, [this] { emit EditValueChanged(); });
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDBTreeList::onSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TcxDBTreeList::onSelectionChanged);
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
         if (!m_restoring)
             m_collapsed.insert(m_model->keyOfRow(m_model->rowOfIndex(index)));
@@ -40,9 +40,9 @@ TDBTreeList::TDBTreeList(QWidget *parent)
     });
 }
 
-TDBTreeList::~TDBTreeList() = default;
+TcxDBTreeList::~TcxDBTreeList() = default;
 
-void TDBTreeList::setDataSource(TDataSource *source)
+void TcxDBTreeList::setDataSource(TDataSource *source)
 {
     if (TUniQuery *old = DataSet())
         disconnect(old, nullptr, this, nullptr);
@@ -50,52 +50,52 @@ void TDBTreeList::setDataSource(TDataSource *source)
     TUniQuery *query = source ? source->DataSet() : nullptr;
     m_model->setDataSet(query);
     if (query)
-        connect(query, &TUniQuery::currentRowChanged, this, &TDBTreeList::onDataSetCurrentRowChanged);
+        connect(query, &TUniQuery::currentRowChanged, this, &TcxDBTreeList::onDataSetCurrentRowChanged);
     syncCurrent(false);
 }
 
-TUniQuery *TDBTreeList::DataSet() const
+TUniQuery *TcxDBTreeList::DataSet() const
 {
     return m_model->dataSet();
 }
 
-QString TDBTreeList::KeyField() const
+QString TcxDBTreeList::KeyField() const
 {
     return m_model->keyFieldName();
 }
 
-void TDBTreeList::setKeyField(const QString &name)
+void TcxDBTreeList::setKeyField(const QString &name)
 {
     m_model->setKeyFieldName(name);
 }
 
-QString TDBTreeList::ParentField() const
+QString TcxDBTreeList::ParentField() const
 {
     return m_model->parentFieldName();
 }
 
-void TDBTreeList::setParentField(const QString &name)
+void TcxDBTreeList::setParentField(const QString &name)
 {
     m_model->setParentFieldName(name);
 }
 
-QVariant TDBTreeList::RootValue() const
+QVariant TcxDBTreeList::RootValue() const
 {
     return m_model->rootValue();
 }
 
-void TDBTreeList::setRootValue(const QVariant &value)
+void TcxDBTreeList::setRootValue(const QVariant &value)
 {
     m_model->setRootValue(value);
 }
 
-void TDBTreeList::setVisibleFields(const QStringList &names)
+void TcxDBTreeList::setVisibleFields(const QStringList &names)
 {
     m_visibleFields = names;
     applyColumns();
 }
 
-void TDBTreeList::applyColumns()
+void TcxDBTreeList::applyColumns()
 {
     const TUniQuery *query = DataSet();
     const QStringList fields = query ? query->FieldNames() : QStringList();
@@ -107,7 +107,7 @@ void TDBTreeList::applyColumns()
     setTreePosition(qMax(FirstVisibleColumn(), 0));
 }
 
-int TDBTreeList::FirstVisibleColumn() const
+int TcxDBTreeList::FirstVisibleColumn() const
 {
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (!isColumnHidden(c))
@@ -116,17 +116,17 @@ int TDBTreeList::FirstVisibleColumn() const
     return -1;
 }
 
-bool TDBTreeList::MultiSelect() const
+bool TcxDBTreeList::MultiSelect() const
 {
     return selectionMode() == QAbstractItemView::ExtendedSelection;
 }
 
-void TDBTreeList::setMultiSelect(bool on)
+void TcxDBTreeList::setMultiSelect(bool on)
 {
     setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
-void TDBTreeList::setNodesDraggable(bool on)
+void TcxDBTreeList::setNodesDraggable(bool on)
 {
     m_model->setDragEnabled(on);
     setDragEnabled(on);
@@ -136,12 +136,12 @@ void TDBTreeList::setNodesDraggable(bool on)
     setDefaultDropAction(Qt::MoveAction);
 }
 
-bool TDBTreeList::HasFocusedNode() const
+bool TcxDBTreeList::HasFocusedNode() const
 {
     return FocusedRow() >= 0;
 }
 
-int TDBTreeList::FocusedRow() const
+int TcxDBTreeList::FocusedRow() const
 {
     const TUniQuery *query = DataSet();
     if (!query || !query->Active())
@@ -150,7 +150,7 @@ int TDBTreeList::FocusedRow() const
     return m_model->indexOfRow(row).isValid() ? row : -1;
 }
 
-QList<int> TDBTreeList::SelectedRows() const
+QList<int> TcxDBTreeList::SelectedRows() const
 {
     QList<int> rows;
     for (const QString &key : m_selectionOrder) {
@@ -161,17 +161,17 @@ QList<int> TDBTreeList::SelectedRows() const
     return rows;
 }
 
-bool TDBTreeList::RowHasChildren(int row) const
+bool TcxDBTreeList::RowHasChildren(int row) const
 {
     return m_model->rowHasChildren(row);
 }
 
-QList<int> TDBTreeList::DescendantRows(int row) const
+QList<int> TcxDBTreeList::DescendantRows(int row) const
 {
     return m_model->descendantRows(row);
 }
 
-void TDBTreeList::FullExpand()
+void TcxDBTreeList::FullExpand()
 {
     // After a load every node is expanded already (restoreExpansion), and QTreeView::expandAll() would lay
     // the whole tree out once more, which costs as much as the load itself in a deep catalogue. Only the
@@ -195,7 +195,7 @@ void TDBTreeList::FullExpand()
     m_restoring = false;
 }
 
-void TDBTreeList::ShowEditor()
+void TcxDBTreeList::ShowEditor()
 {
     const QModelIndex index = m_model->indexOfRow(FocusedRow(), FirstVisibleColumn());
     if (!index.isValid())
@@ -205,7 +205,7 @@ void TDBTreeList::ShowEditor()
     edit(index);
 }
 
-void TDBTreeList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+void TcxDBTreeList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);
     TUniQuery *query = DataSet();
@@ -222,7 +222,7 @@ void TDBTreeList::currentChanged(const QModelIndex &current, const QModelIndex &
     }
 }
 
-void TDBTreeList::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+void TcxDBTreeList::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
 {
     // QTreeView asks the style for one branch indicator per level of the row, seen or not: a row 5,000
     // levels down makes 5,000 style calls for the few levels that fit in the viewport. Rows whose branch
@@ -292,7 +292,7 @@ void TDBTreeList::drawBranches(QPainter *painter, const QRect &rect, const QMode
     painter->setBrushOrigin(oldOrigin);
 }
 
-bool TDBTreeList::viewportEvent(QEvent *event)
+bool TcxDBTreeList::viewportEvent(QEvent *event)
 {
     // Where the mouse is, for the branches drawn above.
     switch (event->type()) {
@@ -310,13 +310,13 @@ bool TDBTreeList::viewportEvent(QEvent *event)
     return QTreeView::viewportEvent(event);
 }
 
-void TDBTreeList::onDataSetCurrentRowChanged()
+void TcxDBTreeList::onDataSetCurrentRowChanged()
 {
     syncCurrent(false);
     emit FocusedNodeChanged();
 }
 
-void TDBTreeList::syncCurrent(bool keepSelection)
+void TcxDBTreeList::syncCurrent(bool keepSelection)
 {
     if (!selectionModel())
         return;
@@ -338,12 +338,12 @@ void TDBTreeList::syncCurrent(bool keepSelection)
     m_syncing = false;
 }
 
-void TDBTreeList::onModelAboutToReset()
+void TcxDBTreeList::onModelAboutToReset()
 {
     m_currentKeyBeforeReset = m_model->keyOfRow(m_model->rowOfIndex(currentIndex()));
 }
 
-void TDBTreeList::onModelReset()
+void TcxDBTreeList::onModelReset()
 {
     applyColumns();
     m_restoring = true;
@@ -374,7 +374,7 @@ void TDBTreeList::onModelReset()
         emit SelectionChanged();
 }
 
-void TDBTreeList::restoreExpansion()
+void TcxDBTreeList::restoreExpansion()
 {
     // While a layout is pending, expanding only marks the node; the one layout that follows does the work.
     // Expanding all at once here would lay a large catalogue out twice on every load.
@@ -393,7 +393,7 @@ void TDBTreeList::restoreExpansion()
     m_collapsed = still;
 }
 
-void TDBTreeList::onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+void TcxDBTreeList::onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     if (m_restoring)
         return;

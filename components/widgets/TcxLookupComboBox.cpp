@@ -1,4 +1,4 @@
-#include "components/widgets/TLookupComboBox.h"
+#include "components/widgets/TcxLookupComboBox.h"
 
 #include "components/db/TDataSource.h"
 #include "components/db/TUniQuery.h"
@@ -16,42 +16,42 @@ bool sameValue(const QVariant &a, const QVariant &b)
 
 } // namespace
 
-TLookupComboBox::TLookupComboBox(QWidget *parent)
+TcxLookupComboBox::TcxLookupComboBox(QWidget *parent)
     : QComboBox(parent)
 {
     setEditable(false);
     // Only a pick by the user counts: index changes also come from filling the list.
-    connect(this, &QComboBox::activated, this, &TLookupComboBox::onActivated);
+    connect(this, &QComboBox::activated, this, &TcxLookupComboBox::onActivated);
 }
 
-void TLookupComboBox::setListSource(TDataSource *source)
+void TcxLookupComboBox::setListSource(TDataSource *source)
 {
     if (m_query)
         disconnect(m_query, nullptr, this, nullptr);
     m_query = source ? source->DataSet() : nullptr;
     if (m_query) {
-        connect(m_query, &TUniQuery::dataReset, this, &TLookupComboBox::refill);
-        connect(m_query, &TUniQuery::rowInserted, this, &TLookupComboBox::refill);
-        connect(m_query, &TUniQuery::rowRemoved, this, &TLookupComboBox::refill);
-        connect(m_query, &TUniQuery::rowChanged, this, &TLookupComboBox::refill);
-        connect(m_query, &QObject::destroyed, this, &TLookupComboBox::refill);
+        connect(m_query, &TUniQuery::dataReset, this, &TcxLookupComboBox::refill);
+        connect(m_query, &TUniQuery::rowInserted, this, &TcxLookupComboBox::refill);
+        connect(m_query, &TUniQuery::rowRemoved, this, &TcxLookupComboBox::refill);
+        connect(m_query, &TUniQuery::rowChanged, this, &TcxLookupComboBox::refill);
+        connect(m_query, &QObject::destroyed, this, &TcxLookupComboBox::refill);
     }
     refill();
 }
 
-void TLookupComboBox::setKeyFieldName(const QString &name)
+void TcxLookupComboBox::setKeyFieldName(const QString &name)
 {
     m_keyFieldName = name;
     refill();
 }
 
-void TLookupComboBox::setListFieldName(const QString &name)
+void TcxLookupComboBox::setListFieldName(const QString &name)
 {
     m_listFieldName = name;
     refill();
 }
 
-void TLookupComboBox::setEditValue(const QVariant &value)
+void TcxLookupComboBox::setEditValue(const QVariant &value)
 {
     if (sameValue(value, m_editValue))
         return;
@@ -60,7 +60,7 @@ void TLookupComboBox::setEditValue(const QVariant &value)
     emit EditValueChanged();
 }
 
-void TLookupComboBox::refill()
+void TcxLookupComboBox::refill()
 {
     const QSignalBlocker blocker(this);
     clear();
@@ -75,7 +75,7 @@ void TLookupComboBox::refill()
     showValue();
 }
 
-void TLookupComboBox::showValue()
+void TcxLookupComboBox::showValue()
 {
     const QSignalBlocker blocker(this);
     int found = -1;
@@ -90,7 +90,7 @@ void TLookupComboBox::showValue()
     setCurrentIndex(found);
 }
 
-void TLookupComboBox::onActivated(int index)
+void TcxLookupComboBox::onActivated(int index)
 {
     if (index < 0 || index >= count())
         return;

@@ -8,10 +8,10 @@ class TUniQuery;
 
 // One field of a query's current row, by position. Reading a field of a query without a current row gives
 // null; writing needs the query in edit or insert state.
-class TField
+class Field
 {
 public:
-    TField(TUniQuery *query, int index)
+    Field(TUniQuery *query, int index)
         : m_query(query)
         , m_index(index)
     {

@@ -8,7 +8,7 @@
 // The pictures of the windows' buttons, actions, menus and tabs, by index. The first pictures are drawn by
 // the program itself (see Glyph); the rest come from the current style's standard icons. Every index from
 // 0 to Count() - 1 gives a picture; an index outside gives a null one.
-class TImageList : public QObject
+class TcxImageList : public QObject
 {
     Q_OBJECT
 
@@ -46,7 +46,7 @@ public:
         GlyphCount
     };
 
-    TImageList(int size, int count, QObject *parent = nullptr);
+    TcxImageList(int size, int count, QObject *parent = nullptr);
 
     int Width() const { return m_size; }
     int Height() const { return m_size; }

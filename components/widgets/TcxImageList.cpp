@@ -1,4 +1,4 @@
-#include "components/widgets/TImageList.h"
+#include "components/widgets/TcxImageList.h"
 
 #include <QApplication>
 #include <QMetaEnum>
@@ -47,7 +47,7 @@ void drawGlyph(QPainter &p, int glyph)
     };
 
     switch (glyph) {
-    case TImageList::Capture: {
+    case TcxImageList::Capture: {
         QPen dashed(blue, 2, Qt::DashLine);
         p.setPen(dashed);
         p.drawRect(QRectF(6, 6, 20, 20));
@@ -58,40 +58,40 @@ void drawGlyph(QPainter &p, int glyph)
         p.drawLine(QPointF(29, 29), QPointF(22, 29));
         break;
     }
-    case TImageList::NewItem:
+    case TcxImageList::NewItem:
         page(QRectF(6, 3, 18, 26));
         p.setPen(QPen(green, 3));
         p.drawLine(QPointF(22, 18), QPointF(22, 30));
         p.drawLine(QPointF(16, 24), QPointF(28, 24));
         break;
-    case TImageList::Save:
+    case TcxImageList::Save:
         p.setBrush(blue);
         p.drawRoundedRect(QRectF(4, 4, 24, 24), 2, 2);
         p.setBrush(paper);
         p.drawRect(QRectF(9, 4, 14, 9));
         p.drawRect(QRectF(8, 18, 16, 10));
         break;
-    case TImageList::Open:
+    case TcxImageList::Open:
         p.setBrush(QColor(0xe8, 0xb8, 0x4a));
         p.drawPolygon(QPolygonF({QPointF(3, 8), QPointF(12, 8), QPointF(15, 11), QPointF(29, 11),
                                  QPointF(29, 27), QPointF(3, 27)}));
         break;
-    case TImageList::Delete:
+    case TcxImageList::Delete:
         p.setPen(QPen(red, 4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(8, 8), QPointF(24, 24));
         p.drawLine(QPointF(24, 8), QPointF(8, 24));
         break;
-    case TImageList::Edit:
+    case TcxImageList::Edit:
         p.setBrush(QColor(0xf0, 0xc0, 0x40));
         p.drawPolygon(QPolygonF({QPointF(6, 26), QPointF(8, 19), QPointF(22, 5), QPointF(27, 10),
                                  QPointF(13, 24)}));
         break;
-    case TImageList::Play:
+    case TcxImageList::Play:
         p.setBrush(green);
         p.setPen(Qt::NoPen);
         p.drawPolygon(QPolygonF({QPointF(9, 5), QPointF(27, 16), QPointF(9, 27)}));
         break;
-    case TImageList::Straighten:
+    case TcxImageList::Straighten:
         p.translate(16, 16);
         p.rotate(-12);
         page(QRectF(-10, -12, 20, 24));
@@ -99,39 +99,39 @@ void drawGlyph(QPainter &p, int glyph)
         p.setPen(QPen(blue, 2));
         p.drawLine(QPointF(2, 29), QPointF(30, 29));
         break;
-    case TImageList::Blank:
+    case TcxImageList::Blank:
         p.setBrush(Qt::white);
         p.drawRect(QRectF(4, 4, 24, 24));
         p.setBrush(ink);
         p.drawPolygon(QPolygonF({QPointF(4, 4), QPointF(28, 4), QPointF(4, 28)}));
         break;
-    case TImageList::Crop:
+    case TcxImageList::Crop:
         p.setPen(QPen(ink, 3));
         p.drawPolyline(QPolygonF({QPointF(9, 2), QPointF(9, 23), QPointF(30, 23)}));
         p.drawPolyline(QPolygonF({QPointF(2, 9), QPointF(23, 9), QPointF(23, 30)}));
         break;
-    case TImageList::Fill:
+    case TcxImageList::Fill:
         p.setBrush(blue);
         p.drawEllipse(QRectF(6, 10, 20, 18));
         p.drawLine(QPointF(16, 10), QPointF(16, 3));
         break;
-    case TImageList::Eraser:
+    case TcxImageList::Eraser:
         p.translate(16, 16);
         p.rotate(-35);
         p.setBrush(QColor(0xf2, 0x9a, 0xb0));
         p.drawRoundedRect(QRectF(-12, -6, 24, 12), 2, 2);
         p.resetTransform();
         break;
-    case TImageList::Board:
+    case TcxImageList::Board:
         p.setBrush(Qt::white);
         p.setPen(QPen(ink, 2));
         p.drawRect(QRectF(3, 8, 26, 16));
         break;
-    case TImageList::Line:
+    case TcxImageList::Line:
         p.setPen(QPen(red, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(5, 27), QPointF(27, 5));
         break;
-    case TImageList::Text: {
+    case TcxImageList::Text: {
         QFont font(QStringLiteral("DejaVu Serif"));
         font.setPixelSize(26);
         font.setBold(true);
@@ -139,24 +139,24 @@ void drawGlyph(QPainter &p, int glyph)
         p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("A"));
         break;
     }
-    case TImageList::Select:
+    case TcxImageList::Select:
         p.setPen(QPen(blue, 2, Qt::DotLine));
         p.drawEllipse(QRectF(4, 6, 24, 20));
         break;
-    case TImageList::Copy:
+    case TcxImageList::Copy:
         page(QRectF(4, 4, 16, 20));
         page(QRectF(12, 9, 16, 20));
         break;
-    case TImageList::Paste:
+    case TcxImageList::Paste:
         p.setBrush(QColor(0xc8, 0x96, 0x5a));
         p.drawRoundedRect(QRectF(6, 5, 20, 25), 2, 2);
         page(QRectF(10, 10, 12, 16));
         p.setBrush(ink);
         p.drawRect(QRectF(12, 3, 8, 4));
         break;
-    case TImageList::Undo:
-    case TImageList::Redo: {
-        if (glyph == TImageList::Redo) {
+    case TcxImageList::Undo:
+    case TcxImageList::Redo: {
+        if (glyph == TcxImageList::Redo) {
             p.translate(32, 0);
             p.scale(-1, 1);
         }
@@ -171,14 +171,14 @@ void drawGlyph(QPainter &p, int glyph)
         p.resetTransform();
         break;
     }
-    case TImageList::Recognise: {
+    case TcxImageList::Recognise: {
         page(QRectF(5, 3, 22, 26));
         p.setPen(QPen(blue, 2));
         for (int y = 9; y <= 23; y += 5)
             p.drawLine(QPointF(9, y), QPointF(23, y));
         break;
     }
-    case TImageList::Plan:
+    case TcxImageList::Plan:
         page(QRectF(4, 6, 24, 22));
         p.setBrush(red);
         p.drawRect(QRectF(4, 6, 24, 6));
@@ -187,25 +187,25 @@ void drawGlyph(QPainter &p, int glyph)
         for (int x = 10; x < 28; x += 6)
             p.drawLine(QPointF(x, 12), QPointF(x, 28));
         break;
-    case TImageList::Category:
+    case TcxImageList::Category:
         p.setBrush(QColor(0xe8, 0xb8, 0x4a));
         p.drawRect(QRectF(4, 4, 10, 8));
         p.drawRect(QRectF(18, 20, 10, 8));
         p.drawPolyline(QPolygonF({QPointF(9, 12), QPointF(9, 24), QPointF(18, 24)}));
         break;
-    case TImageList::Export:
+    case TcxImageList::Export:
         page(QRectF(4, 3, 18, 26));
         p.setPen(QPen(green, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(14, 16), QPointF(29, 16));
         p.drawPolyline(QPolygonF({QPointF(24, 11), QPointF(29, 16), QPointF(24, 21)}));
         break;
-    case TImageList::Backup:
+    case TcxImageList::Backup:
         p.setBrush(QColor(0x9a, 0xb8, 0xd8));
         p.drawRect(QRectF(6, 8, 20, 18));
         p.drawEllipse(QRectF(6, 4, 20, 8));
         p.drawArc(QRectF(6, 22, 20, 8), 180 * 16, 180 * 16);
         break;
-    case TImageList::Help: {
+    case TcxImageList::Help: {
         p.setBrush(blue);
         p.setPen(Qt::NoPen);
         p.drawEllipse(QRectF(3, 3, 26, 26));
@@ -217,7 +217,7 @@ void drawGlyph(QPainter &p, int glyph)
         p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QStringLiteral("?"));
         break;
     }
-    case TImageList::Skin:
+    case TcxImageList::Skin:
         p.setPen(Qt::NoPen);
         p.setBrush(red);
         p.drawEllipse(QRectF(4, 4, 13, 13));
@@ -226,7 +226,7 @@ void drawGlyph(QPainter &p, int glyph)
         p.setBrush(blue);
         p.drawEllipse(QRectF(9, 15, 13, 13));
         break;
-    case TImageList::Link:
+    case TcxImageList::Link:
         p.setPen(QPen(blue, 3));
         p.drawRoundedRect(QRectF(3, 11, 16, 10), 5, 5);
         p.drawRoundedRect(QRectF(13, 11, 16, 10), 5, 5);
@@ -238,14 +238,14 @@ void drawGlyph(QPainter &p, int glyph)
 
 } // namespace
 
-TImageList::TImageList(int size, int count, QObject *parent)
+TcxImageList::TcxImageList(int size, int count, QObject *parent)
     : QObject(parent)
     , m_size(size)
     , m_count(count)
 {
 }
 
-QPixmap TImageList::pixmap(int index) const
+QPixmap TcxImageList::pixmap(int index) const
 {
     if (index < 0 || index >= m_count)
         return QPixmap();
@@ -257,13 +257,13 @@ QPixmap TImageList::pixmap(int index) const
     return result;
 }
 
-QIcon TImageList::icon(int index) const
+QIcon TcxImageList::icon(int index) const
 {
     const QPixmap picture = pixmap(index);
     return picture.isNull() ? QIcon() : QIcon(picture);
 }
 
-QPixmap TImageList::render(int index) const
+QPixmap TcxImageList::render(int index) const
 {
     const auto &standard = standardPixmaps();
     const int cycle = GlyphCount + int(standard.size());

@@ -14,12 +14,12 @@ class TUniQuery;
 //
 // Filling or refilling the list never changes the value: a combo box would otherwise pick its first entry
 // by itself and report it as a choice the user never made.
-class TLookupComboBox : public QComboBox
+class TcxLookupComboBox : public QComboBox
 {
     Q_OBJECT
 
 public:
-    explicit TLookupComboBox(QWidget *parent = nullptr);
+    explicit TcxLookupComboBox(QWidget *parent = nullptr);
 
     void setListSource(TDataSource *source);
     TUniQuery *ListDataSet() const { return m_query; }

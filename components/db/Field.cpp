@@ -1,23 +1,23 @@
-#include "components/db/TField.h"
+#include "components/db/Field.h"
 
 #include "components/db/TUniQuery.h"
 
-QString TField::FieldName() const
+QString Field::FieldName() const
 {
     return m_query->FieldNames().value(m_index);
 }
 
-bool TField::IsNull() const
+bool Field::IsNull() const
 {
     return Value().isNull();
 }
 
-QVariant TField::Value() const
+QVariant Field::Value() const
 {
     return m_query->fieldValue(m_index);
 }
 
-QString TField::AsString() const
+QString Field::AsString() const
 {
     const QVariant v = Value();
     if (v.isNull())
@@ -27,7 +27,7 @@ QString TField::AsString() const
     return v.toString();
 }
 
-qint64 TField::AsLargeInt() const
+qint64 Field::AsLargeInt() const
 {
     const QVariant v = Value();
     if (v.isNull())
@@ -41,12 +41,12 @@ qint64 TField::AsLargeInt() const
     return ok ? number : 0;
 }
 
-int TField::AsInteger() const
+int Field::AsInteger() const
 {
     return int(AsLargeInt());
 }
 
-double TField::AsFloat() const
+double Field::AsFloat() const
 {
     const QVariant v = Value();
     if (v.isNull())
@@ -56,7 +56,7 @@ double TField::AsFloat() const
     return ok ? number : v.toDouble();
 }
 
-QByteArray TField::AsBytes() const
+QByteArray Field::AsBytes() const
 {
     const QVariant v = Value();
     if (v.isNull())
@@ -66,7 +66,7 @@ QByteArray TField::AsBytes() const
     return v.toString().toUtf8();
 }
 
-void TField::setValue(const QVariant &value)
+void Field::setValue(const QVariant &value)
 {
     m_query->setFieldValue(m_index, value);
 }

@@ -17,13 +17,13 @@ class TUniQuery;
 //
 // Several tree lists may show one query; each follows the query's current row, so a node focused in one
 // is the focused node of all.
-class TDBTreeList : public QTreeView
+class TcxDBTreeList : public QTreeView
 {
     Q_OBJECT
 
 public:
-    explicit TDBTreeList(QWidget *parent = nullptr);
-    ~TDBTreeList() override;
+    explicit TcxDBTreeList(QWidget *parent = nullptr);
+    ~TcxDBTreeList() override;
 
     void setDataSource(TDataSource *source);
     // The query the tree shows (through its data source).

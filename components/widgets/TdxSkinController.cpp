@@ -1,4 +1,4 @@
-#include "components/widgets/TSkinController.h"
+#include "components/widgets/TdxSkinController.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,12 +23,12 @@ QString badFile(const QString &fileName, int line, const QString &why)
 
 } // namespace
 
-TSkinController::TSkinController(QObject *parent)
+TdxSkinController::TdxSkinController(QObject *parent)
     : QObject(parent)
 {
 }
 
-void TSkinController::LoadFromFile(const QString &fileName)
+void TdxSkinController::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -45,7 +45,7 @@ void TSkinController::LoadFromFile(const QString &fileName)
         apply();
 }
 
-TSkinController::Skin TSkinController::parse(const QString &fileName, const QByteArray &bytes)
+TdxSkinController::Skin TdxSkinController::parse(const QString &fileName, const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
@@ -132,7 +132,7 @@ TSkinController::Skin TSkinController::parse(const QString &fileName, const QByt
     return skin;
 }
 
-void TSkinController::setUseSkins(bool on)
+void TdxSkinController::setUseSkins(bool on)
 {
     if (on == m_useSkins)
         return;
@@ -141,7 +141,7 @@ void TSkinController::setUseSkins(bool on)
         apply();
 }
 
-void TSkinController::apply()
+void TdxSkinController::apply()
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app || !m_loaded.valid)
