@@ -11,9 +11,9 @@
 #include "platform/ChineseFonts.h"
 #include "platform/PictureCodec.h"
 #include "platform/Prompts.h"
+#include "store/ReadingWriter.h"
 #include "store/uCLS_TiMu.h"
 #include "store/uMuLu_Sel.h"
-#include "store/uPublic_RichView.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
 
@@ -40,9 +40,6 @@
 namespace {
 
 const QString LineEnd = QStringLiteral("\r\n");
-const QString LabelFont = ChineseFonts::HeiTi;
-const QString ValueFont = ChineseFonts::SongTi;
-constexpr int PreviewFontSize = 12;
 
 QString tabCaption(int index)
 {
@@ -429,55 +426,24 @@ bool TfraCaptureItem::Save(int sType)
 
 void TfraCaptureItem::Preview(TRichViewEdit *editor)
 {
-    std::unique_ptr<TRichViewPublic> ownFonts;
-    TRichViewPublic *fonts = RichViewPublic;
-    if (!fonts) {
-        ownFonts = std::make_unique<TRichViewPublic>();
-        fonts = ownFonts.get();
-    }
-    fonts->Init(editor);
-    editor->setReadOnly(false);
-    editor->Clear();
-    editor->setParaStyle0({20, 200});
-
-    const auto insertLabel = [&](const QString &label) {
-        fonts->ApplyFont(LabelFont, PreviewFontSize, Qt::red);
-        editor->InsertText(label);
-    };
-    const QString values[][2] = {
-        {QStringLiteral("标题："), Topic()},
-        {QStringLiteral("内容："), Content()},
-        {QStringLiteral("关键字："), Keywords()},
-    };
-    for (const auto &value : values) {
-        if (value[1].isEmpty())
-            continue;
-        insertLabel(value[0]);
-        fonts->ApplyFont(ValueFont, PreviewFontSize, Qt::black);
-        editor->InsertText(value[1] + LineEnd);
-    }
-
+    startReading(editor);
+    QList<ReadingLayout::Picture> pictures;
+    QList<TImageEnVect *> views;
     for (int i = 0; i < pcCaptureItemImgs->PageCount(); ++i) {
         TImageEnVect *view = GetImg(i);
         if (!view || view->IsEmpty())
             continue;
-        insertLabel(QStringLiteral("图片%1：").arg(i + 1) + LineEnd);
-        // A merged copy of the layers; the picture on screen keeps its layers and objects.
-        const QImage merged = view->Picture()->flattened(false);
-        if (merged.isNull()) {
-            fonts->ApplyFont(ValueFont, PreviewFontSize, Qt::black);
-            editor->InsertText(QStringLiteral("【图片无法显示】") + LineEnd);
-            continue;
-        }
-        editor->InsertPicture(pcCaptureItemImgs->Pages(i)->Hint(), merged);
-        editor->InsertText(LineEnd);
+        pictures.append({pcCaptureItemImgs->Pages(i)->Hint(), i + 1});
+        views.append(view);
     }
-
-    editor->Format();
+    const QList<ReadingLayout::Block> blocks = ReadingLayout::titlePart(Topic())
+        + ReadingLayout::bodyPart(Content(), Keywords(), pictures);
+    // A merged copy of the layers; the picture on screen keeps its layers and objects.
+    qsizetype next = 0;
+    writeReading(editor, blocks, [&](const QString &) { return views.at(next++)->Picture()->flattened(false); });
     // The caret goes to the top as well: a view that is shown later scrolls to its caret.
     editor->moveCursor(QTextCursor::Start);
-    editor->ScrollTo(0);
-    editor->setReadOnly(true);
+    finishReading(editor);
 }
 
 void TfraCaptureItem::popupEdtPreviewPropertiesInitPopup()

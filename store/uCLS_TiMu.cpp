@@ -3,13 +3,11 @@
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/TRichViewEdit.h"
-#include "platform/ChineseFonts.h"
 #include "platform/PictureCodec.h"
-#include "store/uPublic_RichView.h"
+#include "store/ReadingWriter.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
 
-#include <QColor>
 #include <QImage>
 #include <QTextCursor>
 
@@ -19,41 +17,12 @@
 
 namespace {
 
-const QString LineEnd = QStringLiteral("\r\n");
-
-void ApplyLabelFont(TRichViewPublic &fonts)
-{
-    fonts.ApplyFont(ChineseFonts::HeiTi, 12, QColor(Qt::red));
-}
-
-void ApplyValueFont(TRichViewPublic &fonts)
-{
-    fonts.ApplyFont(ChineseFonts::SongTi, 12, QColor(Qt::black));
-}
-
-void InsertLabelled(TRichViewEdit *editor, TRichViewPublic &fonts, const QString &label, const QString &value)
-{
-    ApplyLabelFont(fonts);
-    editor->InsertText(label);
-    ApplyValueFont(fonts);
-    editor->InsertText(value + LineEnd);
-}
-
 QImage PreviewPicture(const QByteArray &stored, int widthLimit)
 {
     QImage picture = PictureCodec::decode(stored);
     if (picture.width() >= widthLimit)
         picture = ResizeImage(picture, widthLimit);
     return picture;
-}
-
-// The data module's helper when there is one; a preview without the data module still gets its fonts.
-TRichViewPublic &FontHelper()
-{
-    if (RichViewPublic)
-        return *RichViewPublic;
-    static TRichViewPublic standIn;
-    return standIn;
 }
 
 } // namespace
@@ -111,53 +80,37 @@ void TTiMu::Preview(TRichViewEdit *editor, int tag, int pIndex)
 
 void TTiMu::PreviewTitle(TRichViewEdit *editor)
 {
-    TRichViewPublic &fonts = FontHelper();
-    fonts.Init(editor);
-    editor->setReadOnly(false);
-    editor->Clear();
-    editor->setParaStyle0({20, 200});
-    if (FTopic.isEmpty())
-        return;
-    InsertLabelled(editor, fonts, QStringLiteral("标题："), FTopic);
+    startReading(editor);
+    writeReading(editor, ReadingLayout::titlePart(FTopic), {});
 }
 
 void TTiMu::PreviewBody(TRichViewEdit *editor, int widthLimit)
 {
-    TRichViewPublic &fonts = FontHelper();
     // The answer goes under the question even when the learner clicked into the question meanwhile.
-    fonts.Init(editor);
     editor->moveCursor(QTextCursor::End);
     editor->setReadOnly(false);
-    if (!FNeiRong.isEmpty())
-        InsertLabelled(editor, fonts, QStringLiteral("内容："), FNeiRong);
-    if (!FKeywords.isEmpty())
-        InsertLabelled(editor, fonts, QStringLiteral("关键字："), FKeywords);
 
+    QList<ReadingLayout::Picture> pictures;
+    if (!PicObjs.isEmpty()) {
+        for (const QString &key : std::as_const(OrderedIDs))
+            pictures.append({key});
+    }
     QStringList unreadable;
     QString firstReason;
-    if (!PicObjs.isEmpty()) {
-        for (int i = 0; i < OrderedIDs.size(); ++i) {
-            const QString &key = OrderedIDs.at(i);
-            QImage picture;
-            try {
-                picture = PreviewPicture(PicObjs.value(key), widthLimit);
-            } catch (const std::exception &e) {
-                unreadable.append(QString::number(i + 1));
-                if (firstReason.isEmpty())
-                    firstReason = QString::fromUtf8(e.what());
-            }
-            if (!picture.isNull() && editor->InsertPicture(key, picture)) {
-                editor->InsertText(LineEnd);
-            } else {
-                // The rest of the item still shows; the placeholder keeps the picture's place.
-                ApplyValueFont(fonts);
-                editor->InsertText(QStringLiteral("【图片无法显示】") + LineEnd);
-            }
+    int position = 0;
+    writeReading(editor, ReadingLayout::bodyPart(FNeiRong, FKeywords, pictures), [&](const QString &key) {
+        ++position;
+        try {
+            return PreviewPicture(PicObjs.value(key), widthLimit);
+        } catch (const std::exception &e) {
+            // The rest of the item still shows; the placeholder keeps the picture's place.
+            unreadable.append(QString::number(position));
+            if (firstReason.isEmpty())
+                firstReason = QString::fromUtf8(e.what());
+            return QImage();
         }
-    }
-    editor->Format();
-    editor->ScrollTo(0);
-    editor->setReadOnly(true);
+    });
+    finishReading(editor);
 
     // Reported once the view is complete, so the message box does not sit over a half-written item.
     if (!unreadable.isEmpty())
