@@ -9,12 +9,14 @@
 
 #include "components/db/DBTreeModel.h"
 #include "components/db/SqlFormat.h"
+#include "components/db/SqliteHandle.h"
 #include "components/db/TDataSource.h"
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/TcxDBTreeList.h"
-#include "store/DbKey.h"
+#include "store/DatabaseCipher.h"
 #include "store/uDataSetHelpers.h"
+#include "store/udmMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <string>
 #include <stdexcept>
 
 namespace {
@@ -51,10 +54,11 @@ void createDatabase(const QString &fileName)
     check(sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                           nullptr),
           db);
-    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> handle(db, sqlite3_close_v2);
+    const SqliteHandle handle(db);
     check(sqlite3_key(db, DatabaseKey, DatabaseKeyLength), db);
+    const std::string compatibility = "PRAGMA cipher_compatibility = " + std::to_string(DatabaseCipherCompatibility);
+    check(sqlite3_exec(db, compatibility.c_str(), nullptr, nullptr, nullptr), db);
     check(sqlite3_exec(db,
-                       "PRAGMA cipher_compatibility = 3;"
                        "CREATE TABLE FenLei (FenLeiID TEXT NOT NULL PRIMARY KEY, MingCheng TEXT);"
                        "CREATE TABLE JieGou (MuLuID TEXT NOT NULL PRIMARY KEY, PID TEXT NOT NULL DEFAULT '-1',"
                        " MuLu TEXT, FenLeiID TEXT NOT NULL REFERENCES FenLei(FenLeiID) ON DELETE CASCADE,"
@@ -108,7 +112,7 @@ public:
             throw std::runtime_error("no temporary folder");
         const QString file = m_dir.filePath(QStringLiteral("Quelmar_Zorvent.db"));
         createDatabase(file);
-        m_connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+        useItemDatabaseCipher(m_connection);
         m_connection.setDatabase(file);
         m_connection.Open();
         m_query.setConnection(&m_connection);

@@ -5,11 +5,12 @@
 #include "bench/BenchMain.h"
 
 #include "components/db/SqlFormat.h"
+#include "components/db/SqliteHandle.h"
 #include "components/widgets/PictureModel.h"
 #include "components/widgets/TImageEnVect.h"
 #include "editing/ufraCaptureItem.h"
 #include "platform/Prompts.h"
-#include "store/DbKey.h"
+#include "store/DatabaseCipher.h"
 #include "store/udmMain.h"
 
 #include <QDir>
@@ -122,7 +123,7 @@ private:
         sqlite3 *raw = nullptr;
         sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr);
-        std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close_v2);
+        const SqliteHandle db(raw);
         sqlite3_key(raw, DatabaseKey, DatabaseKeyLength);
         if (sqlite3_exec(raw, schema.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "cannot create the database: %s\n", sqlite3_errmsg(raw));

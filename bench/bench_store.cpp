@@ -9,8 +9,8 @@
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
 #include "components/db/Transaction.h"
-#include "store/DbKey.h"
 #include "store/uDataSetHelpers.h"
+#include "store/udmMain.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -83,7 +83,7 @@ public:
             std::exit(1);
         }
         connection.setDatabase(m_file);
-        connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+        useItemDatabaseCipher(connection);
         connection.ExecSQL(QStringLiteral("insert into FenLei values('F','数学')"));
         connection.ExecSQL(FormatSQL(QStringLiteral("insert into JieGou(MuLuID,PID,MuLu,FenLeiID) values(%s,'-1',%s,'F')"),
                                      {Node, QStringLiteral("第一章 二次函数")}));

@@ -8,7 +8,7 @@
 #include "components/widgets/TdxSkinController.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
-#include "store/DbKey.h"
+#include "store/DatabaseCipher.h"
 #include "store/uIniOptions.h"
 #include "store/uPublic_RichView.h"
 #include "store/uWinPublic.h"
@@ -50,7 +50,7 @@ TdmMain::TdmMain(QObject *parent)
 {
     conMain->setObjectName(QStringLiteral("conMain"));
     conMain->setProviderName(TUniConnection::SQLiteProvider);
-    conMain->setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+    useItemDatabaseCipher(*conMain);
 
     const struct {
         TUniQuery *query;
@@ -121,6 +121,12 @@ void TdmMain::DataModuleDestroy()
 TdmMain::TreeSelStyle TdmMain::styleTreeSel() const
 {
     return {QGuiApplication::palette().color(QPalette::Highlight), QColor(Qt::white)};
+}
+
+void useItemDatabaseCipher(TUniConnection &connection)
+{
+    connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+    connection.setCipherFormat(DatabaseCipherCompatibility, DatabasePageSize);
 }
 
 std::unique_ptr<TUniQuery> OpenSQL(const QString &sql)

@@ -61,6 +61,9 @@ extern QString AppPath;
 // The rich-text font helper; set while the data module exists.
 extern TRichViewPublic *RichViewPublic;
 
+// Gives `connection` the item database's key and cipher format, as the data module's connection has them.
+void useItemDatabaseCipher(TUniConnection &connection);
+
 // A new query on the data module's connection, opened on `sql`, for the caller to own. Its record count is
 // exact at once. Errors of the statement reach the caller.
 std::unique_ptr<TUniQuery> OpenSQL(const QString &sql);

@@ -10,16 +10,26 @@
 class EDatabaseError : public std::runtime_error
 {
 public:
-    explicit EDatabaseError(const QString &message)
+    // `extendedCode` is the cipher library's extended result code when the library failed (for example
+    // SQLITE_IOERR_WRITE), 0 when the dataset layer refused the operation itself.
+    explicit EDatabaseError(const QString &message, int extendedCode = 0)
         : std::runtime_error(message.toStdString())
         , m_message(message)
+        , m_extendedCode(extendedCode)
     {
     }
 
     QString message() const { return m_message; }
 
+    // The library's primary result code, so that callers can tell a file that is no database
+    // (SQLITE_NOTADB) from a locked one (SQLITE_BUSY), a full disk (SQLITE_FULL) or a failing one
+    // (SQLITE_IOERR); 0 when the library did not fail.
+    int resultCode() const { return m_extendedCode & 0xff; }
+    int extendedResultCode() const { return m_extendedCode; }
+
 private:
     QString m_message;
+    int m_extendedCode;
 };
 
 // The text a user sees for `error`: a database error's own message, any other error's description.

@@ -154,12 +154,12 @@ QVariant SqliteStatement::value(int column) const
     }
 }
 
-QString SqliteStatement::errorMessage(sqlite3 *db)
+EDatabaseError SqliteStatement::failure(sqlite3 *db)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    return EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
 }
 
 void SqliteStatement::fail() const
 {
-    throw EDatabaseError(errorMessage(m_db));
+    throw failure(m_db);
 }

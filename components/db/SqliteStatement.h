@@ -7,8 +7,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+class EDatabaseError;
+
 // One prepared statement of the cipher library, finalized when the object goes. Errors are raised as
-// EDatabaseError with the library's own message.
+// EDatabaseError with the library's own message and result code.
 class SqliteStatement
 {
 public:
@@ -38,8 +40,8 @@ public:
 
     sqlite3_stmt *handle() const { return m_stmt; }
 
-    // The library's message for the last failure on `db`.
-    static QString errorMessage(sqlite3 *db);
+    // The error for the last failure on `db`: the library's message and extended result code.
+    static EDatabaseError failure(sqlite3 *db);
 
 private:
     [[noreturn]] void fail() const;

@@ -9,11 +9,6 @@
 
 #include <sqlite3.h>
 
-void TUniConnection::HandleCloser::operator()(sqlite3 *db) const
-{
-    sqlite3_close_v2(db);
-}
-
 TUniConnection::TUniConnection(QObject *parent)
     : QObject(parent)
 {
@@ -54,36 +49,31 @@ void TUniConnection::setSpecificOption(const QString &name, const QString &value
     m_options.insert(name.toLower(), value);
 }
 
+void TUniConnection::setCipherFormat(int compatibility, int pageSize)
+{
+    m_cipherCompatibility = compatibility;
+    m_pageSize = pageSize;
+}
+
 namespace {
 
-// Pages of 4 KiB: an item row of a few hundred Chinese characters fits in one page instead of a chain of
-// overflow pages, which halves the time to load a long item list. Files keyed with the library's default
-// page size (1 KiB) are still read.
-constexpr int DatabasePageSize = 4096;
-constexpr int LibraryDefaultPageSize = 0;
-
-using Handle = std::unique_ptr<sqlite3, void (*)(sqlite3 *)>;
-
-void closeHandle(sqlite3 *db)
-{
-    sqlite3_close_v2(db);
-}
+constexpr int LibraryDefault = 0;
 
 // Opens the file, keys it before any statement and proves the key by reading the schema, which is the
 // first access to the file's pages: a wrong key or a foreign file fails here, before anything is written.
-Handle openKeyed(const QString &fileName, const QByteArray &key, int pageSize)
+SqliteHandle openKeyed(const QString &fileName, const QByteArray &key, int compatibility, int pageSize)
 {
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    Handle handle(raw, closeHandle);
+    SqliteHandle handle(raw);
     if (rc != SQLITE_OK)
-        throw EDatabaseError(raw ? SqliteStatement::errorMessage(raw) : QString::fromUtf8(sqlite3_errstr(rc)));
+        throw raw ? SqliteStatement::failure(raw) : EDatabaseError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
     if (!key.isEmpty()) {
         if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
-            throw EDatabaseError(SqliteStatement::errorMessage(raw));
-        // A later cipher library reads files of this one's format only when told so; this one ignores it.
-        SqliteStatement(raw, QStringLiteral("PRAGMA cipher_compatibility = 3")).step();
-        if (pageSize != LibraryDefaultPageSize)
+            throw SqliteStatement::failure(raw);
+        if (compatibility != LibraryDefault)
+            SqliteStatement(raw, QStringLiteral("PRAGMA cipher_compatibility = %1").arg(compatibility)).step();
+        if (pageSize != LibraryDefault)
             SqliteStatement(raw, QStringLiteral("PRAGMA cipher_page_size = %1").arg(pageSize)).step();
     }
     SqliteStatement proof(raw, QStringLiteral("select * from sqlite_master"));
@@ -107,17 +97,17 @@ void TUniConnection::Open()
 
     // Without a key the file is read as a plain one.
     const QByteArray key = SpecificOption(EncryptionKeyOption).toUtf8();
-    Handle handle(nullptr, closeHandle);
+    SqliteHandle handle;
     try {
-        handle = openKeyed(m_database, key, DatabasePageSize);
+        handle = openKeyed(m_database, key, m_cipherCompatibility, m_pageSize);
     } catch (const EDatabaseError &) {
-        if (key.isEmpty())
+        if (key.isEmpty() || m_pageSize == LibraryDefault)
             throw;
-        handle = openKeyed(m_database, key, LibraryDefaultPageSize);
+        handle = openKeyed(m_database, key, m_cipherCompatibility, LibraryDefault);
     }
     SqliteStatement(handle.get(), QStringLiteral("PRAGMA foreign_keys = ON")).step();
 
-    m_handle.reset(handle.release());
+    m_handle = std::move(handle);
     emit AfterConnect();
 }
 

@@ -6,9 +6,8 @@
 #include <QPointer>
 #include <QString>
 
-#include <memory>
+#include "components/db/SqliteHandle.h"
 
-struct sqlite3;
 class TUniQuery;
 
 // The connection to the encrypted item database. Opening refuses a missing file (and never creates one),
@@ -35,9 +34,14 @@ public:
     QString SpecificOption(const QString &name) const;
     void setSpecificOption(const QString &name, const QString &value);
 
+    // How a keyed file is ciphered, set before its first statement: the cipher library's compatibility
+    // level and page size, 0 for the library's own. A file that does not open with the page size given is
+    // tried once more with the library's, so that files made before a page size was chosen still open.
+    void setCipherFormat(int compatibility, int pageSize);
+
     bool Connected() const { return m_handle != nullptr; }
-    // Raises EDatabaseError: "Database does not exist" for a missing file, the library's message for a
-    // file that is not a database of this key. The connection then stays closed.
+    // Raises EDatabaseError: "Database does not exist" for a missing file, the library's message and result
+    // code for a file that is not a database of this key. The connection then stays closed.
     void Open();
     void Close();
 
@@ -62,13 +66,11 @@ private:
     void registerQuery(TUniQuery *query);
     void unregisterQuery(TUniQuery *query);
 
-    struct HandleCloser {
-        void operator()(sqlite3 *db) const;
-    };
-
     QString m_providerName = SQLiteProvider;
     QString m_database;
     QHash<QString, QString> m_options;
-    std::unique_ptr<sqlite3, HandleCloser> m_handle;
+    int m_cipherCompatibility = 0;
+    int m_pageSize = 0;
+    SqliteHandle m_handle;
     QList<QPointer<TUniQuery>> m_queries;
 };

@@ -111,7 +111,7 @@ std::vector<std::unique_ptr<QVariant[]>> readRows(sqlite3_stmt *statement, int c
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE)
-        throw EDatabaseError(SqliteStatement::errorMessage(sqlite3_db_handle(statement)));
+        throw SqliteStatement::failure(sqlite3_db_handle(statement));
     return rows;
 }
 

@@ -6,7 +6,7 @@
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"
 #include "components/db/Transaction.h"
-#include "store/DbKey.h"
+#include "store/DatabaseCipher.h"
 #include "store/udmMain.h"
 
 #include <QDir>
@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <functional>
 
 namespace {
 
@@ -124,6 +126,78 @@ TEST_F(DatabaseTest, ForeignFilesFailWithTheLibrarysErrorAndAreLeftUntouched)
     }
 }
 
+// Callers tell a foreign file, a lock held elsewhere and a full disk apart by the library's result code,
+// not by its English message; the dataset layer's own refusals carry none.
+TEST_F(DatabaseTest, FailuresCarryTheLibrarysResultCode)
+{
+    const QString garbage = home.file(QStringLiteral("garbage.db"));
+    {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+    }
+    addCategory(QStringLiteral("F"), QStringLiteral("数学"));
+
+    struct Case {
+        const char *name;
+        std::function<void()> step;
+        int code;
+        int extendedCode;
+    };
+    const Case cases[] = {
+        {"foreign file",
+         [&] {
+             TUniConnection foreign;
+             useItemDatabaseCipher(foreign);
+             foreign.setDatabase(garbage);
+             foreign.Open();
+         },
+         SQLITE_NOTADB, SQLITE_NOTADB},
+        {"write lock held by another connection",
+         [&] {
+             TUniConnection other;
+             useItemDatabaseCipher(other);
+             other.setDatabase(dbFile);
+             other.StartTransaction();
+             connection.StartTransaction();
+         },
+         SQLITE_BUSY, SQLITE_BUSY},
+        {"file full",
+         [&] {
+             // A file held at its page count fills up as a full disk does.
+             connection.ExecSQL(QStringLiteral("PRAGMA max_page_count = %1").arg(scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+             connection.ExecSQL(QStringLiteral("insert into FenLei values('big', hex(zeroblob(100000)))"));
+         },
+         SQLITE_FULL, SQLITE_FULL},
+        {"duplicate key", [&] { addCategory(QStringLiteral("F"), QStringLiteral("又一个")); }, SQLITE_CONSTRAINT,
+         SQLITE_CONSTRAINT_PRIMARYKEY},
+        {"missing file",
+         [&] {
+             TUniConnection missing;
+             missing.setDatabase(home.file(QStringLiteral("nothing.db")));
+             missing.Open();
+         },
+         0, 0},
+        {"closed dataset",
+         [&] {
+             TUniQuery query;
+             query.setConnection(&connection);
+             query.Edit();
+         },
+         0, 0},
+    };
+    for (const Case &c : cases) {
+        connection.Close();
+        try {
+            c.step();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.resultCode(), c.code) << c.name << ": " << e.what();
+            EXPECT_EQ(e.extendedResultCode(), c.extendedCode) << c.name << ": " << e.what();
+        }
+    }
+}
+
 TEST_F(DatabaseTest, ClosedConnectionOpensAgainOnUse)
 {
     connection.Open();
@@ -166,7 +240,7 @@ TEST(ShippedDatabase, TheProgramFolderHoldsAnEmptyDatabaseThatOpensWithTheKey)
 
     TUniConnection connection;
     connection.setDatabase(copy);
-    connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+    useItemDatabaseCipher(connection);
     connection.Open();
     {
         TUniQuery pages;
@@ -206,7 +280,7 @@ TEST(BuildTool, CreatesAnAbsentDatabaseAndNeverOverwritesOne)
     {
         TUniConnection connection;
         connection.setDatabase(target);
-        connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+        useItemDatabaseCipher(connection);
         connection.ExecSQL(QStringLiteral("insert into FenLei values('k','数学')"));
     }
     const QByteArray before = FileBytes(target);

@@ -2,14 +2,14 @@
 
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"
-#include "store/DbKey.h"
+#include "store/udmMain.h"
 
 void DatabaseTest::SetUp()
 {
     dbFile = home.file(QStringLiteral("Quelmar_Zorvent.db"));
     CreateTestDatabase(dbFile);
     connection.setDatabase(dbFile);
-    connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+    useItemDatabaseCipher(connection);
 }
 
 QVariant DatabaseTest::scalar(const QString &sql)

@@ -1,6 +1,6 @@
 #include "TestDatabase.h"
 
-#include "store/DbKey.h"
+#include "components/db/SqliteHandle.h"
 
 #include <QFile>
 
@@ -20,9 +20,14 @@ void CreateTestDatabase(const QString &fileName, const QByteArray &key, int page
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw,
                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
               SQLITE_OK);
-    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close_v2);
+    const SqliteHandle db(raw);
     if (!key.isEmpty()) {
         ASSERT_EQ(sqlite3_key(raw, key.constData(), int(key.size())), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               QByteArray("PRAGMA cipher_compatibility = " + QByteArray::number(DatabaseCipherCompatibility))
+                                   .constData(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         if (pageSize > 0)
             ASSERT_EQ(sqlite3_exec(raw, QByteArray("PRAGMA cipher_page_size = " + QByteArray::number(pageSize)).constData(),
                                    nullptr, nullptr, nullptr),
@@ -37,5 +42,5 @@ void CreateTestDatabase(const QString &fileName, const QByteArray &key, int page
 
 void CreateTestDatabase(const QString &fileName)
 {
-    CreateTestDatabase(fileName, QByteArray(DatabaseKey, DatabaseKeyLength), 4096);
+    CreateTestDatabase(fileName, QByteArray(DatabaseKey, DatabaseKeyLength), DatabasePageSize);
 }

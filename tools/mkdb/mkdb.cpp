@@ -3,9 +3,8 @@
 //
 //   mkdb <schema.sql> <database file>
 
-#include "store/DbKey.h"
-
-#include <sqlite3.h>
+#include "components/db/SqliteHandle.h"
+#include "store/DatabaseCipher.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,11 +19,6 @@
 
 namespace {
 
-struct Closer {
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-using Handle = std::unique_ptr<sqlite3, Closer>;
-
 bool fail(const std::string &what)
 {
     std::fprintf(stderr, "mkdb: %s\n", what.c_str());
@@ -38,7 +32,7 @@ bool exists(const std::string &path)
 }
 
 // Opens `path` keyed; `create` allows a new file.
-bool openKeyed(const std::string &path, bool create, Handle &handle)
+bool openKeyed(const std::string &path, bool create, SqliteHandle &handle)
 {
     sqlite3 *raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
@@ -49,7 +43,9 @@ bool openKeyed(const std::string &path, bool create, Handle &handle)
     if (sqlite3_key(raw, DatabaseKey, DatabaseKeyLength) != SQLITE_OK)
         return fail(path + ": " + sqlite3_errmsg(raw));
     char *error = nullptr;
-    if (sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3; PRAGMA cipher_page_size = 4096", nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string format = "PRAGMA cipher_compatibility = " + std::to_string(DatabaseCipherCompatibility)
+        + "; PRAGMA cipher_page_size = " + std::to_string(DatabasePageSize);
+    if (sqlite3_exec(raw, format.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "cipher settings refused";
         sqlite3_free(error);
         return fail(path + ": " + message);
@@ -95,14 +91,14 @@ bool build(const std::string &schema, const std::string &target)
     ::unlink(temporary.c_str());
     const Removed cleanup{temporary};
     {
-        Handle db;
+        SqliteHandle db;
         if (!openKeyed(temporary, true, db))
             return false;
         if (!exec(db.get(), "BEGIN;\n" + schema + "\nCOMMIT;", "schema"))
             return false;
     }
     {
-        Handle db;
+        SqliteHandle db;
         if (!openKeyed(temporary, false, db))
             return false;
         const int tables = countTables(db.get());
