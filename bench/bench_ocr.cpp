@@ -5,17 +5,12 @@
 #include "platform/ocr/OcrDocument.h"
 #include "platform/ocr/OcrEngine.h"
 #include "platform/ocr/OcrPicture.h"
+#include "tests/support/TextPicture.h"
 
-#include <QFont>
 #include <QImage>
-#include <QPainter>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <tesseract/baseapi.h>
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -30,49 +25,11 @@ struct Page
     QString text; // what is drawn, without line breaks
 };
 
-// A screen shot of text: 16-pixel anti-aliased text, black on white, lines 25 pixels apart.
+// A screen shot of text: the paragraph repeated over the whole picture.
 Page renderPage(const QSize &size)
 {
-    Page page{QImage(size, QImage::Format_RGB32), QString()};
-    page.image.fill(Qt::white);
-    QPainter painter(&page.image);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(16);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const QFontMetrics metrics(font);
-    const int margin = 12;
-    qsizetype at = 0;
-    for (int baseline = margin + 16; baseline + 8 <= size.height() - margin; baseline += 25) {
-        QString line;
-        while (metrics.horizontalAdvance(line + Paragraph.at(at % Paragraph.size())) < size.width() - 2 * margin)
-            line += Paragraph.at(at++ % Paragraph.size());
-        painter.drawText(margin, baseline, line);
-        page.text += line;
-    }
-    return page;
-}
-
-int editDistance(const QString &a, const QString &b)
-{
-    std::vector<int> previous(b.size() + 1), current(b.size() + 1);
-    for (int j = 0; j <= b.size(); ++j)
-        previous[j] = j;
-    for (int i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (int j = 1; j <= b.size(); ++j)
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
-}
-
-double accuracyPercent(const QString &expected, QString actual)
-{
-    QString e = expected;
-    e.remove(QRegularExpression(QStringLiteral("\\s")));
-    actual.remove(QRegularExpression(QStringLiteral("\\s")));
-    return e.isEmpty() ? 0.0 : 100.0 * (1.0 - double(editDistance(e, actual)) / double(e.size()));
+    const QStringList lines = TextPicture::pageLines(Paragraph, size);
+    return {TextPicture::render(lines, size), lines.join(QString())};
 }
 
 // One recognition as the dialog makes it: a document from the picture in memory, Chinese, the words.
@@ -94,7 +51,7 @@ void recognise(benchmark::State &state, const Page &page, const QImage &picture,
             text += word.text;
         benchmark::DoNotOptimize(text);
     }
-    state.counters["accuracy_%"] = accuracyPercent(page.text, text);
+    state.counters["accuracy_%"] = 100.0 * TextPicture::characterAccuracy(page.text, text);
     state.counters["engine_pixels"] = double(picture.width()) * picture.height();
     state.counters["chi_sim_starts"] = OcrEngine::startCount(OcrLanguage::SimplifiedChinese);
     state.counters["workers"] = OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese)->workerCount();

@@ -1,7 +1,6 @@
 #include "components/widgets/PictureSceneItem.h"
 
 #include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
 
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -37,6 +36,11 @@ QRectF PictureSceneItem::computeBounds() const
     return bounds.isEmpty() ? bounds : bounds.adjusted(-2, -2, 2, 2);
 }
 
+QString PictureSceneItem::undecodableText()
+{
+    return QStringLiteral("图片无法显示");
+}
+
 QRectF PictureSceneItem::boundingRect() const
 {
     return m_bounds;
@@ -52,7 +56,7 @@ void PictureSceneItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 0, Qt::DashLine));
         painter->drawRect(area.adjusted(0, 0, -1, -1));
         painter->setPen(QColor(0x40, 0x40, 0x40));
-        painter->drawText(area, Qt::AlignCenter, TImageEnVect::UndecodableText());
+        painter->drawText(area, Qt::AlignCenter, undecodableText());
         return;
     }
 

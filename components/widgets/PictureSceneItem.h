@@ -2,6 +2,7 @@
 
 #include <QGraphicsItem>
 #include <QPointer>
+#include <QString>
 
 class PictureModel;
 
@@ -19,8 +20,9 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-    // The placeholder's size.
+    // The placeholder's size and text.
     static QSize placeholderSize() { return QSize(320, 200); }
+    static QString undecodableText();
 
 private:
     QRectF computeBounds() const;

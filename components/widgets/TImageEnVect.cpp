@@ -86,7 +86,7 @@ void TImageEnVect::Update()
 
 QString TImageEnVect::UndecodableText()
 {
-    return QStringLiteral("图片无法显示");
+    return PictureSceneItem::undecodableText();
 }
 
 void TImageEnVect::mousePressEvent(QMouseEvent *event)

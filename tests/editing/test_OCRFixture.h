@@ -1,26 +1,22 @@
 #pragma once
 
-// Fixtures for the recognition tests: screen-sized text pictures rendered from known lines, and the
-// measure of how much of a text was read right.
+// Fixtures for the recognition tests: screen-sized text pictures rendered from known lines, the stored
+// pictures with their texts, and the measure of how much of a text was read right.
+
+#include "TextPicture.h"
 
 #include <QFile>
-#include <QFont>
 #include <QImage>
-#include <QPainter>
 #include <QRect>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
-#include <algorithm>
-#include <vector>
-
 namespace OcrFixture {
 
-// Rendered like a screen shot of a text book: 16-pixel text, anti-aliased, black on white.
-inline constexpr int PixelSize = 16;
-inline constexpr int LinePitch = 25;
-inline constexpr int Margin = 12;
+using TextPicture::characterAccuracy;
+using TextPicture::withoutSpaces;
+using TextPicture::LinePitch;
+using TextPicture::Margin;
 inline constexpr int Width = 700;
 
 inline QStringList chineseLines()
@@ -51,17 +47,7 @@ inline QStringList englishLines()
 
 inline QImage render(const QStringList &lines)
 {
-    QImage image(Width, 2 * Margin + int(lines.size()) * LinePitch, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(PixelSize);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(Margin, Margin + PixelSize + i * LinePitch, lines.at(i));
-    return image;
+    return TextPicture::render(lines, QSize(Width, 2 * Margin + int(lines.size()) * LinePitch));
 }
 
 // The band of line `i` in the rendered picture (before enlargement).
@@ -86,37 +72,6 @@ inline QStringList expectedLines(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-inline QString withoutSpaces(QString text)
-{
-    return text.remove(QRegularExpression(QStringLiteral("\\s")));
-}
-
-inline int editDistance(const QString &a, const QString &b)
-{
-    std::vector<int> previous(b.size() + 1), current(b.size() + 1);
-    for (int j = 0; j <= b.size(); ++j)
-        previous[j] = j;
-    for (int i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (int j = 1; j <= b.size(); ++j)
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
-                                   previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
-}
-
-// Share of the expected characters read right: 1 - edit distance / expected length, both texts taken
-// without white space (the keep-format text joins words without separators by design).
-inline double characterAccuracy(const QString &expected, const QString &actual)
-{
-    const QString e = withoutSpaces(expected);
-    const QString a = withoutSpaces(actual);
-    if (e.isEmpty())
-        return a.isEmpty() ? 1.0 : 0.0;
-    return 1.0 - double(editDistance(e, a)) / double(e.size());
 }
 
 } // namespace OcrFixture
