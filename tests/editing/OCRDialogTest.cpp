@@ -1,6 +1,6 @@
 // The text recognition dialog on the offscreen platform, with the real engine behind it.
 
-#include "test_OCRFixture.h"
+#include "OcrFixture.h"
 
 #include "ScriptedPrompts.h"
 #include "TempHome.h"

@@ -1,4 +1,4 @@
-#include "test_NavSupport.h"
+#include "NavSupport.h"
 
 #include "components/db/DBTreeModel.h"
 #include "components/widgets/TcxDBTreeList.h"

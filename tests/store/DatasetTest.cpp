@@ -1,7 +1,7 @@
 // The dataset layer: queries with a current row, single-row changes, views that follow, and the helpers
 // the windows call on the shared queries.
 
-#include "test_DatabaseFixture.h"
+#include "DatabaseFixture.h"
 
 #include "ScriptedPrompts.h"
 

@@ -1,4 +1,4 @@
-#include "test_DatabaseFixture.h"
+#include "DatabaseFixture.h"
 
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"

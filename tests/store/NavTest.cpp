@@ -1,8 +1,8 @@
 // The category and catalogue frame: its menu, categories, nodes, deletes with their cascades, the item
 // list it loads, and the catalogue query it shares with other frames.
 
-#include "test_NavFixture.h"
-#include "test_NavSupport.h"
+#include "NavFixture.h"
+#include "NavSupport.h"
 
 #include "components/db/DBTreeModel.h"
 #include "components/db/TUniConnection.h"

@@ -1,7 +1,7 @@
 // The data module: set-up in order with every failing step reported, the shared queries, OpenSQL and
 // RunSQL, skins, the rich-text font helper, the image lists.
 
-#include "test_DatabaseFixture.h"
+#include "DatabaseFixture.h"
 
 #include "ScriptedPrompts.h"
 #include "TempHome.h"

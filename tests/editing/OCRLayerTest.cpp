@@ -1,6 +1,6 @@
 // The recognition layer and the dialog's conversation with it, on real Tesseract with Debian's data.
 
-#include "test_OCRFixture.h"
+#include "OcrFixture.h"
 
 #include "editing/uOCR.h"
 #include "platform/ProgIdRegistry.h"

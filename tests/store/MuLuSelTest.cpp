@@ -1,8 +1,8 @@
 // The catalogue picker: its look, OK, Cancel and the close box, and the two settings it hands its choice on
 // through.
 
-#include "test_NavFixture.h"
-#include "test_NavSupport.h"
+#include "NavFixture.h"
+#include "NavSupport.h"
 
 #include "components/db/TUniQuery.h"
 #include "components/widgets/TcxDBTreeList.h"

@@ -1,6 +1,6 @@
 // Opening the encrypted item database, its tables and cascades, and the SQL the program builds.
 
-#include "test_DatabaseFixture.h"
+#include "DatabaseFixture.h"
 
 #include "components/db/EDatabaseError.h"
 #include "components/db/SqlFormat.h"

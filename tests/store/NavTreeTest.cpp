@@ -1,8 +1,8 @@
 // The catalogue tree built from stored rows, whatever they hold: broken parents, cycles, deep chains, and
 // nodes moved by dragging.
 
-#include "test_NavFixture.h"
-#include "test_NavSupport.h"
+#include "NavFixture.h"
+#include "NavSupport.h"
 
 #include "components/db/DBTreeModel.h"
 #include "components/db/TUniQuery.h"

@@ -1,6 +1,6 @@
-#include "test_NavFixture.h"
+#include "NavFixture.h"
 
-#include "test_DatabaseFixture.h"
+#include "DatabaseFixture.h"
 
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"
