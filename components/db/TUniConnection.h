@@ -1,12 +1,12 @@
 #pragma once
 
+#include "components/db/SqliteHandle.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-#include "components/db/SqliteHandle.h"
 
 class TUniQuery;
 
