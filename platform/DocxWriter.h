@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Writes a word-processor document in the Office Open XML format (.docx) that the common word processors
+// open without a repair prompt: A4 pages with margins of our choice, paragraphs of text runs, inline PNG
+// pictures, and centred page numbers in the footer of every page. This is our stand-in for the word
+// processor's automation server "Word.Application", which it registers as installed.
+//
+// Pictures are stored in the document with their bytes unchanged; only their PNG header is read, for the
+// size they show at. Their bytes are fetched one at a time while commit() writes, so a document of many
+// pictures never holds them all in memory.
+class DocxWriter
+{
+public:
+    struct Font {
+        QString family;        // empty: the document's default
+        double pointSize = 0;  // 0: the document's default
+        QColor color;          // invalid: automatic
+        bool bold = false;
+    };
+    struct Run {
+        QString text; // line breaks become breaks inside the paragraph; tabs become tab stops
+        Font font;
+    };
+    enum class Alignment { Left, Centre };
+
+    // The automation server's name under which the writer is registered as installed.
+    static constexpr const char *progId() { return "Word.Application"; }
+
+    // A4 portrait, margins of 72 points, the document's default font 宋体 10.5 points.
+    explicit DocxWriter(const QString &fileName);
+    ~DocxWriter();
+
+    DocxWriter(const DocxWriter &) = delete;
+    DocxWriter &operator=(const DocxWriter &) = delete;
+
+    void setTitle(const QString &title);                 // the document's title property
+    void setMargins(double points);                      // the same on all four sides
+    void setDefaultFont(const QString &family, double pointSize);
+
+    void addParagraph(const QList<Run> &runs, Alignment alignment = Alignment::Left);
+    void addParagraph(const QString &text, const Font &font, Alignment alignment = Alignment::Left);
+    void addEmptyParagraph();
+
+    // Adds a picture in a paragraph of its own, shown at its pixel size at 96 dpi and scaled down, never up,
+    // to fit the text area. `head` holds at least the picture's first 33 bytes, `size` is its whole length
+    // and `load` gives its bytes when commit() writes them (what it raises fails the commit). Returns false,
+    // and adds nothing, when `head` is not the start of a PNG file.
+    bool addPicture(const QByteArray &head, qint64 size, std::function<QByteArray()> load);
+    // The same for bytes at hand.
+    bool addPicture(const QByteArray &png);
+
+    // Writes the document to a temporary file beside the target and renames it into place. Raises
+    // ZipError (with what a picture loader raised as its message); the target is then unchanged and no
+    // temporary file is left.
+    void commit();
+
+    // The pixel size a PNG file's header declares; an empty size when `head` does not start with a PNG
+    // signature and a well-formed header chunk (length, type, checksum, sizes from 1 to 2^31 - 1).
+    static QSize pngSize(const QByteArray &head);
+    // `text` with the characters that XML 1.0 cannot hold removed (control characters other than tab, line
+    // feed and carriage return, U+FFFE, U+FFFF and lone surrogates).
+    static QString xmlSafe(const QString &text);
+
+private:
+    struct Picture;
+    struct Paragraph;
+    QByteArray documentXml() const;
+    QByteArray stylesXml() const;
+    QByteArray coreXml() const;
+    QByteArray relationshipsXml() const;
+
+    QString m_fileName;
+    QString m_title;
+    double m_margins = 72;
+    QString m_defaultFamily;
+    double m_defaultSize = 10.5;
+    QByteArray m_body; // the body's paragraphs as XML, in order
+    QList<std::shared_ptr<Picture>> m_pictures;
+};
