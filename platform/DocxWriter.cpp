@@ -368,6 +368,8 @@ void DocxWriter::commit()
         "<w:fldSimple w:instr=\" PAGE \"><w:r><w:t>1</w:t></w:r></w:fldSimple></w:p></w:ftr>";
 
     ZipWriter zip(m_fileName);
+    if (m_progress)
+        zip.setProgress(m_progress);
     zip.addBytes(QStringLiteral("[Content_Types].xml"), contentTypes, C::Deflated);
     zip.addBytes(QStringLiteral("_rels/.rels"), packageRels, C::Deflated);
     zip.addBytes(QStringLiteral("docProps/core.xml"), coreXml(), C::Deflated);

@@ -58,6 +58,9 @@ public:
     // The same for bytes at hand.
     bool addPicture(const QByteArray &png);
 
+    // Called with the share written, from 0 to 1, while commit() writes.
+    void setProgress(std::function<void(double)> progress) { m_progress = std::move(progress); }
+
     // Writes the document to a temporary file beside the target and renames it into place. Raises
     // ZipError (with what a picture loader raised as its message); the target is then unchanged and no
     // temporary file is left.
@@ -85,4 +88,5 @@ private:
     double m_defaultSize = 10.5;
     QByteArray m_body; // the body's paragraphs as XML, in order
     QList<std::shared_ptr<Picture>> m_pictures;
+    std::function<void(double)> m_progress;
 };

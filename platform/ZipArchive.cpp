@@ -372,7 +372,13 @@ void ZipWriter::setProgress(std::function<void(double)> progress)
     }
     zip_register_progress_callback_with_state(
         m_archive.get(), 0.01,
-        [](zip_t *, double done, void *state) { (*static_cast<std::function<void(double)> *>(state))(done); },
+        [](zip_t *, double done, void *state) {
+            // Nothing may be thrown through the library.
+            try {
+                (*static_cast<std::function<void(double)> *>(state))(done);
+            } catch (...) {
+            }
+        },
         nullptr, &m_progress);
 }
 

@@ -76,6 +76,20 @@ void TfrmPublic_Progress::StepIt()
     repaintNow();
 }
 
+void TfrmPublic_Progress::InitBusy(const QString &h)
+{
+    letPendingMessagesRun();
+    lblHint->setText(h);
+    pBarMain->setRange(0, 0);
+    repaintNow();
+}
+
+void TfrmPublic_Progress::KeepPainting()
+{
+    letPendingMessagesRun();
+    repaintNow();
+}
+
 void TfrmPublic_Progress::setBarMaximum(int maximum)
 {
     // A range of 0..0 would turn the bar into a busy indicator; a batch of no steps shows an empty bar.

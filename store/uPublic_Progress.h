@@ -18,6 +18,9 @@ public:
     void init(const QString &h, double maximum);
     void setPHint(const QString &hint);
     void StepIt();
+    // For work whose length is not known: the bar moves to and fro while KeepPainting is called.
+    void InitBusy(const QString &h);
+    void KeepPainting();
 
     QFrame *bvl1;
     QLabel *lblHint;

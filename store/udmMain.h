@@ -47,6 +47,12 @@ public:
     };
     TreeSelStyle styleTreeSel() const;
 
+signals:
+    // A restore put another database file in place of the one the program had open. Keys read before
+    // it (an item open in an editor, its pictures, its catalogue node) may name nothing now: whoever holds
+    // such keys checks them before writing with them again.
+    void DatabaseReplaced();
+
 private:
     void DataModuleCreate();
     void DataModuleDestroy();

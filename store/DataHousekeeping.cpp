@@ -1,0 +1,178 @@
+#include "store/DataHousekeeping.h"
+
+#include "store/DatabaseArchive.h"
+#include "store/EDatabaseError.h"
+#include "store/TUniConnection.h"
+#include "store/TUniQuery.h"
+#include "store/uPublic_Progress.h"
+#include "store/uWinPublic.h"
+#include "store/udmMain.h"
+
+#include <QVariant>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// The progress window for the length of one command, when the program has one.
+class ProgressShown
+{
+public:
+    ProgressShown(const QString &hint, bool busy)
+    {
+        if (!frmPublic_Progress)
+            return;
+        if (busy)
+            frmPublic_Progress->InitBusy(hint);
+        else
+            frmPublic_Progress->init(hint, 100);
+        frmPublic_Progress->show();
+    }
+    ~ProgressShown()
+    {
+        if (frmPublic_Progress)
+            frmPublic_Progress->hide();
+    }
+
+    void advance(double share)
+    {
+        if (!frmPublic_Progress)
+            return;
+        const int target = int(std::floor(share * 100));
+        while (m_steps < target) {
+            frmPublic_Progress->StepIt();
+            ++m_steps;
+        }
+    }
+
+    void keepPainting()
+    {
+        if (frmPublic_Progress)
+            frmPublic_Progress->KeepPainting();
+    }
+
+private:
+    int m_steps = 0;
+};
+
+QString reasonOf(const std::exception &e)
+{
+    if (const auto *a = dynamic_cast<const DatabaseArchiveError *>(&e))
+        return a->reason();
+    if (const auto *d = dynamic_cast<const EDatabaseError *>(&e))
+        return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+// What was current in one of the data module's queries, to be found again by key.
+struct Current {
+    TUniQuery *query;
+    QString keyField;
+    bool active = false;
+    QVariant key;
+};
+
+QList<Current> currentRows()
+{
+    QList<Current> kept = {
+        {dmMain->qryFenLei, QStringLiteral("FenLeiID"), false, {}},
+        {dmMain->qryJieGou, QStringLiteral("MuLuID"), false, {}},
+        {dmMain->qryJiHua, QStringLiteral("JiHuaID"), false, {}},
+        {dmMain->qryModule, QStringLiteral("TiMuID"), false, {}},
+    };
+    for (Current &c : kept) {
+        c.active = c.query->Active();
+        if (c.active && !c.query->IsEmpty() && c.query->FieldIndex(c.keyField) >= 0)
+            c.key = c.query->FieldByName(c.keyField).AsString();
+    }
+    return kept;
+}
+
+// Categories first: the catalogue and the item list are read for what they select.
+void reload(const QList<Current> &kept)
+{
+    for (const Current &c : kept) {
+        // The item list opens in any case, as it did after every restore.
+        if (!c.active && c.query != dmMain->qryModule)
+            continue;
+        RunGuarded([&c] {
+            c.query->Close();
+            c.query->Open();
+            if (!c.key.isNull())
+                c.query->Locate(c.keyField, c.key);
+        });
+    }
+}
+
+} // namespace
+
+namespace DataHousekeeping {
+
+bool BackupTo(const QString &archive)
+{
+    if (!dmMain)
+        return false;
+    try {
+        {
+            ProgressShown shown(QStringLiteral("正在备份数据……"), false);
+            DatabaseArchive::backup(*dmMain->conMain, archive, [&shown](double share) { shown.advance(share); });
+        }
+        ShowInfo(QStringLiteral("备份完成!"));
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("备份失败：%1").arg(reasonOf(e)));
+        return false;
+    }
+}
+
+bool RestoreFrom(const QString &archive)
+{
+    if (!dmMain)
+        return false;
+    const QList<Current> kept = currentRows();
+    bool replaced = false;
+    QString failure;
+    {
+        ProgressShown shown(QStringLiteral("正在还原数据……"), false);
+        try {
+            DatabaseArchive::restore(*dmMain->conMain, archive, [&shown](double share) { shown.advance(share); },
+                                     [&replaced](DatabaseArchive::RestoreStep step) {
+                                         if (step == DatabaseArchive::RestoreStep::Replaced)
+                                             replaced = true;
+                                     });
+        } catch (const std::exception &e) {
+            failure = reasonOf(e);
+        }
+        // Closing the connection closed the queries too: they come back whatever happened.
+        reload(kept);
+    }
+    if (replaced)
+        emit dmMain->DatabaseReplaced();
+    if (!failure.isEmpty()) {
+        ShowError(replaced ? QStringLiteral("还原失败：%1").arg(failure)
+                           : QStringLiteral("还原失败：%1。\r当前的数据库没有改动。").arg(failure));
+        return false;
+    }
+    ShowInfo(QStringLiteral("还原完成!"));
+    return true;
+}
+
+bool Compact()
+{
+    if (!dmMain)
+        return false;
+    try {
+        {
+            ProgressShown shown(QStringLiteral("正在优化数据库……"), true);
+            DatabaseArchive::compact(*dmMain->conMain, [&shown] { shown.keepPainting(); });
+        }
+        ShowInfo(QStringLiteral("优化完毕！"));
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("优化错误！\r%1").arg(reasonOf(e)));
+        return false;
+    }
+}
+
+} // namespace DataHousekeeping

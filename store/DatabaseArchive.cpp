@@ -1,0 +1,272 @@
+#include "store/DatabaseArchive.h"
+
+#include "platform/ZipArchive.h"
+#include "store/EDatabaseError.h"
+#include "store/SqliteStatement.h"
+#include "store/TUniConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Kind = DatabaseArchiveError::Kind;
+
+DatabaseArchiveError fromZip(const ZipError &e)
+{
+    switch (e.kind()) {
+    case ZipError::Kind::NotAnArchive:
+        return DatabaseArchiveError(Kind::Damaged, QStringLiteral("所选文件不是ZIP压缩文件"));
+    case ZipError::Kind::Damaged:
+        return DatabaseArchiveError(Kind::Damaged, e.message());
+    case ZipError::Kind::NoSpace:
+        return DatabaseArchiveError(Kind::NoSpace, e.message());
+    default:
+        return DatabaseArchiveError(Kind::Io, e.message());
+    }
+}
+
+DatabaseArchiveError fromSystem(int code, const QString &what)
+{
+    if (code == ENOSPC || code == EDQUOT)
+        return DatabaseArchiveError(Kind::NoSpace, QStringLiteral("磁盘空间不足"));
+    return DatabaseArchiveError(Kind::Io, what + QString::fromLocal8Bit(std::strerror(code)));
+}
+
+DatabaseArchiveError fromFile(const QFileDevice &file, const QString &what)
+{
+    if (file.error() == QFileDevice::ResourceError)
+        return DatabaseArchiveError(Kind::NoSpace, QStringLiteral("磁盘空间不足"));
+    return DatabaseArchiveError(Kind::Io, what + file.errorString());
+}
+
+QByteArray nativeName(const QString &fileName)
+{
+    return QFile::encodeName(fileName);
+}
+
+// Renames and links reach the disk only when their folder is written out too.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(nativeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A restore stopped by force leaves its temporary file behind; the next one clears it away.
+void removeLeftovers(const QString &databaseFile)
+{
+    const QFileInfo db(databaseFile);
+    const QDir folder = db.absoluteDir();
+    const QStringList left = folder.entryList({db.fileName() + QStringLiteral(".restoring-*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : left)
+        QFile::remove(folder.filePath(name));
+}
+
+// The restored file must be a database of this program: it opens with the key and has the five tables.
+void verify(const QString &fileName, const QString &key)
+{
+    const DatabaseArchiveError foreign(Kind::NotOurDatabase,
+                                       QStringLiteral("备份文件中的数据库不是本程序的数据库，或者密钥不符"));
+    try {
+        TUniConnection check;
+        check.setSpecificOption(TUniConnection::EncryptionKeyOption, key);
+        check.setDatabase(fileName);
+        check.Open();
+        SqliteStatement tables(check.handle(),
+                               QStringLiteral("select count(*) from sqlite_master where type = 'table' and name in "
+                                              "('FenLei','JieGou','TiMu','TuPian','JiHua')"));
+        if (!tables.step() || tables.value(0).toInt() != 5)
+            throw foreign;
+    } catch (const EDatabaseError &) {
+        throw foreign;
+    }
+}
+
+// Makes `copy` a second name of `file`, or, where the file system has no such names, a copy of it.
+void keepSafetyCopy(const QString &file, const QString &copy)
+{
+    QFile::remove(copy);
+    if (::link(nativeName(file).constData(), nativeName(copy).constData()) == 0)
+        return;
+    QFile source(file);
+    if (!source.copy(copy)) {
+        QFile::remove(copy);
+        throw fromFile(source, QStringLiteral("无法保留当前数据库的副本："));
+    }
+}
+
+} // namespace
+
+DatabaseArchiveError::DatabaseArchiveError(Kind kind, const QString &reason)
+    : std::runtime_error(reason.toStdString())
+    , m_kind(kind)
+    , m_reason(reason)
+{
+}
+
+namespace DatabaseArchive {
+
+QString safetyCopyName(const QString &databaseFile)
+{
+    return databaseFile + QStringLiteral(".before-restore");
+}
+
+void backup(TUniConnection &connection, const QString &archive, const Progress &progress)
+{
+    const QString database = connection.Database();
+    const QFileInfo target(archive);
+    if (target.exists() && target.canonicalFilePath() == QFileInfo(database).canonicalFilePath())
+        throw DatabaseArchiveError(Kind::Io, QStringLiteral("备份文件不能覆盖正在使用的数据库"));
+    if (connection.InTransaction())
+        throw DatabaseArchiveError(Kind::Io, QStringLiteral("数据库正在保存修改，请稍后再试"));
+
+    // A read transaction keeps every writer out while the file is read, so the copy is whole and
+    // consistent and the connection, with the rows its queries hold, stays open.
+    try {
+        connection.ExecSQL(QStringLiteral("BEGIN"));
+        SqliteStatement(connection.handle(), QStringLiteral("select count(*) from sqlite_master")).step();
+    } catch (const EDatabaseError &e) {
+        connection.Rollback();
+        throw DatabaseArchiveError(Kind::Io, e.message());
+    }
+    struct EndRead {
+        TUniConnection &connection;
+        ~EndRead()
+        {
+            try {
+                connection.Rollback();
+            } catch (...) {
+            }
+        }
+    } endRead{connection};
+
+    try {
+        ZipWriter zip(archive);
+        // Deflate as any ZIP reader expects; the file is encrypted and gains nothing from a slower level.
+        zip.setDeflateLevel(1);
+        zip.addFile(EntryName, database, ZipWriter::Compression::Deflated);
+        if (progress)
+            zip.setProgress(progress);
+        zip.commit();
+    } catch (const ZipError &e) {
+        throw fromZip(e);
+    }
+}
+
+void restore(TUniConnection &connection, const QString &archive, const Progress &progress,
+             const std::function<void(RestoreStep)> &stepDone)
+{
+    const auto done = [&](RestoreStep step) {
+        if (stepDone)
+            stepDone(step);
+    };
+    const QString database = QFileInfo(connection.Database()).absoluteFilePath();
+    const QString folder = QFileInfo(database).absolutePath();
+    removeLeftovers(database);
+
+    // 1. Only the database entry, into a temporary file beside the database.
+    QTemporaryFile temporary(database + QStringLiteral(".restoring-XXXXXX"));
+    try {
+        const ZipReader zip(archive);
+        const QList<int> found = zip.indexesOf(EntryName);
+        if (found.isEmpty())
+            throw DatabaseArchiveError(Kind::NoEntry, QStringLiteral("备份文件中没有数据库文件“%1”").arg(EntryName));
+        if (found.size() > 1)
+            throw DatabaseArchiveError(Kind::Damaged, QStringLiteral("备份文件中有多个数据库文件“%1”").arg(EntryName));
+        const qint64 size = zip.entry(found.first()).size;
+        if (size > QStorageInfo(folder).bytesAvailable())
+            throw DatabaseArchiveError(Kind::NoSpace, QStringLiteral("磁盘空间不足"));
+        if (!temporary.open())
+            throw fromFile(temporary, QStringLiteral("无法在程序文件夹中建立临时文件："));
+        zip.copyTo(found.first(), temporary, [&](qint64 bytes, qint64 total) {
+            if (progress && total > 0)
+                progress(0.9 * double(bytes) / double(total));
+        });
+    } catch (const ZipError &e) {
+        throw fromZip(e);
+    }
+    if (!temporary.flush())
+        throw fromFile(temporary, QStringLiteral("无法写入程序文件夹："));
+    if (::fsync(temporary.handle()) != 0)
+        throw fromSystem(errno, QStringLiteral("无法写入程序文件夹："));
+    temporary.setPermissions(QFileInfo(database).permissions());
+    temporary.close();
+    done(RestoreStep::Extracted);
+
+    // 2. It must be a database of this program.
+    verify(temporary.fileName(), connection.SpecificOption(TUniConnection::EncryptionKeyOption));
+    done(RestoreStep::Verified);
+    if (progress)
+        progress(0.95);
+
+    // 3. and 4. The current file stays as the safety copy; the checked one takes its name in one step, so
+    // that at every moment one whole database bears the name.
+    connection.Close();
+    struct Reopen {
+        TUniConnection &connection;
+        ~Reopen()
+        {
+            try {
+                connection.Open();
+            } catch (...) {
+            }
+        }
+    } reopen{connection};
+    keepSafetyCopy(database, safetyCopyName(database));
+    done(RestoreStep::SafetyCopied);
+    if (::rename(nativeName(temporary.fileName()).constData(), nativeName(database).constData()) != 0)
+        throw fromSystem(errno, QStringLiteral("无法替换数据库文件："));
+    temporary.setAutoRemove(false);
+    syncFolder(folder);
+    done(RestoreStep::Replaced);
+
+    try {
+        connection.Open();
+    } catch (const EDatabaseError &e) {
+        throw DatabaseArchiveError(Kind::Io, e.message());
+    }
+    done(RestoreStep::Reopened);
+    if (progress)
+        progress(1.0);
+}
+
+void compact(TUniConnection &connection, const std::function<void()> &keepPainting)
+{
+    // On a connection of its own, so that what runs while the window repaints never meets the library in
+    // the middle of the rebuild on the program's connection.
+    TUniConnection vacuum;
+    vacuum.setSpecificOption(TUniConnection::EncryptionKeyOption,
+                             connection.SpecificOption(TUniConnection::EncryptionKeyOption));
+    vacuum.setDatabase(connection.Database());
+    vacuum.Open();
+    if (keepPainting) {
+        sqlite3_progress_handler(
+            vacuum.handle(), 20000,
+            [](void *state) {
+                try {
+                    (*static_cast<const std::function<void()> *>(state))();
+                } catch (...) {
+                }
+                return 0;
+            },
+            const_cast<std::function<void()> *>(&keepPainting));
+    }
+    vacuum.ExecSQL(QStringLiteral("VACUUM;"));
+}
+
+} // namespace DatabaseArchive

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+class TUniConnection;
+
+// Raised when a backup or a restore cannot be done. `reason()` says why in words for the user; the current
+// database is then as it was.
+class DatabaseArchiveError : public std::runtime_error
+{
+public:
+    enum class Kind {
+        NoEntry,        // the archive holds no database entry
+        NotOurDatabase, // the entry does not open with the program's key, or lacks the program's tables
+        Damaged,        // the archive is not a ZIP file, or is damaged
+        NoSpace,        // the disk is full
+        Io,             // the system refused to read or write
+    };
+
+    DatabaseArchiveError(Kind kind, const QString &reason);
+
+    Kind kind() const { return m_kind; }
+    QString reason() const { return m_reason; }
+
+private:
+    Kind m_kind;
+    QString m_reason;
+};
+
+// Backup into and restore from a ZIP archive holding the item database as its one deflated entry
+// "Quelmar_Zorvent.db", and compaction of the database.
+namespace DatabaseArchive {
+
+inline const QString EntryName = QStringLiteral("Quelmar_Zorvent.db");
+
+// Called with the share done, from 0 to 1, while the work goes on: the place to repaint a progress bar.
+using Progress = std::function<void(double share)>;
+
+// Writes the connection's database file into a new archive at `archive`, replacing a file of that name
+// only once the new archive is complete. The connection stays open and its queries keep their rows: no
+// change can be written while the file is read. Raises DatabaseArchiveError; an archive of that name is
+// then as it was.
+void backup(TUniConnection &connection, const QString &archive, const Progress &progress = {});
+
+// The steps of a restore, in order, for tests that stop the process between them.
+enum class RestoreStep { Extracted, Verified, SafetyCopied, Replaced, Reopened };
+
+// Replaces the connection's database by the one the archive holds. Only the entry named
+// "Quelmar_Zorvent.db" is read, and no name in the archive is ever used as a path. The entry is written to
+// a temporary file beside the database and checked: it opens with the connection's key and holds the five
+// tables. Only then is the connection closed (its queries close with it), the current file kept as the
+// safety copy, and the checked file renamed over the current one; the connection opens again on it. A
+// process stopped at any point leaves either the old or the new database in place, and it opens.
+//
+// Raises DatabaseArchiveError; the current database is then as it was, and the connection open on it.
+void restore(TUniConnection &connection, const QString &archive, const Progress &progress = {},
+             const std::function<void(RestoreStep)> &stepDone = {});
+
+// The copy of the database that a restore keeps beside it: the database as it was before the last restore.
+QString safetyCopyName(const QString &databaseFile);
+
+// Rebuilds the database file without its free pages ("VACUUM;"). `keepPainting` is called now and then
+// while it runs. Raises EDatabaseError with the library's reason.
+void compact(TUniConnection &connection, const std::function<void()> &keepPainting = {});
+
+} // namespace DatabaseArchive

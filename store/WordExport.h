@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TUniConnection;
+
+// The document that the export to a word processor makes of study items: the centred title "背诵内容",
+// then for each item, numbered from 1 in the order of the keys, its head "第n题：标题" (or "第n题"), its
+// keywords, its content line by line, each picture in a paragraph of its own followed by an empty one, and
+// one empty paragraph to close the item; page numbers in the footer.
+//
+// Pictures go into the document with their stored bytes; they are read from the database one at a time
+// while the file is written, so the number of pictures does not change how much memory the export needs.
+// A stored picture that is not a PNG file becomes the paragraph "【图片无法显示】" and the export goes on.
+// A key that no item has gives its head alone.
+//
+// The file is written under another name and renamed at the end: a failure raises (ZipError, or
+// EDatabaseError from the database) and leaves no file, and a file of that name as it was.
+void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, const QString &fileName,
+                        const std::function<void(double share)> &progress = {});
+
+// Where an export goes: "背诵内容-yyyyMMdd-hhmmss.docx" in the user's documents folder (the home folder
+// when there is none), with a number added when that name is taken.
+QString NewExportFileName();

@@ -1,0 +1,412 @@
+// Backup, restore and compaction of the item database, with damaged and crafted archives and a restore
+// stopped by force.
+
+#include "ItemDatabaseFixture.h"
+#include "TestDatabase.h"
+#include "TestFiles.h"
+#include "ZipCraft.h"
+
+#include "platform/ZipArchive.h"
+#include "store/DataHousekeeping.h"
+#include "store/DatabaseArchive.h"
+#include "store/DbKey.h"
+#include "store/SqlFormat.h"
+#include "store/TUniConnection.h"
+#include "store/TUniQuery.h"
+#include "store/udmMain.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Kind = DatabaseArchiveError::Kind;
+using Step = DatabaseArchive::RestoreStep;
+
+const QString DbName = QStringLiteral("Quelmar_Zorvent.db");
+
+QByteArray noise(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(99);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// A database file of the program's kind outside the program folder, holding one item titled `topic`.
+QByteArray DatabaseWithItem(const QString &topic, const QByteArray &picture = QByteArray())
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(DbName);
+    CreateTestDatabase(file);
+    TUniConnection c;
+    c.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+    c.setDatabase(file);
+    c.ExecSQL(QStringLiteral("insert into FenLei values('C1','语文')"));
+    c.ExecSQL(QStringLiteral("insert into JieGou(MuLuID,PID,MuLu,FenLeiID) values('N1','-1','古诗','C1')"));
+    c.ExecSQL(FormatSQL(QStringLiteral("insert into TiMu(TiMuID,MuLuID,Topic) values(%s,'N1',%s)"),
+                        {QStringLiteral("T-") + topic, topic}));
+    if (!picture.isEmpty()) {
+        c.ExecSQL(QStringLiteral("insert into TuPian(TuPianID,TiMuID,Pos,Pic) values('P1','T-") + topic
+                  + QStringLiteral("',0,x'") + QString::fromLatin1(picture.toHex()) + QStringLiteral("')"));
+    }
+    c.Close();
+    return FileBytes(file);
+}
+
+// The topic of the one item of the database file, opened as the program opens it.
+QString TopicIn(const QString &file)
+{
+    TUniConnection c;
+    c.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+    c.setDatabase(file);
+    c.Open();
+    TUniQuery q;
+    q.setConnection(&c);
+    q.setSQL(QStringLiteral("select Topic from TiMu"));
+    q.Open();
+    return q.RecordCount() == 1 ? q.Fields(0).AsString() : QStringLiteral("<%1 items>").arg(q.RecordCount());
+}
+
+QStringList FilesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    return files;
+}
+
+class DatabaseArchiveTest : public ItemDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemDatabaseTest::SetUp();
+        addCategory(QStringLiteral("C1"), QStringLiteral("语文"));
+        addNode(QStringLiteral("N1"), QStringLiteral("C1"), QStringLiteral("古诗"));
+        addItem(QStringLiteral("T1"), QStringLiteral("N1"), QStringLiteral("静夜思"));
+        addPicture(QStringLiteral("P1"), QStringLiteral("T1"), 0, noise(200 * 1024));
+        RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('J1','周一','2024-01-01','''T1''')"));
+    }
+
+    QString db() const { return home.file(DbName); }
+    QString archiveFile(const QByteArray &bytes)
+    {
+        const QString file = archives.filePath(QStringLiteral("backup%1.zip").arg(++m_archives));
+        WriteFileBytes(file, bytes);
+        return file;
+    }
+
+    QTemporaryDir archives;
+
+private:
+    int m_archives = 0;
+};
+
+} // namespace
+
+TEST_F(DatabaseArchiveTest, BackUpChangeRestoreBringsTheDatabaseAndTheCurrentRowsBack)
+{
+    // What the main window has open: a category, its catalogue, the plans and a list of items.
+    dmMain->qryFenLei->Open();
+    dmMain->qryJieGou->setSQL(QStringLiteral("select * from JieGou where FenLeiID = 'C1'"));
+    dmMain->qryJieGou->Open();
+    dmMain->qryJiHua->Open();
+    dmMain->qryModule->Open();
+    addItem(QStringLiteral("T0"), QStringLiteral("N1"), QStringLiteral("春晓"));
+    dmMain->qryModule->Close();
+    dmMain->qryModule->Open();
+    ASSERT_TRUE(dmMain->qryModule->Locate(QStringLiteral("TiMuID"), QStringLiteral("T1")));
+    const int row = dmMain->qryModule->RecNo();
+
+    const QString archive = archives.filePath(QStringLiteral("备份.zip"));
+    WriteFileBytes(archive, "an older archive of that name");
+    ASSERT_TRUE(DataHousekeeping::BackupTo(archive));
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("备份完成!"));
+    // The list kept its rows and its current item; the connection never closed.
+    EXPECT_TRUE(dmMain->qryModule->Active());
+    EXPECT_EQ(dmMain->qryModule->RecordCount(), 2);
+    EXPECT_EQ(dmMain->qryModule->RecNo(), row);
+    {
+        const ZipReader zip(archive);
+        ASSERT_EQ(zip.count(), 1);
+        EXPECT_EQ(zip.entry(0).name, DbName);
+        EXPECT_FALSE(zip.entry(0).stored);
+        EXPECT_EQ(zip.read(0), FileBytes(db()));
+    }
+
+    // Changes after the backup: one item more, the plan gone.
+    addItem(QStringLiteral("T2"), QStringLiteral("N1"), QStringLiteral("登鹳雀楼"));
+    RunSQL(QStringLiteral("delete from JiHua"));
+    const QByteArray changed = FileBytes(db());
+    QSignalSpy replaced(dmMain, &TdmMain::DatabaseReplaced);
+    prompts.shown.clear();
+
+    ASSERT_TRUE(DataHousekeeping::RestoreFrom(archive));
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("还原完成!"));
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TiMu")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TiMu where TiMuID = 'T2'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select MingCheng from JiHua")).toString(), QStringLiteral("周一"));
+
+    // Every query is open again on the restored file, on the rows that were current.
+    const struct {
+        TUniQuery *query;
+        const char *field, *key;
+    } current[] = {{dmMain->qryFenLei, "FenLeiID", "C1"},
+                   {dmMain->qryJieGou, "MuLuID", "N1"},
+                   {dmMain->qryJiHua, "JiHuaID", "J1"},
+                   {dmMain->qryModule, "TiMuID", "T1"}};
+    for (const auto &c : current) {
+        ASSERT_TRUE(c.query->Active()) << c.field;
+        EXPECT_EQ(c.query->FieldByName(QLatin1String(c.field)).AsString(), QLatin1String(c.key));
+    }
+    EXPECT_EQ(dmMain->qryJieGou->SQL(), QStringLiteral("select * from JieGou where FenLeiID = 'C1'"));
+    EXPECT_EQ(dmMain->qryModule->RecordCount(), 2);
+
+    // The database as it was before the restore is kept beside it; nothing else is left behind.
+    EXPECT_EQ(FileBytes(DatabaseArchive::safetyCopyName(db())), changed);
+    EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("*.restoring-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(DatabaseArchiveTest, DamagedForeignAndCraftedArchivesLeaveEverythingAsItWas)
+{
+    const QByteArray good = DatabaseWithItem(QStringLiteral("restored"));
+    const QString unique = QStringLiteral("zorvent-escape-%1").arg(::getpid());
+    const QString escaped = QDir(home.path()).absoluteFilePath(QStringLiteral("../") + unique);
+    const QString absolute = QStringLiteral("/tmp/") + unique + QStringLiteral("-absolute");
+
+    QTemporaryDir other;
+    auto databaseFile = [&](const QByteArray &key, const QString &schema) {
+        const QString file = other.filePath(QStringLiteral("x%1.db").arg(QRandomGenerator::global()->generate()));
+        if (schema.isEmpty()) {
+            CreateTestDatabase(file, key);
+        } else {
+            TUniConnection c;
+            c.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(key));
+            WriteFileBytes(file, QByteArray());
+            c.setDatabase(file);
+            c.ExecSQL(schema);
+        }
+        return FileBytes(file);
+    };
+    auto crafted = [&](std::function<void(QByteArray &)> change) {
+        QByteArray zip = ZipCraft::archive({{DbName, good}});
+        change(zip);
+        return zip;
+    };
+    QByteArray twice = ZipCraft::archive({{DbName, good}, {QStringLiteral("Quelmar_Zorvent.dX"), good}});
+    ZipCraft::renameEntry(twice, 1, DbName.toLatin1());
+
+    const struct {
+        const char *what;
+        QByteArray archive;
+        Kind kind;
+    } cases[] = {
+        {"path escape", ZipCraft::archive({{QStringLiteral("../") + unique, good}, {QStringLiteral("../../") + DbName, good}}), Kind::NoEntry},
+        {"absolute name", ZipCraft::archive({{absolute, good}, {QStringLiteral("/") + DbName, good}}), Kind::NoEntry},
+        {"two entries of the same name", twice, Kind::Damaged},
+        {"no database entry", ZipCraft::archive({{QStringLiteral("Zorvent_Config.ini"), "[System]\n"}}), Kind::NoEntry},
+        {"the database in a subfolder", ZipCraft::archive({{QStringLiteral("backup/") + DbName, good}}), Kind::NoEntry},
+        {"wrong key", ZipCraft::archive({{DbName, databaseFile("another key of 33 characters....", {})}}), Kind::NotOurDatabase},
+        {"a plain SQLite file", ZipCraft::archive({{DbName, databaseFile({}, {})}}), Kind::NotOurDatabase},
+        {"our key but other tables",
+         ZipCraft::archive({{DbName, databaseFile(DatabaseKey, QStringLiteral("create table Notes(x)"))}}), Kind::NotOurDatabase},
+        {"not a database at all", ZipCraft::archive({{DbName, noise(50000)}}), Kind::NotOurDatabase},
+        {"truncated", crafted([](QByteArray &z) { z.truncate(z.size() * 2 / 3); }), Kind::Damaged},
+        {"bad checksum", crafted([](QByteArray &z) { ZipCraft::flipDataByte(z, 0); }), Kind::Damaged},
+        {"declared size too small", crafted([](QByteArray &z) { ZipCraft::setDeclaredSize(z, 0, 4096); }), Kind::Damaged},
+        {"declared size too large", crafted([&](QByteArray &z) { ZipCraft::setDeclaredSize(z, 0, quint32(good.size() + 4096)); }),
+         Kind::Damaged},
+        {"not a ZIP file", good, Kind::Damaged},
+        {"an empty file", QByteArray(), Kind::Damaged},
+    };
+
+    const QByteArray before = FileBytes(db());
+    const QStringList filesBefore = FilesUnder(home.path());
+    dmMain->qryModule->Open();
+    QSignalSpy replaced(dmMain, &TdmMain::DatabaseReplaced);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            DatabaseArchive::restore(*dmMain->conMain, archiveFile(c.archive));
+            ADD_FAILURE() << "restored";
+        } catch (const DatabaseArchiveError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.reason().toStdString();
+        }
+        EXPECT_EQ(FileBytes(db()), before);
+        EXPECT_EQ(FilesUnder(home.path()), filesBefore);
+        EXPECT_TRUE(dmMain->conMain->Connected());
+        EXPECT_TRUE(dmMain->qryModule->Active()) << "the list was closed for nothing";
+        EXPECT_FALSE(QFileInfo::exists(escaped));
+        EXPECT_FALSE(QFileInfo::exists(absolute));
+    }
+    EXPECT_EQ(replaced.count(), 0);
+
+    // What the user reads: the reason, and that nothing changed.
+    prompts.shown.clear();
+    EXPECT_FALSE(DataHousekeeping::RestoreFrom(archiveFile(ZipCraft::archive({{QStringLiteral("a.txt"), "x"}}))));
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].icon, Prompts::Icon::Error);
+    EXPECT_EQ(prompts.shown[0].text,
+              QStringLiteral("还原失败：备份文件中没有数据库文件“Quelmar_Zorvent.db”。\r当前的数据库没有改动。"));
+}
+
+TEST_F(DatabaseArchiveTest, OnlyTheDatabaseEntryIsWrittenWhateverElseTheArchiveHolds)
+{
+    const QString config = home.file(QStringLiteral("Zorvent_Config.ini"));
+    WriteFileBytes(config, "[System]\nSkin=Caramel.skinres\n");
+    const QString unique = QStringLiteral("zorvent-extra-%1").arg(::getpid());
+    const QByteArray zip = ZipCraft::archive({
+        {QStringLiteral("../") + unique, "escaped"},
+        {QStringLiteral("/tmp/") + unique, "absolute"},
+        {QStringLiteral("Zorvent_Config.ini"), "[System]\nSkin=evil\n"},
+        {QStringLiteral("prjZorvent"), "#!/bin/sh\n"},
+        {DbName, DatabaseWithItem(QStringLiteral("restored"))},
+        {QStringLiteral("Custom/help.mht"), "replaced"},
+    });
+    const QStringList filesBefore = FilesUnder(home.path());
+    ASSERT_NO_THROW(DatabaseArchive::restore(*dmMain->conMain, archiveFile(zip)));
+    EXPECT_EQ(scalar(QStringLiteral("select Topic from TiMu")).toString(), QStringLiteral("restored"));
+    EXPECT_EQ(FileBytes(config), QByteArray("[System]\nSkin=Caramel.skinres\n"));
+    QStringList expected = filesBefore;
+    expected.append(DatabaseArchive::safetyCopyName(db()));
+    expected.sort();
+    EXPECT_EQ(FilesUnder(home.path()), expected);
+    EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).absoluteFilePath(QStringLiteral("../") + unique)));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/") + unique));
+}
+
+// The process dies at each point of a restore; the next start finds the old database or the new one, and
+// it opens.
+TEST_F(DatabaseArchiveTest, ARestoreStoppedByForceLeavesADatabaseThatOpens)
+{
+    dataModule.reset();
+    const QByteArray oldBytes = DatabaseWithItem(QStringLiteral("old"));
+    // Large enough for the extraction to take several pieces.
+    const QString archive = archiveFile(ZipCraft::archive({{DbName, DatabaseWithItem(QStringLiteral("new"), noise(3 << 20))}}));
+
+    const struct {
+        const char *what;
+        std::optional<Step> step; // none: in the middle of the extraction
+        const char *expected;
+    } points[] = {
+        {"while extracting", std::nullopt, "old"},
+        {"extracted", Step::Extracted, "old"},
+        {"verified", Step::Verified, "old"},
+        {"safety copy kept", Step::SafetyCopied, "old"},
+        {"replaced", Step::Replaced, "new"},
+        {"reopened", Step::Reopened, "new"},
+    };
+    for (const auto &point : points) {
+        SCOPED_TRACE(point.what);
+        WriteFileBytes(db(), oldBytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TUniConnection c;
+            c.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+            c.setDatabase(db());
+            c.Open();
+            DatabaseArchive::restore(
+                c, archive,
+                [&](double share) {
+                    if (!point.step && share > 0.3)
+                        ::raise(SIGKILL);
+                },
+                [&](Step step) {
+                    if (point.step == step)
+                        ::raise(SIGKILL);
+                });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not stopped there";
+        EXPECT_EQ(TopicIn(db()), QLatin1String(point.expected));
+
+        // The next restore clears what the stopped one left and goes through.
+        TUniConnection c;
+        c.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+        c.setDatabase(db());
+        c.Open();
+        ASSERT_NO_THROW(DatabaseArchive::restore(c, archive));
+        EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("*.restoring-*")}, QDir::Files | QDir::Hidden).isEmpty());
+        c.Close();
+        EXPECT_EQ(TopicIn(db()), QStringLiteral("new"));
+    }
+}
+
+TEST_F(DatabaseArchiveTest, AFailedBackupKeepsTheOldArchiveAndTheOpenList)
+{
+    addPicture(QStringLiteral("P2"), QStringLiteral("T1"), 1, noise(3 << 20));
+    dmMain->qryModule->Open();
+    const QString archive = archives.filePath(QStringLiteral("keep.zip"));
+    WriteFileBytes(archive, "the archive of last week");
+
+    // Files may grow to 1 MiB only: the archive cannot be written, as on a full disk.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1 << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool done = DataHousekeeping::BackupTo(archive);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(done);
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_TRUE(prompts.shown[0].text.startsWith(QStringLiteral("备份失败："))) << prompts.shown[0].text.toStdString();
+    EXPECT_EQ(FileBytes(archive), QByteArray("the archive of last week"));
+    EXPECT_EQ(QDir(archives.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.zip")});
+    EXPECT_TRUE(dmMain->conMain->Connected());
+    EXPECT_TRUE(dmMain->qryModule->Active());
+    EXPECT_FALSE(dmMain->conMain->InTransaction());
+    // The database takes changes again.
+    addItem(QStringLiteral("T9"), QStringLiteral("N1"), QStringLiteral("after"));
+
+    // The database file itself is never the archive.
+    prompts.shown.clear();
+    const QByteArray database = FileBytes(db());
+    EXPECT_FALSE(DataHousekeeping::BackupTo(db()));
+    EXPECT_EQ(FileBytes(db()), database);
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("备份失败：备份文件不能覆盖正在使用的数据库"));
+}
+
+TEST_F(DatabaseArchiveTest, CompactionShrinksTheFileOrSaysWhyNot)
+{
+    for (int i = 0; i < 20; ++i)
+        addPicture(QStringLiteral("X%1").arg(i), QStringLiteral("T1"), i + 1, noise(100 * 1024));
+    RunSQL(QStringLiteral("delete from TuPian where TuPianID like 'X%'"));
+    dmMain->qryModule->Open();
+    const qint64 before = QFileInfo(db()).size();
+    ASSERT_TRUE(DataHousekeeping::Compact());
+    EXPECT_LT(QFileInfo(db()).size(), before / 2);
+    EXPECT_EQ(prompts.shown.value(0).text, QStringLiteral("优化完毕！"));
+    EXPECT_TRUE(dmMain->qryModule->Active());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TuPian")).toInt(), 1);
+
+    // A writer holds the file: the library's reason under the message.
+    prompts.shown.clear();
+    dmMain->conMain->StartTransaction();
+    EXPECT_FALSE(DataHousekeeping::Compact());
+    dmMain->conMain->Rollback();
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].icon, Prompts::Icon::Error);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("优化错误！\rdatabase is locked"));
+}

@@ -1,0 +1,188 @@
+// The export of study items to a word-processor document, read back with our own package reader.
+
+#include "DocxPackage.h"
+#include "ItemDatabaseFixture.h"
+
+#include "platform/PictureCodec.h"
+#include "platform/ZipArchive.h"
+#include "store/SqlFormat.h"
+#include "store/TUniConnection.h"
+#include "store/WordExport.h"
+#include "store/udmMain.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray Png(int width, int height, QColor color)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, width / 3, height / 3, color);
+    painter.end();
+    return PictureCodec::encodePng(picture);
+}
+
+// Each paragraph as a reader sees it; a picture as "<picture N>", N counting the document's pictures.
+QStringList Lines(const DocxPackage &package)
+{
+    QStringList lines;
+    for (const auto &p : package.paragraphs) {
+        if (!p.picture.isEmpty())
+            lines.append(QStringLiteral("<picture %1>").arg(p.picture.section(QLatin1String("image"), -1).chopped(4)));
+        else
+            lines.append(p.text());
+    }
+    return lines;
+}
+
+QStringList FilesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    return files;
+}
+
+class WordExportTest : public ItemDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemDatabaseTest::SetUp();
+        addCategory(QStringLiteral("C1"), QStringLiteral("语文"));
+        addNode(QStringLiteral("N1"), QStringLiteral("C1"), QStringLiteral("古诗"));
+    }
+
+    void setTexts(const QString &item, const QString &keywords, const QString &content)
+    {
+        RunSQL(FormatSQL(QStringLiteral("update TiMu set Keywords = %s, NeiRong = %s where TiMuID = %s"),
+                         {keywords, content, item}));
+    }
+
+    QString target() const { return out.filePath(QStringLiteral("背诵内容.docx")); }
+
+    QTemporaryDir out;
+};
+
+} // namespace
+
+TEST_F(WordExportTest, TheDocumentHoldsEachItemInItsOrder)
+{
+    const QByteArray red = Png(300, 200, Qt::red);
+    const QByteArray blue = Png(120, 640, Qt::blue);
+    const QByteArray green = Png(50, 50, Qt::green);
+
+    addItem(QStringLiteral("T1"), QStringLiteral("N1"), QStringLiteral("静夜思 <李白> & \"杜甫\""));
+    setTexts(QStringLiteral("T1"), QStringLiteral("唐诗; 五言"), QStringLiteral("床前明月光，\r\n疑是地上霜。\n\n举头望明月\t低头思故乡"));
+    addPicture(QStringLiteral("P1b"), QStringLiteral("T1"), 2, blue);
+    addPicture(QStringLiteral("P1a"), QStringLiteral("T1"), 1, red);
+    addItem(QStringLiteral("T2"), QStringLiteral("N1"), QString()); // nothing in it
+    addItem(QStringLiteral("T3"), QStringLiteral("N1"), QString()); // pictures only
+    addPicture(QStringLiteral("P3"), QStringLiteral("T3"), 0, green);
+    addItem(QStringLiteral("T4"), QStringLiteral("N1"), QStringLiteral("损坏的图片"));
+    addPicture(QStringLiteral("P4a"), QStringLiteral("T4"), 0, "not a picture at all, but long enough to look like one");
+    addPicture(QStringLiteral("P4b"), QStringLiteral("T4"), 1, red.left(red.size() / 2)); // cut short: head intact
+    addPicture(QStringLiteral("P4c"), QStringLiteral("T4"), 2, QByteArray());
+    RunSQL(QStringLiteral("insert into TuPian(TuPianID, TiMuID, Pos, Pic) values('P4d', 'T4', 3, NULL)"));
+
+    const QStringList keys = {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
+                              QStringLiteral("gone"), QStringLiteral("T4")};
+    const QStringList before = FilesUnder(home.path());
+    QList<double> shares;
+    WriteItemsDocument(*dmMain->conMain, keys, target(), [&](double share) { shares.append(share); });
+
+    const DocxPackage package = DocxPackage::read(target());
+    EXPECT_TRUE(package.problems.isEmpty()) << package.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Lines(package), (QStringList{
+        QStringLiteral("背诵内容"),
+        QStringLiteral("第1题：静夜思 <李白> & \"杜甫\""), QStringLiteral("关键字：唐诗; 五言"),
+        QStringLiteral("内容：床前明月光，"), QStringLiteral("疑是地上霜。"), QString(), QStringLiteral("举头望明月\t低头思故乡"),
+        QStringLiteral("<picture 1>"), QString(), QStringLiteral("<picture 2>"), QString(), QString(),
+        QStringLiteral("第2题"), QString(),
+        QStringLiteral("第3题"), QStringLiteral("<picture 3>"), QString(), QString(),
+        QStringLiteral("第4题"), QString(),
+        // The picture cut short keeps a good head: it goes in as it is stored, for the word processor to show
+        // what it can. The others are no PNG files at all.
+        QStringLiteral("第5题：损坏的图片"), QStringLiteral("【图片无法显示】"), QString(), QStringLiteral("<picture 4>"), QString(),
+        QStringLiteral("【图片无法显示】"), QString(), QStringLiteral("【图片无法显示】"), QString(), QString(),
+    }));
+    // Pictures keep their stored bytes, in the order of their positions.
+    EXPECT_EQ(package.bytes.value(QStringLiteral("word/media/image1.png")), red);
+    EXPECT_EQ(package.bytes.value(QStringLiteral("word/media/image2.png")), blue);
+    EXPECT_EQ(package.bytes.value(QStringLiteral("word/media/image3.png")), green);
+    EXPECT_EQ(package.bytes.value(QStringLiteral("word/media/image4.png")), red.left(red.size() / 2));
+
+    // The title is the only centred paragraph and the only one in 黑体 18.
+    for (int i = 0; i < package.paragraphs.size(); ++i) {
+        const auto &p = package.paragraphs[i];
+        EXPECT_EQ(p.centred, i == 0) << i;
+        for (const auto &run : p.runs) {
+            EXPECT_EQ(run.font == QStringLiteral("黑体") && run.halfPoints == 36, i == 0) << i;
+        }
+    }
+    for (const char *side : {"top", "bottom", "left", "right"})
+        EXPECT_EQ(package.pageMargins.value(QLatin1String(side)), QStringLiteral("800"));
+    EXPECT_EQ(package.footerFields, QStringList{QStringLiteral("PAGE")});
+
+    // No picture passed through a file; the bar went forward to its end.
+    EXPECT_EQ(FilesUnder(home.path()), before);
+    ASSERT_FALSE(shares.isEmpty());
+    EXPECT_TRUE(std::is_sorted(shares.cbegin(), shares.cend()));
+    EXPECT_DOUBLE_EQ(shares.last(), 1.0);
+}
+
+TEST_F(WordExportTest, AFailureMidWriteLeavesNoDocument)
+{
+    const QByteArray picture = Png(200, 200, Qt::darkGreen);
+    for (int i = 1; i <= 3; ++i) {
+        const QString item = QStringLiteral("T%1").arg(i);
+        addItem(item, QStringLiteral("N1"), item);
+        addPicture(QStringLiteral("P%1").arg(i), item, 0, picture);
+    }
+    const QStringList keys = {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3")};
+
+    // The pictures vanish from the database while the document is being written.
+    bool pulled = false;
+    try {
+        WriteItemsDocument(*dmMain->conMain, keys, target(), [&](double share) {
+            if (share > 0.1 && !pulled) {
+                pulled = true;
+                RunSQL(QStringLiteral("delete from TuPian"));
+            }
+        });
+        ADD_FAILURE() << "the export succeeded";
+    } catch (const ZipError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("导出时图片已不在数据库中。"));
+    }
+    EXPECT_TRUE(pulled);
+    EXPECT_TRUE(QDir(out.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    // A folder that does not exist: refused, nothing written.
+    const QString nowhere = out.filePath(QStringLiteral("missing/背诵内容.docx"));
+    EXPECT_THROW(WriteItemsDocument(*dmMain->conMain, keys, nowhere), ZipError);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST(WordExportName, ANewNameEachTime)
+{
+    QTemporaryDir home;
+    const QByteArray saved = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString first = NewExportFileName();
+    QFile(first).open(QIODevice::WriteOnly);
+    const QString second = NewExportFileName();
+    qputenv("HOME", saved);
+    EXPECT_TRUE(first.endsWith(QLatin1String(".docx")));
+    EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("背诵内容-")));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
+}
