@@ -29,6 +29,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -46,7 +49,7 @@ QImage textPage(int seed)
 {
     const QStringList families = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
                                   QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif")};
-    QImage image(1100 + seed * 40, 900, QImage::Format_RGB32);
+    QImage image(1300 + seed * 60, 1000, QImage::Format_RGB32);
     image.fill(QColor::fromHsv((seed * 40) % 360, 10, 250));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -65,14 +68,14 @@ QImage textPage(int seed)
 // Smooth colour with grain, as a camera gives.
 QImage photo(int seed)
 {
-    QImage image(300 + seed * 10, 240, QImage::Format_RGB32);
+    QImage image(330 + seed * 12, 260, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, image.width(), image.height());
     gradient.setColorAt(0, QColor::fromHsv((seed * 53) % 360, 120, 230));
     gradient.setColorAt(1, QColor::fromHsv((seed * 53 + 140) % 360, 180, 90));
     painter.fillRect(image.rect(), gradient);
     painter.end();
-    QRandomGenerator random(quint32(seed));
+    QRandomGenerator random{quint32(seed)};
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -186,6 +189,20 @@ void BM_Export500Items(benchmark::State &state)
 }
 BENCHMARK(BM_Export500Items)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// What reading the pictures alone from the encrypted database costs, for the record.
+void BM_ReadThePicturesFromTheDatabase(benchmark::State &state)
+{
+    Environment &env = environment();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        SqliteStatement all(env.exportConnection.handle(), QStringLiteral("select Pic from TuPian"));
+        while (all.step())
+            bytes += all.value(0).toByteArray().size();
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_ReadThePicturesFromTheDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // The anchor: the same picture bytes, already in memory, written into a stored ZIP.
 void BM_Anchor_StoredZipOfThePictures(benchmark::State &state)
 {
@@ -246,7 +263,7 @@ void BM_ExportPeakMemory(benchmark::State &state)
     state.counters["pictures_MB"] = double(items * PicturesPerItem) * env.meanPictureKB() / 1024;
     state.counters["peak_growth_MB"] = double(grownKB) / 1024;
 }
-BENCHMARK(BM_ExportPeakMemory)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ExportPeakMemory)->Arg(100)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_Backup100MB(benchmark::State &state)
 {
