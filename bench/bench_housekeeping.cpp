@@ -87,17 +87,6 @@ QImage photo(int seed)
     return image;
 }
 
-class QuietPrompts : public Prompts
-{
-public:
-    int messageBox(const QString &title, const QString &text, Icon, Buttons buttons) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        return buttons == Buttons::Ok ? IdOk : IdNo;
-    }
-    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
-};
-
 // A database file copied from the program folder's empty one, with `items` items of `perItem` pictures.
 void fill(TUniConnection &c, int items, int perItem, const QList<QByteArray> &pool)
 {

@@ -73,19 +73,6 @@ QImage screenshot(int seed)
     return image;
 }
 
-// No one answers message boxes while the benchmark runs: each is written to the error output instead
-// (the data module reports the skin that the benchmark's folder does not have).
-class QuietPrompts : public Prompts
-{
-public:
-    int messageBox(const QString &title, const QString &text, Icon, Buttons buttons) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        return buttons == Buttons::Ok ? IdOk : IdNo;
-    }
-    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
-};
-
 // The program folder of the benchmark: a new database from the project's schema, the data module on it.
 class SaveEnvironment
 {

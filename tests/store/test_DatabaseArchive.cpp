@@ -77,16 +77,6 @@ QString TopicIn(const QString &file)
     return q.RecordCount() == 1 ? q.Fields(0).AsString() : QStringLiteral("<%1 items>").arg(q.RecordCount());
 }
 
-QStringList FilesUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    files.sort();
-    return files;
-}
-
 class DatabaseArchiveTest : public ItemDatabaseTest
 {
 protected:

@@ -2,6 +2,7 @@
 
 #include "DocxPackage.h"
 #include "ItemDatabaseFixture.h"
+#include "TestFiles.h"
 
 #include "platform/PictureCodec.h"
 #include "platform/ZipArchive.h"
@@ -40,16 +41,6 @@ QStringList Lines(const DocxPackage &package)
             lines.append(p.text());
     }
     return lines;
-}
-
-QStringList FilesUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    files.sort();
-    return files;
 }
 
 class WordExportTest : public ItemDatabaseTest
