@@ -14,9 +14,9 @@
 #include "platform/Prompts.h"
 #include "platform/ZipArchive.h"
 #include "store/DatabaseArchive.h"
-#include "store/DbKey.h"
-#include "store/SqliteStatement.h"
-#include "store/TUniConnection.h"
+#include "store/DatabaseCipher.h"
+#include "components/db/SqliteStatement.h"
+#include "components/db/TUniConnection.h"
 #include "store/WordExport.h"
 
 #include <QDir>
@@ -145,7 +145,7 @@ struct Environment {
             }
         }
         for (TUniConnection *c : {&exportConnection, &backupConnection})
-            c->setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+            useItemDatabaseCipher(*c);
         exportConnection.setDatabase(exportDb);
         backupConnection.setDatabase(backupDb);
         fill(exportConnection, ExportItems, PicturesPerItem, pool);

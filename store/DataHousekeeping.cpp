@@ -1,9 +1,9 @@
 #include "store/DataHousekeeping.h"
 
 #include "store/DatabaseArchive.h"
-#include "store/EDatabaseError.h"
-#include "store/TUniConnection.h"
-#include "store/TUniQuery.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/TUniConnection.h"
+#include "components/db/TUniQuery.h"
 #include "store/uPublic_Progress.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"

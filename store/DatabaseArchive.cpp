@@ -1,9 +1,9 @@
 #include "store/DatabaseArchive.h"
 
 #include "platform/ZipArchive.h"
-#include "store/EDatabaseError.h"
-#include "store/SqliteStatement.h"
-#include "store/TUniConnection.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/SqliteStatement.h"
+#include "components/db/TUniConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,13 +78,13 @@ void removeLeftovers(const QString &databaseFile)
 }
 
 // The restored file must be a database of this program: it opens with the key and has the five tables.
-void verify(const QString &fileName, const QString &key)
+void verify(const QString &fileName, const TUniConnection &model)
 {
     const DatabaseArchiveError foreign(Kind::NotOurDatabase,
                                        QStringLiteral("备份文件中的数据库不是本程序的数据库，或者密钥不符"));
     try {
         TUniConnection check;
-        check.setSpecificOption(TUniConnection::EncryptionKeyOption, key);
+        check.useCipherOf(model);
         check.setDatabase(fileName);
         check.Open();
         SqliteStatement tables(check.handle(),
@@ -209,7 +209,7 @@ void restore(TUniConnection &connection, const QString &archive, const Progress 
     done(RestoreStep::Extracted);
 
     // 2. It must be a database of this program.
-    verify(temporary.fileName(), connection.SpecificOption(TUniConnection::EncryptionKeyOption));
+    verify(temporary.fileName(), connection);
     done(RestoreStep::Verified);
     if (progress)
         progress(0.95);
@@ -250,8 +250,7 @@ void compact(TUniConnection &connection, const std::function<void()> &keepPainti
     // On a connection of its own, so that what runs while the window repaints never meets the library in
     // the middle of the rebuild on the program's connection.
     TUniConnection vacuum;
-    vacuum.setSpecificOption(TUniConnection::EncryptionKeyOption,
-                             connection.SpecificOption(TUniConnection::EncryptionKeyOption));
+    vacuum.useCipherOf(connection);
     vacuum.setDatabase(connection.Database());
     vacuum.Open();
     if (keepPainting) {

@@ -1,9 +1,9 @@
 #include "store/WordExport.h"
 
 #include "platform/DocxWriter.h"
-#include "store/EDatabaseError.h"
-#include "store/SqliteStatement.h"
-#include "store/TUniConnection.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/SqliteStatement.h"
+#include "components/db/TUniConnection.h"
 
 #include <QDateTime>
 #include <QDir>

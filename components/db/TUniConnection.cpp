@@ -55,6 +55,12 @@ void TUniConnection::setCipherFormat(int compatibility, int pageSize)
     m_pageSize = pageSize;
 }
 
+void TUniConnection::useCipherOf(const TUniConnection &other)
+{
+    setSpecificOption(EncryptionKeyOption, other.SpecificOption(EncryptionKeyOption));
+    setCipherFormat(other.m_cipherCompatibility, other.m_pageSize);
+}
+
 namespace {
 
 constexpr int LibraryDefault = 0;

@@ -38,6 +38,9 @@ public:
     // level and page size, 0 for the library's own. A file that does not open with the page size given is
     // tried once more with the library's, so that files made before a page size was chosen still open.
     void setCipherFormat(int compatibility, int pageSize);
+    // Takes the key and the cipher format of another connection, for a second connection to the same kind
+    // of file.
+    void useCipherOf(const TUniConnection &other);
 
     bool Connected() const { return m_handle != nullptr; }
     // Raises EDatabaseError: "Database does not exist" for a missing file, the library's message and result

@@ -6,8 +6,8 @@
 
 #include "platform/PictureCodec.h"
 #include "platform/ZipArchive.h"
-#include "store/SqlFormat.h"
-#include "store/TUniConnection.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/TUniConnection.h"
 #include "store/WordExport.h"
 #include "store/udmMain.h"
 

@@ -9,10 +9,10 @@
 #include "platform/ZipArchive.h"
 #include "store/DataHousekeeping.h"
 #include "store/DatabaseArchive.h"
-#include "store/DbKey.h"
-#include "store/SqlFormat.h"
-#include "store/TUniConnection.h"
-#include "store/TUniQuery.h"
+#include "store/DatabaseCipher.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/TUniConnection.h"
+#include "components/db/TUniQuery.h"
 #include "store/udmMain.h"
 
 #include <QDir>
@@ -49,7 +49,7 @@ QByteArray DatabaseWithItem(const QString &topic, const QByteArray &picture = QB
     const QString file = dir.filePath(DbName);
     CreateTestDatabase(file);
     TUniConnection c;
-    c.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+    useItemDatabaseCipher(c);
     c.setDatabase(file);
     c.ExecSQL(QStringLiteral("insert into FenLei values('C1','语文')"));
     c.ExecSQL(QStringLiteral("insert into JieGou(MuLuID,PID,MuLu,FenLeiID) values('N1','-1','古诗','C1')"));
@@ -67,7 +67,7 @@ QByteArray DatabaseWithItem(const QString &topic, const QByteArray &picture = QB
 QString TopicIn(const QString &file)
 {
     TUniConnection c;
-    c.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+    useItemDatabaseCipher(c);
     c.setDatabase(file);
     c.Open();
     TUniQuery q;
@@ -308,7 +308,7 @@ TEST_F(DatabaseArchiveTest, ARestoreStoppedByForceLeavesADatabaseThatOpens)
         ASSERT_GE(child, 0);
         if (child == 0) {
             TUniConnection c;
-            c.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+            useItemDatabaseCipher(c);
             c.setDatabase(db());
             c.Open();
             DatabaseArchive::restore(
@@ -330,7 +330,7 @@ TEST_F(DatabaseArchiveTest, ARestoreStoppedByForceLeavesADatabaseThatOpens)
 
         // The next restore clears what the stopped one left and goes through.
         TUniConnection c;
-        c.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+        useItemDatabaseCipher(c);
         c.setDatabase(db());
         c.Open();
         ASSERT_NO_THROW(DatabaseArchive::restore(c, archive));
