@@ -20,7 +20,8 @@ run: build
 test: build
 	tools/run-tests.sh $(BUILD_DIR)
 
-bench: deps
+bench:
+	tools/install-deps.sh --bench
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DZORVENT_TESTS=OFF -DZORVENT_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	tools/run-bench.sh $(BENCH_DIR)

@@ -1,16 +1,25 @@
-// Text recognition: the engine's start, a snippet as a learner selects it, and a full page of text.
+// Text recognition: accuracy on study material it has never seen against the tesseract command line,
+// the engine's start, a snippet as a learner selects it, and a full page of text.
 
 #include "bench/BenchMain.h"
+#include "bench/OcrSamples.h"
 
+#include "editing/uOCR.h"
 #include "platform/ocr/OcrDocument.h"
 #include "platform/ocr/OcrEngine.h"
 #include "platform/ocr/OcrPicture.h"
 #include "tests/support/TextPicture.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <tesseract/baseapi.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -32,6 +41,8 @@ Page renderPage(const QSize &size)
     return {TextPicture::render(lines, size), lines.join(QString())};
 }
 
+using OcrSamples::accuracyPercent;
+
 // One recognition as the dialog makes it: a document from the picture in memory, Chinese, the words.
 void recognise(benchmark::State &state, const Page &page, const QImage &picture, int resolution)
 {
@@ -51,11 +62,127 @@ void recognise(benchmark::State &state, const Page &page, const QImage &picture,
             text += word.text;
         benchmark::DoNotOptimize(text);
     }
-    state.counters["accuracy_%"] = 100.0 * TextPicture::characterAccuracy(page.text, text);
+    state.counters["accuracy_%"] = accuracyPercent(page.text, text);
     state.counters["engine_pixels"] = double(picture.width()) * picture.height();
     state.counters["chi_sim_starts"] = OcrEngine::startCount(OcrLanguage::SimplifiedChinese);
     state.counters["workers"] = OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese)->workerCount();
 }
+
+// The tesseract command line on the capture as the user would give it to it, on one thread like the
+// program's instances (its own threads only spin on a busy desktop).
+QString commandLine(const QString &file, const char *languages, double *milliseconds)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral("tesseract"),
+                  {file, QStringLiteral("stdout"), QStringLiteral("-l"), QString::fromLatin1(languages)});
+    process.waitForFinished(120000);
+    *milliseconds = double(clock.nsecsElapsed()) / 1e6;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// CPU time of all the process's threads: on a busy machine the wall time says more about the
+// neighbours than about the work.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct AccuracyTotals
+{
+    int pictures = 0;
+    double ours = 0, chiSim = 0, chiSimEng = 0;
+    double worstGain = 1e9;
+    QString worstPicture;
+    double oursMs = 0, chiSimMs = 0;
+};
+
+AccuracyTotals &totals()
+{
+    static AccuracyTotals t;
+    return t;
+}
+
+// One picture of the set: the dialog's path (the picture enlarged as the dialog shows it, read in
+// Chinese keeping the format) against `tesseract -l chi_sim` and `-l chi_sim+eng` on the capture.
+void BM_Accuracy(benchmark::State &state)
+{
+    const OcrSamples::Sample sample = OcrSamples::render(OcrSamples::styles().at(int(state.range(0))));
+    state.SetLabel(sample.name.toStdString());
+    if (!OcrSamples::missingFonts().isEmpty()) {
+        const std::string missing = "fonts missing: " + OcrSamples::missingFonts().join(QStringLiteral(", ")).toStdString();
+        state.SkipWithError(missing.c_str());
+        return;
+    }
+    const QImage enlarged = OcrPicture::enlarge(sample.image);
+    const int resolution = int(std::lround(96 * OcrPicture::enlargeFactor(sample.image.size())));
+    QString ours;
+    QElapsedTimer clock;
+    double oursMs = 0;
+    for (auto _ : state) {
+        clock.start();
+        const TfrmOCR::Outcome outcome = TfrmOCR::OCR_Chinese(enlarged, true, resolution);
+        oursMs = double(clock.nsecsElapsed()) / 1e6;
+        ours = outcome.text;
+    }
+    AccuracyTotals &t = totals();
+    const double oursAccuracy = accuracyPercent(sample.truth, ours);
+    state.counters["ours_%"] = oursAccuracy;
+    state.counters["ours_ms"] = oursMs;
+    ++t.pictures;
+    t.ours += oursAccuracy;
+    t.oursMs += oursMs;
+
+    if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty()) {
+        state.SetLabel(sample.name.toStdString() + " (no tesseract command line: install tesseract-ocr)");
+        return;
+    }
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("capture.png"));
+    sample.image.save(file);
+    double chiSimMs = 0, chiSimEngMs = 0;
+    const double chiSim = accuracyPercent(sample.truth, commandLine(file, "chi_sim", &chiSimMs));
+    const double chiSimEng = accuracyPercent(sample.truth, commandLine(file, "chi_sim+eng", &chiSimEngMs));
+    state.counters["cli_chi_sim_%"] = chiSim;
+    state.counters["cli_chi_sim+eng_%"] = chiSimEng;
+    state.counters["gain"] = oursAccuracy - chiSim;
+    state.counters["cli_chi_sim_ms"] = chiSimMs;
+    t.chiSim += chiSim;
+    t.chiSimEng += chiSimEng;
+    t.chiSimMs += chiSimMs;
+    if (oursAccuracy - chiSim < t.worstGain) {
+        t.worstGain = oursAccuracy - chiSim;
+        t.worstPicture = sample.name;
+    }
+}
+BENCHMARK(BM_Accuracy)->DenseRange(0, int(OcrSamples::styles().size()) - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The means over the set, and the picture where the program leads least (or trails most).
+void BM_AccuracyMeans(benchmark::State &state)
+{
+    for (auto _ : state) {
+    }
+    const AccuracyTotals &t = totals();
+    if (t.pictures == 0) {
+        state.SkipWithError("no pictures read");
+        return;
+    }
+    state.SetLabel(("least gain on " + t.worstPicture).toStdString());
+    state.counters["ours_%"] = t.ours / t.pictures;
+    state.counters["ours_ms"] = t.oursMs / t.pictures;
+    state.counters["cli_chi_sim_%"] = t.chiSim / t.pictures;
+    state.counters["cli_chi_sim+eng_%"] = t.chiSimEng / t.pictures;
+    state.counters["gain"] = (t.ours - t.chiSim) / t.pictures;
+    state.counters["least_gain"] = t.worstGain;
+    state.counters["cli_chi_sim_ms"] = t.chiSimMs / t.pictures;
+}
+BENCHMARK(BM_AccuracyMeans)->Iterations(1);
 
 // What starting one Tesseract instance costs: a fresh one each time, outside the program's cache.
 void BM_EngineStart(benchmark::State &state)
@@ -106,6 +233,30 @@ void BM_SnippetScreen(benchmark::State &state)
     recognise(state, screen, enlarged ? OcrPicture::enlarge(screen.image) : screen.image, enlarged ? 288 : 96);
 }
 BENCHMARK(BM_SnippetScreen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 1000 × 200 screen region full of text as the dialog reads it (enlarged three times, Chinese, keep
+// format), in six fonts; the tesseract command line on the same capture, one thread, beside it.
+void BM_Region(benchmark::State &state)
+{
+    const OcrSamples::Sample sample = OcrSamples::render(OcrSamples::regions().at(int(state.range(0))));
+    state.SetLabel(sample.name.toStdString());
+    const QImage enlarged = OcrPicture::enlarge(sample.image);
+    QString text;
+    const double cpuBefore = processCpuMs();
+    for (auto _ : state)
+        text = TfrmOCR::OCR_Chinese(enlarged, true, 288).text;
+    state.counters["ours_cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
+    state.counters["ours_%"] = accuracyPercent(sample.truth, text);
+    if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+        return;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("capture.png"));
+    sample.image.save(file);
+    double chiSimMs = 0;
+    state.counters["cli_chi_sim_%"] = accuracyPercent(sample.truth, commandLine(file, "chi_sim", &chiSimMs));
+    state.counters["cli_chi_sim_ms"] = chiSimMs;
+}
+BENCHMARK(BM_Region)->DenseRange(0, int(OcrSamples::regions().size()) - 1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A full 1920 × 1080 screen of text, enlarged as the dialog does and as captured.
 void BM_FullPage(benchmark::State &state)

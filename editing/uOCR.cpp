@@ -2,6 +2,7 @@
 
 #include "components/widgets/SelectionImageView.h"
 #include "platform/ocr/OcrDocument.h"
+#include "platform/ocr/OcrEngine.h"
 #include "platform/ocr/OcrPicture.h"
 #include "store/uWinPublic.h"
 
@@ -139,7 +140,13 @@ TfrmOCR::TfrmOCR(QWidget *parent)
     FormCreate();
 }
 
-TfrmOCR::~TfrmOCR() = default;
+TfrmOCR::~TfrmOCR()
+{
+    // The engines serve the recognitions of one dialog; between dialogs they would hold a quarter of a
+    // gigabyte. Keeping even one instance per language saves the next dialog nothing, as its first
+    // reading starts the rest of the team in the time that one instance takes to start.
+    OcrEngine::endAll();
+}
 
 void TfrmOCR::FormCreate()
 {

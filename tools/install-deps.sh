@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package that building, running and testing Zorvent needs.
-# Safe to run again: an installed package is never touched, and the package lists are refreshed at most once.
+# With --bench, also what only the benchmarks use. Safe to run again: an installed package is never
+# touched, and the package lists are refreshed at most once.
 set -euo pipefail
 
 packages=(
@@ -25,6 +26,13 @@ packages=(
     # tests only: an office suite and PDF tools read the written documents back; benchmarks only: zip
     libreoffice-writer-nogui poppler-utils zip
 )
+if [ "${1:-}" = "--bench" ]; then
+    packages+=(
+        # the tesseract command line, the anchor the recognition is measured against (the program
+        # never calls it), and the fonts of the recognition benchmark's pictures
+        tesseract-ocr fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fonts-wqy-microhei
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

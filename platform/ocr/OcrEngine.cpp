@@ -1,13 +1,19 @@
 #include "platform/ocr/OcrEngine.h"
 
 #include "platform/ProgIdRegistry.h"
+#include "platform/ocr/OcrPage.h"
+#include "platform/ocr/OcrPicture.h"
+#include "platform/ocr/OcrText.h"
 #include "platform/ocr/TesseractHandles.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QRect>
 #include <QStringList>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,15 +40,40 @@ struct OcrEngine::LayoutLine
 
 namespace {
 
-const char *tesseractLanguage(OcrLanguage language)
+// The data folder: the one TESSDATA_PREFIX names, else the first of the Debian packages' folders that
+// exists. Named to the engine explicitly, so that what is checked is what starts.
+QString dataFolder()
 {
-    switch (language) {
-    case OcrLanguage::SimplifiedChinese:
-        return "chi_sim";
-    case OcrLanguage::English:
-        return "eng";
+    if (qEnvironmentVariableIsSet("TESSDATA_PREFIX"))
+        return qEnvironmentVariable("TESSDATA_PREFIX");
+    for (const char *folder : {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
+                               "/usr/share/tessdata"}) {
+        if (QFileInfo(QString::fromLatin1(folder)).isDir())
+            return QString::fromLatin1(folder);
     }
-    return "eng";
+    return QString();
+}
+
+QString modelFile(const QString &folder, const QString &model)
+{
+    return folder + QLatin1Char('/') + model + QStringLiteral(".traineddata");
+}
+
+// Debian's model of the whole Han script (HanS) reads study material no better than chi_sim (a third
+// of a point over six fonts, worse on some pictures) and a tenth slower, so chi_sim it is.
+QString modelFor(OcrLanguage language)
+{
+    return language == OcrLanguage::English ? QStringLiteral("eng") : QStringLiteral("chi_sim");
+}
+
+// What tells one data file from another with the same name: a start that failed for it is not tried
+// by the installation check again until the file changes.
+QString fileStamp(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() == 0)
+        return QString();
+    return QStringLiteral("%1:%2:%3").arg(file).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
 }
 
 struct EngineCache
@@ -51,6 +82,7 @@ struct EngineCache
     std::map<OcrLanguage, std::shared_ptr<OcrEngine>> engines;
     std::map<OcrLanguage, int> starts;
     std::map<OcrLanguage, bool> missingForTesting;
+    std::map<QString, bool> failedStarts; // by file stamp
     bool engineFailureForTesting = false;
     bool endsWithApplication = false;
 
@@ -107,17 +139,39 @@ unsigned workersToStart()
 
 // Runs on the starting threads too, where an escaping exception would end the program: an instance
 // that cannot be had (memory) is simply not started.
-TessBaseApiPtr startedApi(const char *language) noexcept
+TessBaseApiPtr startedApi(const std::string &folder, const std::string &model) noexcept
 {
     try {
         TessBaseApiPtr api(new tesseract::TessBaseAPI);
-        // The default data folder of the Debian packages unless TESSDATA_PREFIX names another one.
-        if (api->Init(nullptr, language, tesseract::OEM_LSTM_ONLY) != 0)
+        if (api->Init(folder.empty() ? nullptr : folder.c_str(), model.c_str(), tesseract::OEM_LSTM_ONLY) != 0)
             return nullptr;
+        // Keep the engine's diagnostics (tiny or empty pages) out of the program's output.
+        api->SetVariable("debug_file", "/dev/null");
         return api;
     } catch (...) {
         return nullptr;
     }
+}
+
+// Starts `count` instances side by side, so that they take about the time of one; those that cannot
+// be had (memory, threads) are left out.
+std::vector<TessBaseApiPtr> startedApis(std::size_t count, const std::string &folder, const std::string &model)
+{
+    std::vector<TessBaseApiPtr> started(count);
+    if (count == 0)
+        return started;
+    {
+        std::vector<std::jthread> starting;
+        try {
+            for (std::size_t i = 1; i < count; ++i)
+                starting.emplace_back([&started, i, &folder, &model] { started[i] = startedApi(folder, model); });
+        } catch (const std::system_error &) {
+            // No more threads to be had: the team is as large as the threads that did start.
+        }
+        started[0] = startedApi(folder, model);
+    }
+    std::erase_if(started, [](const TessBaseApiPtr &api) { return !api; });
+    return started;
 }
 
 // A line read by one instance: its page text ("\n" ended) and its words.
@@ -161,6 +215,31 @@ std::vector<ReadLine> readLines(tesseract::TessBaseAPI &api, Keep keep)
     return lines;
 }
 
+// Full-width marks in the Chinese text and in its words alike: the line's words are set side by side
+// as the engine sets them, changed together (so that a bracket opened in one word closes in another),
+// and cut back at the same places, as each change keeps the length.
+void useChinesePunctuation(OcrLayout &layout)
+{
+    layout.text = OcrText::withChinesePunctuation(layout.text);
+    for (qsizetype first = 0; first < layout.words.size();) {
+        qsizetype end = first;
+        QString line;
+        while (end < layout.words.size() && layout.words[end].lineId == layout.words[first].lineId) {
+            if (end > first)
+                line += u' ';
+            line += layout.words[end].text;
+            ++end;
+        }
+        line = OcrText::withChinesePunctuation(line);
+        qsizetype at = 0;
+        for (qsizetype k = first; k < end; ++k) {
+            layout.words[k].text = line.mid(at, layout.words[k].text.size());
+            at += layout.words[k].text.size() + 1;
+        }
+        first = end;
+    }
+}
+
 // The recognition server's place in the registry of installed servers. Linked in with the engine, so
 // that whoever can open the recognition dialog also finds the server registered.
 [[maybe_unused]] const bool registered = [] {
@@ -184,30 +263,18 @@ const char *OcrEngine::progId()
 
 bool OcrEngine::start()
 {
-    // The instances load their data side by side, so the team starts in about the time of one.
-    const char *language = tesseractLanguage(m_language);
-    std::vector<TessBaseApiPtr> started(workersToStart());
-    {
-        std::vector<std::jthread> starting;
-        try {
-            for (std::size_t i = 1; i < started.size(); ++i)
-                starting.emplace_back([&started, i, language] { started[i] = startedApi(language); });
-        } catch (const std::system_error &) {
-            // No more threads to be had: the team is as large as the threads that did start.
-        }
-        started[0] = startedApi(language);
-    }
-    for (TessBaseApiPtr &api : started) {
-        // An instance that did not start (memory) leaves a smaller team; without data none starts.
-        if (!api)
-            continue;
-        // Keep the engine's diagnostics (tiny or empty pages) out of the program's output.
-        api->SetVariable("debug_file", "/dev/null");
+    for (TessBaseApiPtr &api : startedApis(workersToStart(), m_dataFolder, m_model)) {
         auto worker = std::make_unique<TessApi>();
         worker->api = std::move(api);
         m_workers.push_back(std::move(worker));
     }
     return !m_workers.empty();
+}
+
+int OcrEngine::workerCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_workers.size());
 }
 
 std::shared_ptr<OcrEngine> OcrEngine::forLanguage(OcrLanguage language)
@@ -220,9 +287,18 @@ std::shared_ptr<OcrEngine> OcrEngine::forLanguage(OcrLanguage language)
     if (it != c.engines.end())
         return it->second;
     std::shared_ptr<OcrEngine> engine(new OcrEngine(language));
+    const QString folder = dataFolder();
+    const QString model = modelFor(language);
+    engine->m_dataFolder = folder.toStdString();
+    engine->m_model = model.toStdString();
     ++c.starts[language];
-    if (!engine->start())
+    const QString stamp = fileStamp(modelFile(folder, model));
+    if (!engine->start()) {
+        if (!stamp.isEmpty())
+            c.failedStarts[stamp] = true;
         return nullptr;
+    }
+    c.failedStarts.erase(stamp);
     c.engines.emplace(language, engine);
     // Engines end with the application, while Tesseract's own caches still exist.
     if (!c.endsWithApplication && QCoreApplication::instance()) {
@@ -234,14 +310,20 @@ std::shared_ptr<OcrEngine> OcrEngine::forLanguage(OcrLanguage language)
 
 void OcrEngine::endAll()
 {
-    std::map<OcrLanguage, std::shared_ptr<OcrEngine>> ending;
     {
-        EngineCache &c = cache();
-        std::lock_guard lock(c.mutex);
-        ending.swap(c.engines);
-        c.endsWithApplication = false;
+        std::map<OcrLanguage, std::shared_ptr<OcrEngine>> ending;
+        {
+            EngineCache &c = cache();
+            std::lock_guard lock(c.mutex);
+            ending.swap(c.engines);
+            c.endsWithApplication = false;
+        }
+        if (ending.empty())
+            return;
+        // Destroyed here, outside the lock; a recognition still running keeps its engine until it returns.
     }
-    // Destroyed here, outside the lock; a recognition still running keeps its engine until it returns.
+    // An instance's memory is mostly many small blocks, which stay with the process unless trimmed.
+    malloc_trim(0);
 }
 
 void OcrEngine::abandonAtExit(std::shared_ptr<OcrEngine> engine)
@@ -254,7 +336,37 @@ void OcrEngine::abandonAtExit(std::shared_ptr<OcrEngine> engine)
 
 bool OcrEngine::isInstalled()
 {
-    return forLanguage(OcrLanguage::SimplifiedChinese) && forLanguage(OcrLanguage::English);
+    EngineCache &c = cache();
+    std::lock_guard lock(c.mutex);
+    if (c.engineFailureForTesting)
+        return false;
+    const QString folder = dataFolder();
+    for (const OcrLanguage language : {OcrLanguage::SimplifiedChinese, OcrLanguage::English}) {
+        if (c.missingForTesting[language])
+            return false;
+        // A started engine answers for itself; otherwise the data must be there and not known to fail.
+        if (c.engines.count(language))
+            continue;
+        const QString stamp = fileStamp(modelFile(folder, modelFor(language)));
+        if (stamp.isEmpty() || c.failedStarts.count(stamp))
+            return false;
+    }
+    return true;
+}
+
+int OcrEngine::instanceCount()
+{
+    std::vector<std::shared_ptr<OcrEngine>> engines;
+    {
+        EngineCache &c = cache();
+        std::lock_guard lock(c.mutex);
+        for (const auto &[language, engine] : c.engines)
+            engines.push_back(engine);
+    }
+    int count = 0;
+    for (const std::shared_ptr<OcrEngine> &engine : engines)
+        count += engine->workerCount();
+    return count;
 }
 
 bool OcrEngine::recognize(Pix *page, int resolution, OcrLayout &layout)
@@ -263,12 +375,18 @@ bool OcrEngine::recognize(Pix *page, int resolution, OcrLayout &layout)
     if (!page)
         return false;
     std::lock_guard lock(m_mutex);
+    // Level lines at the height the engine reads best: the layout then finds the lines a leaning page
+    // has (instead of columns of line pieces), and the team can share them.
+    const OcrPage::Prepared prepared = OcrPage::prepare(page, resolution, OcrPicture::MaxEnlargedPixels);
+    if (!prepared.pix)
+        return false;
+    Pix *pix = prepared.pix.get();
     keepRecognitionOnOneThread();
     tesseract::TessBaseAPI &api = *m_workers.front()->api;
-    // The learner reads pictures as they were captured: the page is neither turned nor straightened.
+    // The learner's picture is never turned: only the engine's copy is straightened.
     api.SetPageSegMode(tesseract::PSM_AUTO);
-    api.SetImage(page);
-    api.SetSourceResolution(resolution);
+    api.SetImage(pix);
+    api.SetSourceResolution(prepared.resolution);
 
     // Finding the lines is a small part of the work; reading them is the rest, and that is shared.
     std::vector<LayoutLine> lines;
@@ -281,11 +399,12 @@ bool OcrEngine::recognize(Pix *page, int resolution, OcrLayout &layout)
             lines.push_back(line);
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
-    const bool recognised = m_workers.size() > 1 && lines.size() > 1 && linesStandApart(lines)
-                                ? recognizeShared(page, resolution, lines, layout)
-                                : recognizeWhole(layout);
+    const bool shared = m_workers.size() > 1 && lines.size() > 1 && linesStandApart(lines);
+    const bool recognised = shared ? recognizeShared(pix, prepared.resolution, lines, layout) : recognizeWhole(layout);
     // Drop the page and its results now rather than holding them until the next recognition.
     api.Clear();
+    if (recognised && m_language == OcrLanguage::SimplifiedChinese)
+        useChinesePunctuation(layout);
     return recognised;
 }
 

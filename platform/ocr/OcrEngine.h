@@ -14,11 +14,11 @@ class TessBaseAPI;
 }
 
 // The started Tesseract engine of one language. Starting costs a tenth of a second and tens of
-// megabytes, so each language is started once, on first use, and kept for the life of the program;
-// every recognition in that language reuses it. Recognition time grows with the number of characters,
-// so the engine is a small team of Tesseract instances, started together, that read the lines of one
-// page side by side. An engine serves one recognition at a time (Tesseract is not re-entrant per
-// instance); callers on other threads wait for it.
+// megabytes per instance, so each language is started on first use and kept while the learner reads
+// (every recognition in that language reuses it) until `endAll` lets it go. Recognition time grows
+// with the number of characters, so the engine is a small team of Tesseract instances, started
+// together, that read the lines of one page side by side. An engine serves one recognition at a time
+// (Tesseract is not re-entrant per instance); callers on other threads wait for it.
 class OcrEngine
 {
 public:
@@ -31,8 +31,9 @@ public:
     // Safe from any thread.
     static std::shared_ptr<OcrEngine> forLanguage(OcrLanguage language);
 
-    // True when the engine starts with both Simplified Chinese and English: this is what the program
-    // calls "the recognition server is installed". Registered under the name "MODI.Document".
+    // True when the data of both Simplified Chinese and English is there and has not failed to start:
+    // this is what the program calls "the recognition server is installed". Looks at files only, so it
+    // costs next to nothing and starts no engine. Registered under the name "MODI.Document".
     static bool isInstalled();
     static const char *progId();
 
@@ -42,11 +43,13 @@ public:
 
     OcrLanguage language() const { return m_language; }
     // How many Tesseract instances read one page side by side.
-    int workerCount() const { return int(m_workers.size()); }
+    int workerCount() const;
 
-    // Ends every started engine; the next use starts it again. Runs by itself when the application
-    // object is destroyed.
+    // Ends every started engine and hands its memory back to the system; the next use starts it
+    // again. Runs by itself when the application object is destroyed.
     static void endAll();
+    // How many Tesseract instances all engines hold together.
+    static int instanceCount();
     // For the end of the process only: lets the engine go without ending it.
     static void abandonAtExit(std::shared_ptr<OcrEngine> engine);
 
@@ -70,7 +73,9 @@ private:
     bool recognizeShared(Pix *page, int resolution, const std::vector<LayoutLine> &lines, OcrLayout &layout);
 
     OcrLanguage m_language;
+    std::string m_dataFolder;
+    std::string m_model;
     // The first also finds the page's lines; all of them read lines.
     std::vector<std::unique_ptr<TessApi>> m_workers;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
 };

@@ -347,3 +347,34 @@ TEST_F(OCRDialog, RecognitionLeavesNoFileBehind)
     EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(QDir(start).entryList(QDir::Files), before);
 }
+
+TEST_F(OCRDialog, ClosingTheDialogEndsTheEngines)
+{
+    // The engines of both languages read while the dialog is open and end when it closes; the next
+    // dialog's first reading starts its language again.
+    int team = 0;
+    {
+        TfrmOCR dialog;
+        dialog.LoadPicture(OcrFixture::load(QStringLiteral("chinese")));
+        dialog.actOCRExecute();
+        dialog.barItemLanguage->button(1)->setChecked(true);
+        dialog.actOCRExecute();
+        team = OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese)->workerCount();
+        EXPECT_GE(team, 1);
+        EXPECT_EQ(OcrEngine::instanceCount(), 2 * team);
+    }
+    EXPECT_EQ(OcrEngine::instanceCount(), 0);
+
+    const int chineseStarts = OcrEngine::startCount(OcrLanguage::SimplifiedChinese);
+    const int englishStarts = OcrEngine::startCount(OcrLanguage::English);
+    {
+        TfrmOCR dialog;
+        dialog.LoadPicture(OcrFixture::load(QStringLiteral("chinese")));
+        dialog.actOCRExecute();
+        EXPECT_EQ(memoLines(dialog).size(), OcrFixture::chineseLines().size());
+        EXPECT_EQ(OcrEngine::instanceCount(), team);
+        EXPECT_EQ(OcrEngine::startCount(OcrLanguage::SimplifiedChinese), chineseStarts + 1);
+        EXPECT_EQ(OcrEngine::startCount(OcrLanguage::English), englishStarts);
+    }
+    EXPECT_EQ(OcrEngine::instanceCount(), 0);
+}

@@ -9,6 +9,10 @@
 #include "platform/ocr/OcrPicture.h"
 #include "store/uWinPublic.h"
 
+#include "TestFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -32,6 +36,31 @@ QString joined(const QStringList &lines)
 {
     return lines.join(QLatin1Char('\n'));
 }
+
+// Points the engines at another data folder for the life of the object, with the engines ended.
+class DataFolder
+{
+public:
+    explicit DataFolder(const QString &path)
+        : m_hadPrevious(qEnvironmentVariableIsSet("TESSDATA_PREFIX"))
+        , m_previous(qgetenv("TESSDATA_PREFIX"))
+    {
+        OcrEngine::endAll();
+        qputenv("TESSDATA_PREFIX", path.toUtf8());
+    }
+    ~DataFolder()
+    {
+        OcrEngine::endAll();
+        if (m_hadPrevious)
+            qputenv("TESSDATA_PREFIX", m_previous);
+        else
+            qunsetenv("TESSDATA_PREFIX");
+    }
+
+private:
+    bool m_hadPrevious;
+    QByteArray m_previous;
+};
 
 } // namespace
 
@@ -290,4 +319,62 @@ TEST(OCRRecognition, ASlightlySkewedPageIsReadLineByLine)
         EXPECT_GE(OcrFixture::characterAccuracy(lines.join(QString()), read.text), 0.95)
             << angle << "\n" << read.text.toStdString();
     }
+}
+
+TEST(OCRRecognition, TheInstallationCheckLooksAtTheDataAndStartsNoEngine)
+{
+    // The item editor asks before every dialog, on the window's thread: the answer comes from the data
+    // files and what is known of them, never from starting an engine.
+    const QString installed = QStringLiteral("/usr/share/tesseract-ocr/5/tessdata");
+    ASSERT_TRUE(QFileInfo::exists(installed + QStringLiteral("/chi_sim.traineddata")));
+    QTemporaryDir folder;
+    const auto link = [&](const char *model) {
+        const QString name = QString::fromLatin1(model) + QStringLiteral(".traineddata");
+        ASSERT_TRUE(QFile::link(installed + QLatin1Char('/') + name, folder.filePath(name)));
+    };
+    DataFolder data(folder.path());
+    const int chineseStarts = OcrEngine::startCount(OcrLanguage::SimplifiedChinese);
+    const int englishStarts = OcrEngine::startCount(OcrLanguage::English);
+
+    EXPECT_FALSE(OcrEngine::isInstalled()) << "no data at all";
+    link("eng");
+    EXPECT_FALSE(OcrEngine::isInstalled()) << "English only";
+
+    // Data that is there but cannot start: "installed" until the first start says otherwise, then not
+    // installed without trying again, until the file is replaced.
+    WriteFileBytes(folder.filePath(QStringLiteral("chi_sim.traineddata")), QByteArray(4096, 'x'));
+    EXPECT_TRUE(OcrEngine::isInstalled());
+    EXPECT_EQ(OcrEngine::startCount(OcrLanguage::SimplifiedChinese), chineseStarts);
+    EXPECT_EQ(OcrEngine::startCount(OcrLanguage::English), englishStarts);
+    const QImage page = OcrPicture::enlarge(OcrFixture::render({QStringLiteral("学习123")}));
+    EXPECT_EQ(TfrmOCR::OCR_Chinese(page, true).status, Status::EngineMissing);
+    EXPECT_EQ(OcrEngine::startCount(OcrLanguage::SimplifiedChinese), chineseStarts + 1);
+    EXPECT_FALSE(OcrEngine::isInstalled());
+    EXPECT_FALSE(IsProgIDInstalled(QStringLiteral("MODI.Document")));
+    EXPECT_EQ(OcrEngine::startCount(OcrLanguage::SimplifiedChinese), chineseStarts + 1);
+
+    QFile::remove(folder.filePath(QStringLiteral("chi_sim.traineddata")));
+    link("chi_sim");
+    EXPECT_TRUE(OcrEngine::isInstalled());
+    EXPECT_EQ(TfrmOCR::OCR_Chinese(page, true).status, Status::Text);
+    EXPECT_EQ(OcrEngine::startCount(OcrLanguage::English), englishStarts);
+}
+
+TEST(OCRRecognition, ChineseSentencesComeBackWithFullWidthPunctuation)
+{
+    const QStringList lines = {QStringLiteral("注意：单词abandon（放弃）是一个动词。"),
+                               QStringLiteral("设函数f(x)=2x+3，求f(5)的值。")};
+    const QImage page = OcrPicture::enlarge(OcrFixture::render(lines));
+    for (const bool keepFormat : {true, false}) {
+        const TfrmOCR::Outcome read = TfrmOCR::OCR_Chinese(page, keepFormat);
+        ASSERT_EQ(read.status, Status::Text);
+        const QString text = OcrFixture::withoutSpaces(read.text);
+        EXPECT_TRUE(text.contains(QStringLiteral("注意：单词abandon（放弃）"))) << keepFormat << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("f(x)=2x+3，"))) << keepFormat << text.toStdString();
+    }
+    // English is read as it is.
+    const TfrmOCR::Outcome english = TfrmOCR::OCR_English(
+        OcrPicture::enlarge(OcrFixture::render({QStringLiteral("Note: cells (units), see page 3.")})), false);
+    ASSERT_EQ(english.status, Status::Text);
+    EXPECT_TRUE(english.text.contains(QStringLiteral("Note: cells (units), see page 3."))) << english.text.toStdString();
 }
