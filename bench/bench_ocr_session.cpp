@@ -14,8 +14,6 @@
 #include <QFile>
 #include <QTimer>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -67,15 +65,15 @@ Reading readInDialog(const QImage &capture)
     reading.totalMs = double(end) / 1e6;
     reading.longestGapMs = double(longest) / 1e6;
     reading.openMb = residentMb();
-    dialog.reset(); // closing lets the helpers go
+    dialog.reset(); // closing ends the engines
     return reading;
 }
 
 void BM_FirstRecognition(benchmark::State &state)
 {
     const OcrSamples::Sample sample = OcrSamples::render(OcrSamples::regions().at(0));
-    double checkMs = 0, startMb = 0, closedMb = 0, noneMb = 0, startAllMs = 0, allMb = 0;
-    Reading first, again, afterNone;
+    double checkMs = 0, startMb = 0, closedMb = 0, startAllMs = 0, allMb = 0;
+    Reading first, next;
     for (auto _ : state) {
         startMb = residentMb();
         QElapsedTimer clock;
@@ -88,18 +86,10 @@ void BM_FirstRecognition(benchmark::State &state)
 
         first = readInDialog(sample.image);
         closedMb = residentMb();
-        // The next dialog, with the lead engine kept.
-        again = readInDialog(sample.image);
+        next = readInDialog(sample.image);
 
-        // The other choice: no engine kept at all.
-        OcrEngine::endAll();
-        malloc_trim(0);
-        noneMb = residentMb();
-        afterNone = readInDialog(sample.image);
-
-        // What the check used to cost on the window's thread: every engine of both languages started.
-        OcrEngine::endAll();
-        malloc_trim(0);
+        // The anchor, what the check used to cost on the window's thread: every engine of both
+        // languages started, and the memory they hold.
         clock.restart();
         OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese);
         OcrEngine::forLanguage(OcrLanguage::English);
@@ -113,10 +103,8 @@ void BM_FirstRecognition(benchmark::State &state)
     state.counters["first_freeze_ms"] = first.longestGapMs;
     state.counters["rss_open_MB"] = first.openMb;
     state.counters["rss_closed_MB"] = closedMb;
-    state.counters["next_ms"] = again.totalMs;
-    state.counters["next_freeze_ms"] = again.longestGapMs;
-    state.counters["rss_none_kept_MB"] = noneMb;
-    state.counters["next_none_kept_ms"] = afterNone.totalMs;
+    state.counters["next_ms"] = next.totalMs;
+    state.counters["next_freeze_ms"] = next.longestGapMs;
     state.counters["old_check_ms"] = startAllMs;
     state.counters["rss_all_started_MB"] = allMb;
 }

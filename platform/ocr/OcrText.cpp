@@ -1,5 +1,8 @@
 #include "platform/ocr/OcrText.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace OcrText {
 
 namespace {
@@ -43,6 +46,18 @@ qsizetype closingBracket(const QString &text, qsizetype open, bool *holdsHan)
     return -1;
 }
 
+// Commas and semicolons stand between two clauses, so Chinese on either side makes them Chinese;
+// colons, question and exclamation marks belong to the words before them.
+struct Mark
+{
+    char16_t ascii;
+    char16_t fullWidth;
+    bool onlyAfterChinese;
+};
+constexpr Mark Marks[] = {
+    {u',', 0xFF0C, false}, {u';', 0xFF1B, false}, {u':', 0xFF1A, true}, {u'?', 0xFF1F, true}, {u'!', 0xFF01, true},
+};
+
 } // namespace
 
 QString withChinesePunctuation(QString text)
@@ -59,37 +74,16 @@ QString withChinesePunctuation(QString text)
             }
             continue;
         }
-        if (!QStringLiteral(",:;?!.").contains(c))
-            continue;
-        const QChar before = neighbour(text, i, -1);
-        const QChar after = neighbour(text, i, +1);
-        switch (c.unicode()) {
-        case u',':
-            if (isChinese(before) || isChinese(after))
-                text[i] = QChar(0xFF0C);
-            break;
-        case u';':
-            if (isChinese(before) || isChinese(after))
-                text[i] = QChar(0xFF1B);
-            break;
-        case u':':
-            if (isChinese(before))
-                text[i] = QChar(0xFF1A);
-            break;
-        case u'?':
-            if (isChinese(before))
-                text[i] = QChar(0xFF1F);
-            break;
-        case u'!':
-            if (isChinese(before))
-                text[i] = QChar(0xFF01);
-            break;
-        case u'.':
+        if (c == u'.') {
             // "1. " and "3.14" keep their point; a point right after a Chinese word ends the sentence.
-            if (isHan(before) && !after.isDigit())
+            if (isHan(neighbour(text, i, -1)) && !neighbour(text, i, +1).isDigit())
                 text[i] = QChar(0x3002);
-            break;
+            continue;
         }
+        const auto mark = std::find_if(std::begin(Marks), std::end(Marks), [c](const Mark &m) { return c == m.ascii; });
+        if (mark != std::end(Marks)
+            && (isChinese(neighbour(text, i, -1)) || (!mark->onlyAfterChinese && isChinese(neighbour(text, i, +1)))))
+            text[i] = QChar(mark->fullWidth);
     }
     return text;
 }
