@@ -36,3 +36,19 @@ void PostDataSet(TUniQuery *dataSet)
     if (state == DataSetState::Edit || state == DataSetState::Insert)
         dataSet->Post();
 }
+
+void WriteRow(TUniQuery *query, RowWrite how, std::initializer_list<std::pair<QString, QVariant>> values)
+{
+    if (how == RowWrite::Append)
+        query->Append();
+    else
+        query->Edit();
+    try {
+        for (const auto &[field, value] : values)
+            query->FieldByName(field).setValue(value);
+        query->Post();
+    } catch (...) {
+        query->Cancel();
+        throw;
+    }
+}

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
 
 class TUniQuery;
 
@@ -27,3 +31,8 @@ void DeleteCurRecord(TUniQuery *query);
 
 // Posts a pending edit or insert; does nothing while the dataset only browses or is closed.
 void PostDataSet(TUniQuery *dataSet);
+
+// Writes `values`, by field name, into a new row (append) or the current one, and posts it. A post that
+// fails is cancelled, so no half-written row stays behind, and its error reaches the caller.
+enum class RowWrite { Append, Edit };
+void WriteRow(TUniQuery *query, RowWrite how, std::initializer_list<std::pair<QString, QVariant>> values);

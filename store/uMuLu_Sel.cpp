@@ -1,13 +1,11 @@
 #include "store/uMuLu_Sel.h"
 
-#include "platform/ChineseFonts.h"
+#include "components/widgets/DialogLook.h"
 #include "store/uIniOptions.h"
 #include "store/ufraNav.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -16,39 +14,15 @@ TfrmMuLu_Sel *frmMuLu_Sel = nullptr;
 TfrmMuLu_Sel::TfrmMuLu_Sel(QWidget *parent)
     : QDialog(parent)
     , fraNav_Sel(new TfraNav(this))
-    , pnl1(new QWidget(this))
-    , btnOK(new QPushButton(QStringLiteral("确定"), pnl1))
-    , btnCancel(new QPushButton(QStringLiteral("取消"), pnl1))
 {
     setObjectName(QStringLiteral("frmMuLu_Sel"));
     fraNav_Sel->setObjectName(QStringLiteral("fraNav_Sel"));
-    pnl1->setObjectName(QStringLiteral("pnl1"));
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    SetDialogLook(this, QStringLiteral("选取存储目录"), QSize(396, 352));
+    const OkCancelPanel buttons = LayOutPicker(this, fraNav_Sel);
+    pnl1 = buttons.panel;
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
-    setWindowTitle(QStringLiteral("选取存储目录"));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    QFont font(ChineseFonts::SongTi);
-    font.setPixelSize(13);
-    setFont(font);
-    setFixedSize(396, 352);
-
-    pnl1->setFixedHeight(41);
-    btnOK->setFixedSize(75, 25);
-    btnCancel->setFixedSize(75, 25);
-    auto *buttons = new QHBoxLayout(pnl1);
-    buttons->setContentsMargins(8, 8, 8, 8);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(fraNav_Sel, 1);
-    layout->addWidget(pnl1);
-
-    btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmMuLu_Sel::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmMuLu_Sel::btnCancelClick);
 
@@ -57,10 +31,7 @@ TfrmMuLu_Sel::TfrmMuLu_Sel(QWidget *parent)
 
 void TfrmMuLu_Sel::FormCreate()
 {
-    if (QWidget *host = parentWidget()) {
-        const QRect area = host->window()->geometry();
-        move(area.center() - rect().center());
-    }
+    CentreOnParentWindow(this);
     fraNav_Sel->Init(false);
     // Loads the last chosen category's catalogue; its first node is the current one.
     fraNav_Sel->setCurFenLeiID(IniOptions->ConstCurFenLeiID());

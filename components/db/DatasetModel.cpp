@@ -4,8 +4,20 @@
 #include "components/db/TUniQuery.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QItemSelectionModel>
 #include <QTimer>
+
+bool DatasetModel::isShownBy(const QAbstractItemView *view) const
+{
+    for (const QAbstractItemModel *model = view->model(); model;) {
+        if (model == this)
+            return true;
+        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model);
+        model = proxy ? proxy->sourceModel() : nullptr;
+    }
+    return false;
+}
 
 DatasetModel::DatasetModel(TUniQuery *query, QObject *parent)
     : QAbstractTableModel(parent)
@@ -101,7 +113,7 @@ void DatasetModel::bindView(QAbstractItemView *view)
 {
     if (!view)
         return;
-    if (view->model() != this)
+    if (!isShownBy(view))
         view->setModel(this);
     m_views.removeIf([](const QPointer<QAbstractItemView> &v) { return v.isNull(); });
     if (!m_views.contains(view))
@@ -122,7 +134,7 @@ void DatasetModel::onCurrentRowChanged(int)
 
 void DatasetModel::syncView(QAbstractItemView *view)
 {
-    if (!view || !m_query || view->model() != this || !view->selectionModel())
+    if (!view || !m_query || !isShownBy(view) || !view->selectionModel())
         return;
     const int row = m_query->RecNo() - 1;
     const QModelIndex current = view->selectionModel()->currentIndex();
@@ -141,7 +153,7 @@ void DatasetModel::syncView(QAbstractItemView *view)
                              ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
                              : QItemSelectionModel::NoUpdate;
     m_syncing = true;
-    view->selectionModel()->setCurrentIndex(index(row, column), command);
+    view->selectionModel()->setCurrentIndex(view->model()->index(row, column), command);
     m_syncing = false;
 }
 

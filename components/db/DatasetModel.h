@@ -29,7 +29,8 @@ public:
     // Column of a field, found without regard to case; -1 when there is none.
     int fieldColumn(const QString &fieldName) const;
 
-    // Gives the view this model and ties its current row to the query's.
+    // Ties the view's current row to the query's. The view shows this model, or a proxy of it that keeps
+    // its rows in their places (set it on the view first); a view showing neither is given this model.
     void bindView(QAbstractItemView *view);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -41,6 +42,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
+    bool isShownBy(const QAbstractItemView *view) const;
     void connectQuery();
     void onAboutToReset();
     void onReset();

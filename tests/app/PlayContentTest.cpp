@@ -3,6 +3,7 @@
 
 #include "DocumentLines.h"
 #include "ItemDatabaseFixture.h"
+#include "QtPrinters.h"
 
 #include "app/uPlayContent.h"
 #include "components/db/SqlFormat.h"
@@ -32,13 +33,6 @@
 #include <QUrl>
 
 #include <memory>
-#include <ostream>
-
-// Stage lines read as text in failure messages.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

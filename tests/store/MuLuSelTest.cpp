@@ -4,6 +4,9 @@
 #include "NavFixture.h"
 #include "NavSupport.h"
 
+#include "DialogChecks.h"
+#include "ModalDialogs.h"
+
 #include "components/db/TUniQuery.h"
 #include "components/widgets/TcxDBTreeList.h"
 #include "components/widgets/TcxLookupComboBox.h"
@@ -11,7 +14,6 @@
 #include "store/ufraNav.h"
 
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -37,16 +39,7 @@ protected:
     // SelectMuLuID with `act` run on the open picker.
     QString select(const std::function<void(TfrmMuLu_Sel *)> &act)
     {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            ran = frmMuLu_Sel != nullptr;
-            if (frmMuLu_Sel)
-                act(frmMuLu_Sel);
-        });
-        const QString result = SelectMuLuID();
-        EXPECT_TRUE(ran);
-        EXPECT_EQ(frmMuLu_Sel, nullptr);
-        return result;
+        return WhileShown(frmMuLu_Sel, act, [] { return SelectMuLuID(); });
     }
 };
 
@@ -55,16 +48,7 @@ protected:
 TEST_F(MuLuSelTest, LooksAsDesigned)
 {
     TfrmMuLu_Sel dialog;
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("选取存储目录"));
-    EXPECT_EQ(dialog.size(), QSize(396, 352));
-    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
-    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::Tool));
-    EXPECT_EQ(dialog.font().pixelSize(), 13);
-    EXPECT_EQ(dialog.pnl1->height(), 41);
-    EXPECT_EQ(dialog.btnOK->text(), QStringLiteral("确定"));
-    EXPECT_EQ(dialog.btnCancel->text(), QStringLiteral("取消"));
-    EXPECT_EQ(dialog.btnOK->size(), QSize(75, 25));
-    EXPECT_EQ(dialog.btnCancel->size(), QSize(75, 25));
+    ExpectPickerLook(dialog, QStringLiteral("选取存储目录"), QSize(396, 352), dialog.pnl1, dialog.btnOK, dialog.btnCancel);
     EXPECT_FALSE(dialog.fraNav_Sel->treeLstMuLu->MultiSelect());
     EXPECT_EQ(dialog.fraNav_Sel->CurFenLeiID(), QStringLiteral("k1"));
     EXPECT_EQ(dialog.fraNav_Sel->lookupFenLei->currentText(), QStringLiteral("语文"));

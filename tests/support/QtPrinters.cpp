@@ -1,0 +1,6 @@
+#include "QtPrinters.h"
+
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
