@@ -1,9 +1,11 @@
 #include "app/uCustomHotKey.h"
 
+#include "app/CaptureHotKeys.h"
+
 #include "components/widgets/DialogLook.h"
 #include "components/widgets/HotKeyEdit.h"
 #include "platform/ShortcutText.h"
-#include "store/uIniOptions.h"
+#include "store/uWinPublic.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -14,31 +16,25 @@
 
 namespace {
 
-// The editors' rows, top to bottom, with the setting each one edits and its default.
+// The editors' rows, top to bottom, with the hot key each one sets.
 struct EditorRow {
     HotKeyEdit *TfrmCustomHotKey::*editor;
     const char *objectName;
     QString label;
-    QString (TIniOptions::*setting)() const;
-    void (TIniOptions::*setSetting)(const QString &);
-    QKeyCombination defaultKey;
+    CaptureHotKeys::Id hotKey;
 };
 
 const EditorRow &row(int i)
 {
     static const EditorRow rows[] = {
-        {&TfrmCustomHotKey::hotKeyTiMu, "hotKeyTiMu", QStringLiteral("截取新内容"), &TIniOptions::ConstCapture_TiMu,
-         &TIniOptions::setConstCapture_TiMu, QKeyCombination(Qt::Key_F2)},
-        {&TfrmCustomHotKey::hotKeyDaAn, "hotKeyDaAn", QStringLiteral("截取附加内容"), &TIniOptions::ConstCapture_Annex,
-         &TIniOptions::setConstCapture_Annex, QKeyCombination(Qt::Key_F3)},
+        {&TfrmCustomHotKey::hotKeyTiMu, "hotKeyTiMu", QStringLiteral("截取新内容"), CaptureHotKeys::C_TiMu_ID},
+        {&TfrmCustomHotKey::hotKeyDaAn, "hotKeyDaAn", QStringLiteral("截取附加内容"), CaptureHotKeys::C_Annex_ID},
         {&TfrmCustomHotKey::hotKeyRestore, "hotKeyRestore", QStringLiteral("查看截取结果"),
-         &TIniOptions::ConstCapture_Restore, &TIniOptions::setConstCapture_Restore, QKeyCombination(Qt::Key_F4)},
+         CaptureHotKeys::Restore_Window},
         {&TfrmCustomHotKey::hotKeyCTiMu, "hotKeyCTiMu", QStringLiteral("截取附加到当前图片"),
-         &TIniOptions::ConstCapture_CTiMu, &TIniOptions::setConstCapture_CTiMu,
-         QKeyCombination(Qt::ControlModifier, Qt::Key_F2)},
+         CaptureHotKeys::Ctrl_TiMu_ID},
         {&TfrmCustomHotKey::hotKeyCDaAn, "hotKeyCDaAn", QStringLiteral("截取取代当前图片"),
-         &TIniOptions::ConstCapture_Replace_CurImg, &TIniOptions::setConstCapture_Replace_CurImg,
-         QKeyCombination(Qt::Key_F5)},
+         CaptureHotKeys::Replace_CurImg},
     };
     return rows[i];
 }
@@ -108,14 +104,14 @@ void TfrmCustomHotKey::FormCreate()
     CentreOnParentWindow(this);
     for (int i = 0; i < RowCount; ++i) {
         const EditorRow &r = row(i);
-        (this->*r.editor)->setShortCut(TextToShortCut((IniOptions->*r.setting)()));
+        (this->*r.editor)->setShortCut(TextToShortCut(CaptureHotKeys::setting(r.hotKey)));
     }
 }
 
 void TfrmCustomHotKey::RestoreDefault()
 {
     for (int i = 0; i < RowCount; ++i)
-        (this->*row(i).editor)->setShortCut(row(i).defaultKey);
+        (this->*row(i).editor)->setShortCut(CaptureHotKeys::defaultKey(row(i).hotKey));
 }
 
 void TfrmCustomHotKey::btnRestoreDefaultClick()
@@ -127,7 +123,43 @@ void TfrmCustomHotKey::btnOKClick()
 {
     for (int i = 0; i < RowCount; ++i) {
         const EditorRow &r = row(i);
-        (IniOptions->*r.setSetting)(ShortCutToText((this->*r.editor)->shortCut()));
+        CaptureHotKeys::setSetting(r.hotKey, ShortCutToText((this->*r.editor)->shortCut()));
     }
     accept();
+}
+
+bool ShowCustomHotKey(QWidget *owner, CaptureHotKeys *hotKeys)
+{
+    // The program's own keys are given back while the dialog is open: taken, they could not be typed.
+    if (hotKeys)
+        hotKeys->suspend();
+    int result = QDialog::Rejected;
+    try {
+        TfrmCustomHotKey dialog(owner);
+        result = dialog.exec();
+    } catch (...) {
+        if (hotKeys)
+            hotKeys->resume();
+        throw;
+    }
+    if (!hotKeys)
+        return result == QDialog::Accepted;
+    if (result != QDialog::Accepted) {
+        hotKeys->resume();
+        return false;
+    }
+    hotKeys->UnregisterMyHotKeys();
+    hotKeys->resume();
+    const QList<CaptureHotKeys::Id> failed = hotKeys->RegisterMyHotKeys();
+    // Without an X11 session no key can be registered; that is no news about the keys chosen.
+    if (failed.isEmpty() || !hotKeys->isAvailable())
+        return true;
+    QString text = QStringLiteral("以下快捷键未能注册，可能已被占用：");
+    for (int i = 0; i < RowCount; ++i) {
+        const EditorRow &r = row(i);
+        if (failed.contains(r.hotKey))
+            text += QStringLiteral("\r%1：%2").arg(r.label, ShortCutDisplayText(TextToShortCut(CaptureHotKeys::setting(r.hotKey))));
+    }
+    ShowWarning(text);
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class CaptureHotKeys;
 class HotKeyEdit;
 class QPushButton;
 
@@ -31,3 +32,8 @@ public:
 private:
     void FormCreate();
 };
+
+// Runs the dialog owned by `owner`. While it is open the hot keys are given back, so that they can be typed
+// into it; on OK they are registered from the new settings, and those that cannot be are named in one
+// warning; on Cancel the old ones are taken again. True on OK. Without hot keys (null) only the dialog runs.
+bool ShowCustomHotKey(QWidget *owner, CaptureHotKeys *hotKeys);

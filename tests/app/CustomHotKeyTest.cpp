@@ -1,8 +1,11 @@
 // The hot-key dialog and its editors: what is read from the settings, what the keys typed give, and what
 // is written back.
 
+#include "ModalDialogs.h"
 #include "QtPrinters.h"
+#include "ScriptedPrompts.h"
 
+#include "app/CaptureHotKeys.h"
 #include "app/uCustomHotKey.h"
 #include "components/widgets/HotKeyEdit.h"
 #include "store/uIniOptions.h"
@@ -216,4 +219,32 @@ TEST_F(CustomHotKeyTest, EscAndEnterReachTheDialogAndTabMovesOn)
     QTest::keyClick(dialog.hotKeyTiMu, Qt::Key_Tab);
     EXPECT_TRUE(dialog.hotKeyDaAn->hasFocus());
     EXPECT_EQ(dialog.hotKeyTiMu->text(), QStringLiteral("F2"));
+}
+
+TEST_F(CustomHotKeyTest, TheHotKeysRestWhileTheDialogIsOpenAndComeBackFromTheSettingsAfterwards)
+{
+    // Offscreen there is no X server: nothing is registered, and nothing is said about it.
+    ScriptedPrompts prompts;
+    CaptureHotKeys hotKeys;
+    ASSERT_FALSE(hotKeys.isAvailable());
+    EXPECT_EQ(hotKeys.RegisterMyHotKeys().size(), 5);
+
+    for (bool ok : {false, true}) {
+        bool suspendedWhileOpen = false;
+        const bool accepted = WhileModal<TfrmCustomHotKey>(
+            [&](TfrmCustomHotKey *dialog) {
+                suspendedWhileOpen = hotKeys.isSuspended();
+                dialog->hotKeyTiMu->setShortCut(QKeyCombination(Qt::ControlModifier, Qt::Key_F6));
+                if (ok)
+                    dialog->btnOK->click();
+                else
+                    dialog->close();
+            },
+            [&] { return ShowCustomHotKey(nullptr, &hotKeys); });
+        EXPECT_EQ(accepted, ok);
+        EXPECT_TRUE(suspendedWhileOpen);
+        EXPECT_FALSE(hotKeys.isSuspended());
+        EXPECT_EQ(IniOptions->ConstCapture_TiMu(), ok ? QStringLiteral("Ctrl+F6") : QStringLiteral("F2"));
+    }
+    EXPECT_TRUE(prompts.shown.isEmpty());
 }
