@@ -18,6 +18,7 @@
 #include "components/db/SqliteStatement.h"
 #include "components/db/TUniConnection.h"
 #include "store/WordExport.h"
+#include "store/udmMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -19,10 +19,10 @@
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
 #include "components/db/Transaction.h"
-#include "platform/Prompts.h"
 #include "store/uDataSetHelpers.h"
 #include "store/udmMain.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -52,14 +52,6 @@ QString itemKey(int i)
     return QString::number(20130307000000000LL + 7LL * i) + QStringLiteral("%1").arg(uint(i) * 2654435761u % 0xFFFFFFFu, 13, 16, QLatin1Char('0')).toUpper();
 }
 
-// Benchmarks answer no questions.
-class SilentPrompts : public Prompts
-{
-public:
-    int messageBox(const QString &, const QString &, Icon, Buttons) override { return IdNo; }
-    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
-};
-
 // The program folder with the database, the data module over it and the plans:
 // - P1, P2 and P3: 10^4 items each, drawn from all over the database, no item in two of them;
 // - S: 10^5 items; `added` holds 5 * 10^4 of them and 5 * 10^4 others, in shuffled order.
@@ -76,6 +68,10 @@ public:
             std::exit(1);
         }
         fill(m_dir.filePath(QStringLiteral("Quelmar_Zorvent.db")));
+        // The skin of a first start, so that the data module has nothing to complain about.
+        QDir(m_dir.path()).mkpath(QStringLiteral("Custom"));
+        QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/Office2010Black.skinres"),
+                    m_dir.filePath(QStringLiteral("Custom/Office2010Black.skinres")));
         qputenv("ZORVENT_HOME", m_dir.path().toUtf8());
         m_module = std::make_unique<TdmMain>();
         dmMain->qryJiHua->Open();
@@ -137,7 +133,7 @@ private:
         connection.Close();
     }
 
-    SilentPrompts m_prompts;
+    QuietPrompts m_prompts;
     QTemporaryDir m_dir;
     std::unique_ptr<TdmMain> m_module;
     QTableView m_list;
