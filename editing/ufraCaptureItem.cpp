@@ -7,12 +7,20 @@
 #include "components/widgets/TRzTabSheet.h"
 #include "components/widgets/TcxSplitter.h"
 #include "editing/CaptureItemWriter.h"
+#include "editing/PictureCommand.h"
+#include "editing/tools/BlankTools.h"
+#include "editing/tools/CopyPasteTools.h"
+#include "editing/tools/DrawTools.h"
+#include "editing/tools/EraserTool.h"
+#include "editing/tools/HistoryTools.h"
+#include "editing/tools/SelectionTools.h"
 #include "editing/uOCR.h"
 #include "platform/ChineseFonts.h"
 #include "platform/PictureCodec.h"
 #include "platform/Prompts.h"
 #include "store/ReadingWriter.h"
 #include "store/uCLS_TiMu.h"
+#include "store/uIniOptions.h"
 #include "store/uMuLu_Sel.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
@@ -22,8 +30,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -57,6 +67,7 @@ QFont songTi(int pixelSize)
 
 TfraCaptureItem::TfraCaptureItem(QWidget *parent)
     : QWidget(parent)
+    , m_eraser(std::make_unique<EraserTool>())
 {
     FrameCreate();
 }
@@ -260,6 +271,7 @@ TImageEnVect *TfraCaptureItem::AddImg(const QString &iimgID)
 
     auto *view = new TImageEnVect;
     view->Picture()->setBackground(Qt::black);
+    bindView(view);
     page->setControl(view);
 
     pcCaptureItemImgs->setActivePage(page);
@@ -328,6 +340,7 @@ void TfraCaptureItem::ImgMergeAll(TImageEnVect *iimg)
     TImageEnVect *view = iimg ? iimg : CurImg();
     if (!view)
         return;
+    view->commitText();
     view->Picture()->mergeAll();
     view->Update();
 }
@@ -478,4 +491,212 @@ void TfraCaptureItem::OCR()
     QString recognised = dialog.mmoOCR->toPlainText();
     recognised.replace(lineBreak, QStringLiteral("\n"));
     mmoContent->appendPlainText(recognised);
+}
+
+void TfraCaptureItem::bindView(TImageEnVect *view)
+{
+    view->OnKeyPress = [this, view](QKeyEvent *event) { return ImgKeyPress(view, event); };
+    view->OnMouseDown = [this, view](QMouseEvent *event, const QPointF &point) { ImgMouseDown(view, event, point); };
+    view->OnMouseMove = [this, view](QMouseEvent *event, const QPointF &point) { ImgMouseMove(view, event, point); };
+    view->OnMouseUp = [this, view](QMouseEvent *event, const QPointF &point) { ImgMouseUp(view, event, point); };
+    view->OnNewObject = [this, view](int handle, const PictureState &before) { ImgNewObject(view, handle, before); };
+    view->OnUserEdit = [view](const PictureState &before) {
+        PictureCommand::record(view->Picture(), before, QStringLiteral("移动"));
+    };
+    view->OnMagicWand = [this, view](const QPointF &point) {
+        ToolContext context = contextFor(view);
+        selectSimilarArea(context, point);
+    };
+}
+
+ToolContext TfraCaptureItem::contextFor(TImageEnVect *view)
+{
+    // Read when the tool runs, so that the blanking dialog's values take effect at once.
+    const int winSize = IniOptions ? IniOptions->ConstPiaoBai_WinSize() : 20;
+    const int offset = IniOptions ? IniOptions->ConstPiaoBai_Offset() : 20;
+    return ToolContext{view, view ? view->Picture() : nullptr, winSize, offset, FState, hobj};
+}
+
+void TfraCaptureItem::runTool(PictureTool &tool, TImageEnVect *view)
+{
+    TImageEnVect *target = view ? view : CurImg();
+    if (!target || target->IsEmpty() || target->Picture()->isUndecodable())
+        return;
+    ToolContext context = contextFor(target);
+    tool.apply(context);
+}
+
+void TfraCaptureItem::Horizontal()
+{
+    for (int i = 0; i < pcCaptureItemImgs->PageCount(); ++i)
+        HorizontalSingle(GetImg(i));
+}
+
+void TfraCaptureItem::HorizontalSingle(TImageEnVect *img)
+{
+    if (img)
+        runTool(StraightenTool(), img);
+}
+
+void TfraCaptureItem::PiaoBai()
+{
+    for (int i = 0; i < pcCaptureItemImgs->PageCount(); ++i)
+        PiaoBaiSingle(GetImg(i));
+}
+
+void TfraCaptureItem::PiaoBaiSingle(TImageEnVect *img)
+{
+    if (img)
+        runTool(BlankOutTool(), img);
+}
+
+void TfraCaptureItem::PiaoBai_Sel()
+{
+    runTool(BlankSelectionTool(false));
+}
+
+void TfraCaptureItem::PiaoBai_Sel_Inverse()
+{
+    runTool(BlankSelectionTool(true));
+}
+
+void TfraCaptureItem::Crop()
+{
+    runTool(CropTool());
+}
+
+void TfraCaptureItem::Undo()
+{
+    runTool(UndoTool(false));
+}
+
+void TfraCaptureItem::Redo()
+{
+    runTool(UndoTool(true));
+}
+
+void TfraCaptureItem::Sel_Fill(qint8 tag)
+{
+    runTool(FillTool(tag));
+}
+
+void TfraCaptureItem::Sel_Copy()
+{
+    runTool(CopyTool());
+}
+
+void TfraCaptureItem::Sel_Paste()
+{
+    runTool(PasteTool());
+}
+
+void TfraCaptureItem::Eraser(int ew)
+{
+    m_eraser->setWidth(ew);
+    runTool(*m_eraser);
+}
+
+void TfraCaptureItem::ClearEraser()
+{
+    m_eraser->clear(CurImg());
+}
+
+void TfraCaptureItem::Obj_Sel()
+{
+    runTool(SelectObjectsTool());
+}
+
+void TfraCaptureItem::Obj_Del()
+{
+    runTool(DeleteObjectsTool());
+}
+
+void TfraCaptureItem::Draw_Ractangle()
+{
+    runTool(DrawTool(DrawTool::Kind::Board));
+}
+
+void TfraCaptureItem::Draw_Line()
+{
+    runTool(DrawTool(DrawTool::Kind::Line));
+}
+
+void TfraCaptureItem::Draw_PolyLine()
+{
+    runTool(DrawTool(DrawTool::Kind::PolyLine));
+}
+
+void TfraCaptureItem::Draw_Text(int fs)
+{
+    runTool(TextTool(fs));
+}
+
+bool TfraCaptureItem::ImgKeyPress(TImageEnVect *img, QKeyEvent *event)
+{
+    if (!img || !img->Picture()->hasSelection())
+        return false;
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        switch (FState) {
+        case otSel_PiaoBai:
+            PiaoBai_Sel();
+            break;
+        case otSelInverse_PiaoBai:
+            PiaoBai_Sel_Inverse();
+            break;
+        case otSel_Crop:
+            Crop();
+            break;
+        case otSel_Fill:
+            Sel_Fill(-1);
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        img->Picture()->deselect();
+        return true;
+    }
+    return false;
+}
+
+void TfraCaptureItem::ImgMouseDown(TImageEnVect *img, QMouseEvent *event, const QPointF &point)
+{
+    if (event->button() == Qt::RightButton) {
+        if (FState == otEraser)
+            m_eraser->clear(img);
+        img->Picture()->unselectAllObjects();
+        img->Picture()->deselect();
+        img->setToolCursor(TImageEnVect::ToolCursor::Default);
+        FState = otNone;
+        return;
+    }
+    if (FState == otEraser) {
+        ToolContext context = contextFor(img);
+        m_eraser->mousePress(context, event, point);
+    }
+}
+
+void TfraCaptureItem::ImgMouseMove(TImageEnVect *img, QMouseEvent *event, const QPointF &point)
+{
+    if (FState != otEraser || img->IsEmpty())
+        return;
+    ToolContext context = contextFor(img);
+    m_eraser->mouseMove(context, event, point);
+}
+
+void TfraCaptureItem::ImgMouseUp(TImageEnVect *img, QMouseEvent *event, const QPointF &point)
+{
+    if (FState != otEraser)
+        return;
+    ToolContext context = contextFor(img);
+    m_eraser->mouseRelease(context, event, point);
+}
+
+void TfraCaptureItem::ImgNewObject(TImageEnVect *img, int, const PictureState &before)
+{
+    ToolContext context = contextFor(img);
+    objectPlaced(context, before);
 }

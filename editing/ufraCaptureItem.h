@@ -1,11 +1,21 @@
 #pragma once
 
+#include "editing/TOTState.h"
+
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class EraserTool;
+class PictureTool;
 class QFrame;
+class QKeyEvent;
+class QMouseEvent;
+struct PictureState;
+struct ToolContext;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,17 +27,6 @@ class TRzPageControl;
 class TRzTabSheet;
 class TcxSplitter;
 
-// The editing tool that is running in an item editor; the main window reads it before it dispatches a tool.
-enum TOTState {
-    otNone = 0,
-    otSel_PiaoBai = 1,
-    otSelInverse_PiaoBai = 2,
-    otSel_Crop = 3,
-    otSel_Fill = 4,
-    otEraser = 5,
-    otText = 6,
-    otDraw = 7,
-};
 
 // The editor of one study item: title, level, keywords, content and its pictures, one picture tab each,
 // in the order they are stored. It loads a stored item, saves the item with its pictures, shows a
@@ -90,6 +89,37 @@ public:
     // Recognises the text of the current picture; what the learner accepts is added to the content.
     void OCR();
 
+    // The picture tools, each on the current picture (the tool panel's buttons). The selection tools
+    // work in two steps: the first call sets the state and a way of selecting, a call with a selection,
+    // or Enter in the picture, applies them.
+    void Horizontal(); // every picture of the item
+    void HorizontalSingle(TImageEnVect *img);
+    void PiaoBai(); // every picture of the item
+    void PiaoBaiSingle(TImageEnVect *img);
+    void PiaoBai_Sel();
+    void PiaoBai_Sel_Inverse();
+    void Crop();
+    void Undo();
+    void Redo();
+    void Sel_Fill(qint8 tag);
+    void Sel_Copy();
+    void Sel_Paste();
+    void Eraser(int ew);
+    void ClearEraser();
+    void Obj_Sel();
+    void Obj_Del();
+    void Draw_Ractangle();
+    void Draw_Line();
+    void Draw_PolyLine();
+    void Draw_Text(int fs);
+
+    // The picture views' events. A key handler returns true when it has consumed the key.
+    bool ImgKeyPress(TImageEnVect *img, QKeyEvent *event);
+    void ImgMouseDown(TImageEnVect *img, QMouseEvent *event, const QPointF &point);
+    void ImgMouseMove(TImageEnVect *img, QMouseEvent *event, const QPointF &point);
+    void ImgMouseUp(TImageEnVect *img, QMouseEvent *event, const QPointF &point);
+    void ImgNewObject(TImageEnVect *img, int handle, const PictureState &before);
+
     // Renumbers the picture tabs' captions after their positions; the pictures' keys stay.
     void RenumberImgTabs();
 
@@ -130,6 +160,13 @@ public slots:
 private:
     void FrameCreate();
     TImageEnVect *viewOf(TRzTabSheet *page) const;
+    ToolContext contextFor(TImageEnVect *view);
+    // Runs `tool` on `view` (the current picture when nullptr); nothing without a picture.
+    void runTool(PictureTool &tool, TImageEnVect *view = nullptr);
+    void runTool(PictureTool &&tool, TImageEnVect *view = nullptr) { runTool(tool, view); }
+    void bindView(TImageEnVect *view);
+
+    std::unique_ptr<EraserTool> m_eraser;
 
     QString FID;
     QString FMuLuID;

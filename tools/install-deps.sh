@@ -31,6 +31,8 @@ if [ "${1:-}" = "--bench" ]; then
         # the tesseract command line, the anchor the recognition is measured against (the program
         # never calls it), and the fonts of the recognition benchmark's pictures
         tesseract-ocr fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fonts-wqy-microhei
+        # OpenCV, whose adaptive threshold the blanking is measured against
+        libopencv-dev
     )
 fi
 

@@ -1,5 +1,6 @@
 #include "components/widgets/PictureModel.h"
 
+
 #include <QPainter>
 #include <QUndoStack>
 
@@ -81,6 +82,20 @@ void PictureModel::setLayerImage(int index, const QImage &image)
     checkLayer(index);
     m_layers[index].image = image;
     contentChanged();
+}
+
+void PictureModel::paintLayer(int index, const std::function<QRect(QImage &)> &paint)
+{
+    checkLayer(index);
+    PictureLayer &layer = m_layers[index];
+    const QRect changedPixels = paint(layer.image);
+    if (changedPixels.isEmpty())
+        return;
+    ++m_revision;
+    if (layer.size.isEmpty() || layer.size == layer.image.size())
+        emit areaChanged(changedPixels.translated(layer.pos));
+    else
+        emit changed();
 }
 
 void PictureModel::setLayerPos(int index, const QPoint &pos)
@@ -281,6 +296,21 @@ void PictureModel::mergeAll()
     m_objectHandles.clear();
     m_objects.clear();
     contentChanged();
+}
+
+void PictureModel::mergeLayers()
+{
+    if (m_layers.isEmpty() || isPlainLayer())
+        return;
+    const QImage merged = flattened(false);
+    m_layers = {PictureLayer{merged, QPoint(), QSize()}};
+    m_currentLayer = 0;
+    contentChanged();
+}
+
+bool samePictureContent(const PictureState &a, const PictureState &b)
+{
+    return a.layers == b.layers && a.objects == b.objects;
 }
 
 PictureState PictureModel::state() const

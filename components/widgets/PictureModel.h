@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/widgets/PictureLayer.h"
 #include "components/widgets/VectorObject.h"
 
 #include <QByteArray>
@@ -12,24 +13,9 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 class QUndoStack;
-
-// One layer of a picture: a bitmap placed at a position of the picture, shown at its own size or
-// stretched to another one (a capture layer the learner has resized).
-struct PictureLayer
-{
-    QImage image;
-    QPoint pos;
-    // The size the layer is shown at; empty means the bitmap's own size.
-    QSize size;
-
-    QSize shownSize() const { return size.isEmpty() ? image.size() : size; }
-    QRect rect() const { return QRect(pos, shownSize()); }
-    bool operator==(const PictureLayer &other) const
-    {
-        return image == other.image && pos == other.pos && shownSize() == other.shownSize();
-    }
-};
 
 // Everything an undo step has to bring back: layers, objects and the selection. Bitmaps are shared, so a
 // state costs little until one side changes its pixels.
@@ -41,6 +27,9 @@ struct PictureState
     QList<VectorObject> objects;
     QPainterPath selection;
 };
+
+// Whether two states show the same picture: the same layers (positions, sizes, pixels) and objects.
+bool samePictureContent(const PictureState &a, const PictureState &b);
 
 // The picture of one picture tab: layers at positions, vector objects over them and a selection, in
 // picture (bitmap) coordinates. The view shows it; the tools change it only through these functions, so
@@ -80,6 +69,10 @@ public:
     int addLayer(const QImage &image, const QPoint &pos = QPoint());
     void removeLayer(int index);
     void setLayerImage(int index, const QImage &image);
+    // Lets `paint` change the layer's bitmap in place and return the part it changed, in the layer's own
+    // pixels; only that part is repainted. The bitmap is detached first, so no copy held elsewhere (an
+    // undo step) sees the change.
+    void paintLayer(int index, const std::function<QRect(QImage &)> &paint);
     void setLayerPos(int index, const QPoint &pos);
     void setLayerSize(int index, const QSize &size);
     // Gives the layer's bitmap a new size, anchored at its top-left corner: what it held stays, cut where
@@ -117,6 +110,8 @@ public:
     // all layers merged over the background into one layer at (0, 0), the objects removed. A picture that
     // is already one plain layer is left as it is, and so counts as unchanged.
     void mergeAll();
+    // Merges the layers into one over the background and keeps the objects as movable objects.
+    void mergeLayers();
 
     PictureState state() const;
     void restoreState(const PictureState &state);
@@ -144,6 +139,8 @@ public:
 signals:
     // Something that shows has changed: content, selection or object selection.
     void changed();
+    // Only the pixels of `area` (picture coordinates) have changed, and nothing else.
+    void areaChanged(const QRect &area);
 
 private:
     void contentChanged();

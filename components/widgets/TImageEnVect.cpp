@@ -1,32 +1,114 @@
 #include "components/widgets/TImageEnVect.h"
 
-#include "components/widgets/PictureModel.h"
 #include "components/widgets/PictureSceneItem.h"
 
+#include <QFocusEvent>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsPathItem>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
+#include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
+
+// The box in which a text object is typed; the text is placed when the box loses the focus or Esc or
+// Ctrl+Enter is pressed.
+class TextEditorItem : public QGraphicsTextItem
+{
+public:
+    std::function<void()> onDone;
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QGraphicsTextItem::focusOutEvent(event);
+        if (onDone)
+            onDone();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (event->key() == Qt::Key_Escape || (enter && (event->modifiers() & Qt::ControlModifier))) {
+            if (onDone)
+                onDone();
+            return;
+        }
+        QGraphicsTextItem::keyPressEvent(event);
+    }
+};
+
+namespace {
+
+// How near, in screen pixels, the pointer must be to a layer's corner to resize it.
+constexpr int HandleReach = 6;
+// Drags shorter than this, in picture pixels, place no line or board.
+constexpr qreal MinObjectSize = 2.0;
+
+Qt::CursorShape shapeOf(TImageEnVect::ToolCursor cursor)
+{
+    switch (cursor) {
+    case TImageEnVect::ToolCursor::Eraser:
+        return Qt::BlankCursor; // the brush disc shows where it erases
+    case TImageEnVect::ToolCursor::MagicWand:
+        return Qt::PointingHandCursor;
+    case TImageEnVect::ToolCursor::BoardOrText:
+        return Qt::IBeamCursor;
+    case TImageEnVect::ToolCursor::Crop:
+        return Qt::SizeFDiagCursor;
+    case TImageEnVect::ToolCursor::Default:
+    case TImageEnVect::ToolCursor::Line:
+    case TImageEnVect::ToolCursor::Lasso:
+    case TImageEnVect::ToolCursor::Polygon:
+        break;
+    }
+    return Qt::CrossCursor;
+}
+
+QRectF rectBetween(const QPointF &a, const QPointF &b)
+{
+    return QRectF(a, b).normalized();
+}
+
+} // namespace
 
 TImageEnVect::TImageEnVect(QWidget *parent)
     : QGraphicsView(parent)
     , m_picture(new PictureModel(this))
     , m_scene(new QGraphicsScene(this))
     , m_item(new PictureSceneItem(m_picture))
+    , m_rubber(new QGraphicsPathItem)
+    , m_brush(new QGraphicsEllipseItem)
 {
     m_scene->addItem(m_item);
+    m_rubber->setPen(QPen(QColor(0, 120, 215), 0, Qt::DashLine));
+    m_rubber->setZValue(2);
+    m_rubber->hide();
+    m_scene->addItem(m_rubber);
+    m_brush->setBrush(Qt::white);
+    m_brush->setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
+    m_brush->setZValue(3);
+    m_brush->hide();
+    m_scene->addItem(m_brush);
     setScene(m_scene);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     setBackgroundBrush(m_picture->background());
-    setCursor(Qt::CrossCursor);
+    setToolCursor(ToolCursor::Default);
+    setOptimizationFlag(QGraphicsView::DontSavePainterState);
     connect(m_picture, &PictureModel::changed, this, &TImageEnVect::pictureChanged);
+    connect(m_picture, &PictureModel::areaChanged, this, &TImageEnVect::areaChanged);
+    applyTransform();
     pictureChanged();
 }
 
 TImageEnVect::~TImageEnVect()
 {
+    if (m_textEditor)
+        m_textEditor->onDone = nullptr;
     // The scene goes before the model it draws; the item holds only a guarded pointer to it.
     setScene(nullptr);
 }
@@ -38,8 +120,52 @@ bool TImageEnVect::IsEmpty() const
 
 void TImageEnVect::setMouseInteract(MouseInteract interact)
 {
+    cancelGesture();
     m_mouseInteract = interact;
-    m_draggedLayer = -1;
+    if (interact)
+        m_mouseInteractVt = {};
+}
+
+void TImageEnVect::setMouseInteractVt(MouseInteractVt interact)
+{
+    cancelGesture();
+    m_mouseInteractVt = interact;
+    if (interact)
+        m_mouseInteract = {};
+}
+
+void TImageEnVect::setToolCursor(ToolCursor cursor)
+{
+    m_toolCursor = cursor;
+    viewport()->setCursor(shapeOf(cursor));
+}
+
+void TImageEnVect::showBrush(int diameter, const QPointF &centre)
+{
+    const qreal d = std::max(1, diameter);
+    m_brush->setRect(QRectF(-d / 2.0, -d / 2.0, d, d));
+    m_brush->setPos(centre);
+    m_brush->show();
+}
+
+void TImageEnVect::moveBrush(const QPointF &centre)
+{
+    m_brush->setPos(centre);
+}
+
+void TImageEnVect::hideBrush()
+{
+    m_brush->hide();
+}
+
+bool TImageEnVect::brushVisible() const
+{
+    return m_brush->isVisible();
+}
+
+QRectF TImageEnVect::brushRect() const
+{
+    return m_brush->rect().translated(m_brush->pos());
 }
 
 void TImageEnVect::pictureChanged()
@@ -51,10 +177,24 @@ void TImageEnVect::pictureChanged()
     m_scene->setSceneRect(bounds.isEmpty() ? QRectF(0, 0, 1, 1) : bounds.united(QRectF(0, 0, 1, 1)));
 }
 
+void TImageEnVect::areaChanged(const QRect &area)
+{
+    m_item->update(QRectF(area));
+}
+
+void TImageEnVect::applyTransform()
+{
+    // Pictures are in device pixels (captures are taken so): at 100 % a picture pixel is a device pixel,
+    // which is 1/ratio of a logical one.
+    m_appliedRatio = devicePixelRatioF();
+    const qreal scale = m_zoom / 100.0 / m_appliedRatio;
+    setTransform(QTransform::fromScale(scale, scale));
+}
+
 void TImageEnVect::setZoom(double percent)
 {
     m_zoom = std::clamp(percent, 1.0, 6400.0);
-    setTransform(QTransform::fromScale(m_zoom / 100.0, m_zoom / 100.0));
+    applyTransform();
 }
 
 double TImageEnVect::IdealZoom() const
@@ -63,7 +203,7 @@ double TImageEnVect::IdealZoom() const
                                                    : QRectF(m_picture->layersRect());
     if (area.isEmpty())
         return 100.0;
-    const QSize room = viewport()->size();
+    const QSizeF room = QSizeF(viewport()->size()) * devicePixelRatioF();
     const double fit = 100.0 * std::min(room.width() / area.width(), room.height() / area.height());
     return std::clamp(fit, 1.0, 100.0);
 }
@@ -89,41 +229,383 @@ QString TImageEnVect::UndecodableText()
     return PictureSceneItem::undecodableText();
 }
 
-void TImageEnVect::mousePressEvent(QMouseEvent *event)
+void TImageEnVect::showEvent(QShowEvent *event)
 {
-    if (event->button() == Qt::LeftButton && (m_mouseInteract & miMoveLayers) && !m_picture->isEmpty()) {
-        const QPointF point = mapToPicture(event->position().toPoint());
-        for (int i = m_picture->layerCount() - 1; i >= 0; --i) {
-            if (QRectF(m_picture->layer(i).rect()).contains(point)) {
-                m_picture->setCurrentLayer(i);
-                m_draggedLayer = i;
-                m_dragStartLayerPos = m_picture->layer(i).pos;
-                m_dragStartPoint = point;
-                event->accept();
-                return;
+    QGraphicsView::showEvent(event);
+    if (devicePixelRatioF() != m_appliedRatio)
+        applyTransform();
+}
+
+bool TImageEnVect::viewportEvent(QEvent *event)
+{
+    // The window may have moved to a screen of another scale.
+    if (event->type() == QEvent::Paint && devicePixelRatioF() != m_appliedRatio)
+        applyTransform();
+    return QGraphicsView::viewportEvent(event);
+}
+
+int TImageEnVect::objectAt(const QPointF &point) const
+{
+    const QList<int> handles = m_picture->objectHandles();
+    for (auto it = handles.crbegin(); it != handles.crend(); ++it) {
+        if (m_picture->object(*it).boundingRect().adjusted(-2, -2, 2, 2).contains(point))
+            return *it;
+    }
+    return -1;
+}
+
+void TImageEnVect::showRubber(const QPainterPath &path)
+{
+    m_rubber->setPath(path);
+    m_rubber->show();
+}
+
+void TImageEnVect::cancelGesture()
+{
+    m_gesture = Gesture::None;
+    m_points.clear();
+    m_rubber->hide();
+}
+
+bool TImageEnVect::startLayerGesture(const QPointF &point)
+{
+    if (m_picture->layerCount() == 0)
+        return false;
+    if (m_mouseInteract & miResizeLayers) {
+        const int current = m_picture->currentLayer();
+        if (current >= 0) {
+            const QRectF rect = m_picture->layer(current).rect();
+            const qreal reach = HandleReach / transform().m11();
+            if (QLineF(point, rect.bottomRight()).length() <= reach) {
+                m_gesture = Gesture::ResizeLayer;
+                m_gestureLayer = current;
+                m_layerStartSize = m_picture->layer(current).shownSize();
+                return true;
             }
         }
     }
-    QGraphicsView::mousePressEvent(event);
+    if (m_mouseInteract & miMoveLayers) {
+        for (int i = m_picture->layerCount() - 1; i >= 0; --i) {
+            if (QRectF(m_picture->layer(i).rect()).contains(point)) {
+                m_picture->setCurrentLayer(i);
+                m_gesture = Gesture::MoveLayer;
+                m_gestureLayer = i;
+                m_layerStartPos = m_picture->layer(i).pos;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TImageEnVect::startObjectGesture(QMouseEvent *event, const QPointF &point)
+{
+    if (m_mouseInteractVt & miObjectSelect) {
+        const int hit = objectAt(point);
+        if (hit < 0) {
+            m_picture->unselectAllObjects();
+            return;
+        }
+        if (!m_picture->selectedObjects().contains(hit)) {
+            if (!(event->modifiers() & Qt::ControlModifier))
+                m_picture->unselectAllObjects();
+            m_picture->selectObject(hit);
+        }
+        m_gesture = Gesture::MoveObjects;
+        m_movedObjects = m_picture->selectedObjects();
+        m_movedOriginals.clear();
+        for (int handle : m_movedObjects)
+            m_movedOriginals.append(m_picture->object(handle));
+        return;
+    }
+    if (m_mouseInteractVt & (miPutLine | miPutBox)) {
+        m_gesture = (m_mouseInteractVt & miPutLine) ? Gesture::PutLine : Gesture::PutBox;
+        return;
+    }
+    if (m_mouseInteractVt & miPutPolyLine) {
+        if (m_gesture != Gesture::PolyLine) {
+            m_gesture = Gesture::PolyLine;
+            m_points = QPolygonF{point};
+        }
+        m_points.append(point);
+        QPainterPath path;
+        path.addPolygon(m_points);
+        showRubber(path);
+        return;
+    }
+    if (m_mouseInteractVt & miPutText)
+        openTextEditor(point);
+}
+
+void TImageEnVect::mousePressEvent(QMouseEvent *event)
+{
+    const QPointF point = mapToPicture(event->position().toPoint());
+    if (m_textEditor && !m_textEditor->sceneBoundingRect().contains(point))
+        commitText();
+    if (OnMouseDown)
+        OnMouseDown(event, point);
+    if (event->button() != Qt::LeftButton || m_picture->isEmpty() || m_picture->isUndecodable()) {
+        if (event->button() == Qt::RightButton)
+            cancelGesture();
+        QGraphicsView::mousePressEvent(event);
+        return;
+    }
+    if (m_gesture != Gesture::Polygon && m_gesture != Gesture::PolyLine) {
+        m_gesture = Gesture::None;
+        m_gestureStart = point;
+        m_gestureBefore = m_picture->state();
+    }
+
+    if (m_mouseInteractVt) {
+        startObjectGesture(event, point);
+    } else if (m_mouseInteract & miSelect) {
+        m_gesture = Gesture::SelectRect;
+    } else if (m_mouseInteract & miSelectLasso) {
+        m_gesture = Gesture::Lasso;
+        m_points = QPolygonF{point};
+    } else if (m_mouseInteract & miSelectPolygon) {
+        if (m_gesture != Gesture::Polygon) {
+            m_gesture = Gesture::Polygon;
+            m_points = QPolygonF{point};
+        }
+        m_points.append(point);
+        QPainterPath path;
+        path.addPolygon(m_points);
+        showRubber(path);
+    } else if (m_mouseInteract & miSelectMagicWand) {
+        if (OnMagicWand)
+            OnMagicWand(point);
+    } else if (m_mouseInteract & (miMoveLayers | miResizeLayers)) {
+        startLayerGesture(point);
+    }
+    event->accept();
 }
 
 void TImageEnVect::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_draggedLayer >= 0 && m_draggedLayer < m_picture->layerCount() && (event->buttons() & Qt::LeftButton)) {
-        const QPointF offset = mapToPicture(event->position().toPoint()) - m_dragStartPoint;
-        m_picture->setLayerPos(m_draggedLayer, m_dragStartLayerPos + offset.toPoint());
-        event->accept();
-        return;
+    const QPointF point = mapToPicture(event->position().toPoint());
+    if (OnMouseMove)
+        OnMouseMove(event, point);
+    const bool held = event->buttons() & Qt::LeftButton;
+    switch (m_gesture) {
+    case Gesture::MoveLayer:
+        if (held && m_gestureLayer < m_picture->layerCount())
+            m_picture->setLayerPos(m_gestureLayer, m_layerStartPos + (point - m_gestureStart).toPoint());
+        break;
+    case Gesture::ResizeLayer:
+        if (held && m_gestureLayer < m_picture->layerCount()) {
+            const QPointF grown = point - m_gestureStart;
+            m_picture->setLayerSize(m_gestureLayer, QSize(std::max(1, m_layerStartSize.width() + int(grown.x())),
+                                                          std::max(1, m_layerStartSize.height() + int(grown.y()))));
+        }
+        break;
+    case Gesture::SelectRect:
+    case Gesture::PutBox:
+        if (held) {
+            QPainterPath path;
+            path.addRect(rectBetween(m_gestureStart, point));
+            showRubber(path);
+        }
+        break;
+    case Gesture::PutLine:
+        if (held) {
+            QPainterPath path(m_gestureStart);
+            path.lineTo(point);
+            showRubber(path);
+        }
+        break;
+    case Gesture::Lasso:
+        if (held) {
+            m_points.append(point);
+            QPainterPath path;
+            path.addPolygon(m_points);
+            showRubber(path);
+        }
+        break;
+    case Gesture::Polygon:
+    case Gesture::PolyLine: {
+        QPainterPath path;
+        path.addPolygon(m_points);
+        path.lineTo(point);
+        showRubber(path);
+        break;
     }
-    QGraphicsView::mouseMoveEvent(event);
+    case Gesture::MoveObjects:
+        if (held) {
+            const QPointF offset = point - m_gestureStart;
+            for (int i = 0; i < m_movedObjects.size(); ++i) {
+                if (m_picture->hasObject(m_movedObjects.at(i)))
+                    m_picture->replaceObject(m_movedObjects.at(i), m_movedOriginals.at(i).translated(offset));
+            }
+        }
+        break;
+    case Gesture::None:
+        break;
+    }
+    event->accept();
 }
 
 void TImageEnVect::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_draggedLayer >= 0 && event->button() == Qt::LeftButton) {
-        m_draggedLayer = -1;
+    const QPointF point = mapToPicture(event->position().toPoint());
+    if (OnMouseUp)
+        OnMouseUp(event, point);
+    if (event->button() == Qt::LeftButton)
+        finishGesture(point);
+    event->accept();
+}
+
+void TImageEnVect::finishGesture(const QPointF &point)
+{
+    const Gesture gesture = m_gesture;
+    switch (gesture) {
+    case Gesture::MoveLayer:
+    case Gesture::ResizeLayer:
+    case Gesture::MoveObjects:
+        m_gesture = Gesture::None;
+        if (OnUserEdit && !samePictureContent(m_gestureBefore, m_picture->state()))
+            OnUserEdit(m_gestureBefore);
+        break;
+    case Gesture::SelectRect: {
+        cancelGesture();
+        const QRect rect = rectBetween(m_gestureStart, point).toAlignedRect().intersected(m_picture->layersRect());
+        if (rect.width() > 0 && rect.height() > 0)
+            m_picture->setSelection(rect);
+        else
+            m_picture->deselect();
+        break;
+    }
+    case Gesture::Lasso: {
+        QPolygonF area = m_points;
+        cancelGesture();
+        if (area.size() >= 3) {
+            QPainterPath path;
+            path.addPolygon(area);
+            path.closeSubpath();
+            m_picture->setSelection(path);
+        }
+        break;
+    }
+    case Gesture::PutLine: {
+        cancelGesture();
+        if (QLineF(m_gestureStart, point).length() < MinObjectSize)
+            break;
+        VectorObject line = m_nextObject;
+        line.kind = VectorObject::Kind::Line;
+        line.points = QPolygonF{m_gestureStart, point};
+        placeObject(line);
+        break;
+    }
+    case Gesture::PutBox: {
+        cancelGesture();
+        const QRectF rect = rectBetween(m_gestureStart, point);
+        if (rect.width() < MinObjectSize || rect.height() < MinObjectSize)
+            break;
+        VectorObject box = m_nextObject;
+        box.kind = VectorObject::Kind::Box;
+        box.rect = rect;
+        placeObject(box);
+        break;
+    }
+    case Gesture::Polygon:
+    case Gesture::PolyLine:
+    case Gesture::None:
+        break;
+    }
+}
+
+void TImageEnVect::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QGraphicsView::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The double click's own press has added its point already.
+    if (m_gesture == Gesture::Polygon) {
+        QPolygonF area = m_points;
+        cancelGesture();
+        if (area.size() >= 3) {
+            QPainterPath path;
+            path.addPolygon(area);
+            path.closeSubpath();
+            m_picture->setSelection(path);
+        }
         event->accept();
         return;
     }
-    QGraphicsView::mouseReleaseEvent(event);
+    if (m_gesture == Gesture::PolyLine) {
+        QPolygonF points = m_points;
+        cancelGesture();
+        // A double click repeats its last point.
+        while (points.size() >= 2 && QLineF(points.at(points.size() - 1), points.at(points.size() - 2)).length() < 1.0)
+            points.removeLast();
+        if (points.size() >= 2) {
+            VectorObject polyline = m_nextObject;
+            polyline.kind = VectorObject::Kind::PolyLine;
+            polyline.points = points;
+            placeObject(polyline);
+        }
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void TImageEnVect::keyPressEvent(QKeyEvent *event)
+{
+    if (OnKeyPress && OnKeyPress(event)) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && m_gesture != Gesture::None) {
+        cancelGesture();
+        event->accept();
+        return;
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+void TImageEnVect::placeObject(VectorObject object)
+{
+    const int handle = m_picture->addObject(object);
+    if (OnNewObject)
+        OnNewObject(handle, m_gestureBefore);
+}
+
+void TImageEnVect::openTextEditor(const QPointF &point)
+{
+    commitText();
+    m_gestureBefore = m_picture->state();
+    auto *editor = new TextEditorItem;
+    editor->setFont(m_nextObject.font);
+    editor->setDefaultTextColor(m_nextObject.textColor);
+    editor->document()->setDocumentMargin(0);
+    editor->setPos(point);
+    editor->setZValue(4);
+    editor->setTextInteractionFlags(Qt::TextEditorInteraction);
+    m_scene->addItem(editor);
+    m_textEditor = editor;
+    editor->onDone = [this] { commitText(); };
+    setFocus();
+    m_scene->setFocusItem(editor);
+}
+
+void TImageEnVect::commitText()
+{
+    if (!m_textEditor)
+        return;
+    TextEditorItem *editor = m_textEditor;
+    m_textEditor = nullptr;
+    editor->onDone = nullptr;
+    const QString text = editor->toPlainText();
+    const QRectF area(editor->pos(), editor->boundingRect().size());
+    m_scene->removeItem(editor);
+    editor->deleteLater();
+    if (text.trimmed().isEmpty())
+        return;
+    VectorObject object = m_nextObject;
+    object.kind = VectorObject::Kind::Text;
+    object.text = text;
+    object.rect = area;
+    placeObject(object);
 }

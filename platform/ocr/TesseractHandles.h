@@ -1,33 +1,14 @@
 #pragma once
 
-#include <leptonica/allheaders.h>
+#include "platform/LeptonicaHandles.h"
+
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 #include <memory>
 
-// Owning handles for the C and C++ objects of Tesseract and Leptonica, so that no early return or
-// exception can leak a page picture or a started engine.
-
-struct PixDeleter
-{
-    void operator()(Pix *pix) const
-    {
-        if (pix)
-            pixDestroy(&pix);
-    }
-};
-using PixPtr = std::unique_ptr<Pix, PixDeleter>;
-
-struct BoxDeleter
-{
-    void operator()(Box *box) const
-    {
-        if (box)
-            boxDestroy(&box);
-    }
-};
-using BoxPtr = std::unique_ptr<Box, BoxDeleter>;
+// Owning handles for the C++ objects of Tesseract (Leptonica's pictures: LeptonicaHandles.h), so that
+// no early return or exception can leak a page picture or a started engine.
 
 struct TessBaseApiDeleter
 {

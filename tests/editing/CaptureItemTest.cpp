@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTabBar>
+#include <QTest>
 
 #include <functional>
 
@@ -493,4 +494,28 @@ TEST_F(CaptureItemTest, ContentLineEndsRoundTripThroughSaveAndLoad)
 
     // Content written by other programs: bare line feeds or carriage returns read as line breaks.
     EXPECT_EQ(TfraCaptureItem::EditorTextFromContent("a\nb\rc\r\n"), QStringLiteral("a\nb\nc"));
+}
+
+// The eraser's disc follows the pointer over the picture, but it is drawn over the view: saving, while
+// the eraser runs, stores the picture without it.
+TEST_F(CaptureItemTest, TheEraserBrushNeverReachesTheSavedPicture)
+{
+    frame.Init(QString());
+    frame.resize(800, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    TImageEnVect *view = frame.AddImg();
+    view->Picture()->setImage(filled({200, 150}, Qt::black));
+    frame.Eraser(40);
+    QTest::mouseMove(view->viewport(), view->mapFromPicture(QPointF(100, 75)));
+    ASSERT_TRUE(view->brushVisible());
+
+    ScriptedPicker picker({Node});
+    ASSERT_TRUE(frame.Save(0));
+    const QList<StoredPicture> stored = storedPictures(frame.ID());
+    ASSERT_EQ(stored.size(), 1);
+    const QImage saved = PictureCodec::decode(stored.first().bytes).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(saved, filled({200, 150}, Qt::black));
+    EXPECT_EQ(frame.State(), otEraser);
+    EXPECT_TRUE(view->brushVisible());
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QSizeF>
+
+namespace ImageOps {
+
+// The largest axis-parallel rectangle that fits, centred, inside a `size` rectangle turned by `degrees`:
+// what is left of a turned picture when no blank corner may show. A 0° turn keeps the size.
+QSizeF inscribedSize(const QSizeF &size, double degrees);
+
+// The picture turned by `degrees` about its centre (positive turns clockwise on the screen, as
+// QTransform::rotate), bilinear, and cropped to the centred rectangle of inscribedSize() less one pixel
+// all round, so that no blended edge pixel remains. RGB32; a null image, or a turn that leaves less than
+// one pixel, gives a null image.
+QImage rotateAndCrop(const QImage &image, double degrees);
+
+struct Straightened
+{
+    QImage image;              // the straightened picture; the picture itself when it was not turned
+    double angle = 0.0;        // the turn found, in degrees (QTransform sense)
+    double confidence = 0.0;   // the skew finder's confidence
+    bool turned = false;
+};
+
+// Levels a picture whose lines of text lean ("水平"): finds the lean on a blanked-out copy within ±30° and
+// turns and crops the picture by it. A picture is left exactly as it is when the lean is under 0.05°, when
+// the finder is not sure (confidence under 2), or when the picture turned by the lean shows fewer than
+// three lines of text: a photo or a diagram is never turned at random, at the price of leaving a capture
+// of one or two lines as it is. A null image gives a null image, not turned. `threads` below 1 finds the
+// lean on every core.
+Straightened straighten(const QImage &image, int threads = 0);
+
+// The number of lines of text in a black-and-white picture turned by `degrees`: bands of at least
+// MinLineHeight rows in each of which at least MinLineInkPercent of the picture's width is black.
+int textLineCount(const QImage &ink, double degrees);
+
+// The gates of straighten().
+constexpr double MinStraightenAngle = 0.05;
+constexpr double MinStraightenConfidence = 2.0;
+constexpr int MinTextLines = 3;
+constexpr int MinLineHeight = 5;
+constexpr int MinLineInkPercent = 10;
+
+} // namespace ImageOps

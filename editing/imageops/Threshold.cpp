@@ -1,0 +1,152 @@
+#include "editing/imageops/Threshold.h"
+
+#include "editing/imageops/Parallel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace ImageOps {
+
+namespace {
+
+// The hot loops come in a plain and an AVX2 build; the loader picks the one the processor can run.
+#define ZORVENT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
+// 77·255 + 150·255 + 29·255 < 65536: the weighted sum fits 16 bits, which vector units multiply fastest.
+ZORVENT_VECTOR_CLONES void grayRow(const uint32_t *in, uchar *out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = in[x];
+        const uint16_t sum = uint16_t(uint16_t((p >> 16) & 0xff) * 77 + uint16_t((p >> 8) & 0xff) * 150
+                                      + uint16_t(p & 0xff) * 29);
+        out[x] = uchar(sum >> 8);
+    }
+}
+
+ZORVENT_VECTOR_CLONES void slideColumns(int32_t *columns, const uchar *in, const uchar *out, int width)
+{
+    for (int x = 0; x < width; ++x)
+        columns[x] += int32_t(in[x]) - int32_t(out[x]);
+}
+
+ZORVENT_VECTOR_CLONES void addColumns(int32_t *columns, const uchar *row, int sign, int width)
+{
+    for (int x = 0; x < width; ++x)
+        columns[x] += sign * int32_t(row[x]);
+}
+
+// Pixels [first, last) of a row whose windows are whole across: n is the same for all of them. `Pixel`
+// is uint32_t for a black-and-white RGB32 picture, uchar for an 8-bit mask.
+template<typename Pixel>
+ZORVENT_VECTOR_CLONES void thresholdInside(const uchar *gray, const int32_t *prefix, Pixel *out, int first, int last,
+                                           int r, int32_t c, int32_t n, Pixel black, Pixel white)
+{
+    for (int x = first; x < last; ++x) {
+        const int32_t sum = prefix[x + r + 1] - prefix[x - r];
+        out[x] = (int32_t(gray[x]) + c) * n <= sum ? black : white;
+    }
+}
+
+QImage asRgb32(const QImage &image)
+{
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)
+        return image;
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+QImage toGray8(const QImage &image, int threads)
+{
+    if (image.isNull())
+        return QImage();
+    const QImage source = asRgb32(image);
+    QImage gray(source.size(), QImage::Format_Grayscale8);
+    const int width = source.width();
+    forEachRowBand(source.height(), threads, [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            grayRow(reinterpret_cast<const uint32_t *>(source.constScanLine(y)), gray.scanLine(y), width);
+    });
+    return gray;
+}
+
+namespace {
+
+template<typename Pixel>
+QImage threshold(const QImage &image, int winSize, int offset, int threads, QImage::Format format, Pixel black,
+                 Pixel white)
+{
+    if (image.isNull())
+        return QImage();
+    const int r = std::clamp(winSize, 1, 100);
+    const int c = std::clamp(offset, 1, 100);
+    const QImage gray = toGray8(image, threads);
+    const int width = gray.width();
+    const int height = gray.height();
+    QImage result(gray.size(), format);
+
+    // Each band keeps the column sums of the rows in its window and slides them down row by row; a row's
+    // window sums then come from the running sum along the row. Every sum is at most 201² · 255, so 32
+    // bits hold them at any picture size. black iff g·n ≤ S − c·n, that is (g + c)·n ≤ S.
+    forEachRowBand(height, threads, [&](int first, int last) {
+        std::vector<int32_t> columns(size_t(width), 0);
+        std::vector<int32_t> prefix(size_t(width) + 1, 0);
+        int32_t *col = columns.data();
+        int32_t *pre = prefix.data();
+        int top = std::max(0, first - r);
+        int bottom = std::min(height - 1, first + r); // rows [top, bottom] are in the column sums
+        for (int y = top; y <= bottom; ++y)
+            addColumns(col, gray.constScanLine(y), 1, width);
+
+        for (int y = first; y < last; ++y) {
+            const int wantTop = std::max(0, y - r);
+            const int wantBottom = std::min(height - 1, y + r);
+            if (wantBottom > bottom && wantTop > top) {
+                // The usual step: one row comes in at the bottom as one leaves at the top.
+                const uchar *in = gray.constScanLine(++bottom);
+                slideColumns(col, in, gray.constScanLine(top++), width);
+            }
+            while (bottom < wantBottom)
+                addColumns(col, gray.constScanLine(++bottom), 1, width);
+            while (top < wantTop)
+                addColumns(col, gray.constScanLine(top++), -1, width);
+            const int32_t rowsIn = bottom - top + 1;
+
+            for (int x = 0; x < width; ++x)
+                pre[x + 1] = pre[x] + col[x];
+            const uchar *g = gray.constScanLine(y);
+            auto *out = reinterpret_cast<Pixel *>(result.scanLine(y));
+            const auto edgePixel = [&](int x) {
+                const int left = std::max(0, x - r);
+                const int right = std::min(width, x + r + 1);
+                const int32_t n = int32_t(right - left) * rowsIn;
+                out[x] = (int32_t(g[x]) + c) * n <= pre[right] - pre[left] ? black : white;
+            };
+            // Inside, the window is whole across and n is the same for every pixel.
+            const int innerFirst = std::min(r, width);
+            const int innerLast = std::max(innerFirst, width - r); // exclusive
+            for (int x = 0; x < innerFirst; ++x)
+                edgePixel(x);
+            thresholdInside<Pixel>(g, pre, out, innerFirst, innerLast, r, c, int32_t(2 * r + 1) * rowsIn, black, white);
+            for (int x = innerLast; x < width; ++x)
+                edgePixel(x);
+        }
+    });
+    return result;
+}
+
+} // namespace
+
+QImage blankOut(const QImage &image, int winSize, int offset, int threads)
+{
+    return threshold<uint32_t>(image, winSize, offset, threads, QImage::Format_RGB32, 0xff000000u, 0xffffffffu);
+}
+
+QImage inkMask(const QImage &image, int winSize, int offset, int threads)
+{
+    return threshold<uchar>(image, winSize, offset, threads, QImage::Format_Grayscale8, 0, 255);
+}
+
+} // namespace ImageOps

@@ -1,0 +1,72 @@
+#include "editing/tools/SelectionTools.h"
+
+#include "editing/PictureCommand.h"
+#include "components/widgets/PictureModel.h"
+#include "components/widgets/TImageEnVect.h"
+#include "editing/imageops/Edit.h"
+
+void CropTool::apply(ToolContext &context)
+{
+    PictureModel *picture = context.picture;
+    if (!picture->hasSelection()) {
+        context.view->setToolCursor(TImageEnVect::ToolCursor::Crop);
+        context.state = otSel_Crop;
+        flattenForTool(context);
+        context.view->setMouseInteract(TImageEnVect::miSelect);
+        return;
+    }
+    if (context.state != otSel_Crop || picture->layerCount() == 0)
+        return;
+    const PictureState before = picture->state();
+    const QRect area = picture->selection().boundingRect().toAlignedRect();
+    const QImage cropped = ImageOps::crop(picture->flattened(), area.translated(-picture->layersRect().topLeft()));
+    if (cropped.isNull()) {
+        picture->deselect();
+        return;
+    }
+    picture->setImage(cropped);
+    PictureCommand::record(picture, before, QStringLiteral("裁剪"));
+    context.view->Update();
+}
+
+void FillTool::apply(ToolContext &context)
+{
+    PictureModel *picture = context.picture;
+    if (!picture->hasSelection()) {
+        context.state = otSel_Fill;
+        flattenForTool(context);
+        switch (m_tag) {
+        case 12:
+            context.view->setMouseInteract(TImageEnVect::miSelectLasso);
+            context.view->setToolCursor(TImageEnVect::ToolCursor::Lasso);
+            break;
+        case 13:
+            context.view->setToolCursor(TImageEnVect::ToolCursor::Polygon);
+            context.view->setMouseInteract(TImageEnVect::miSelectPolygon);
+            break;
+        case 14:
+            context.view->setToolCursor(TImageEnVect::ToolCursor::MagicWand);
+            context.view->setMouseInteract(TImageEnVect::miSelectMagicWand);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (context.state != otSel_Fill || picture->layerCount() == 0)
+        return;
+    const PictureState before = picture->state();
+    const QPainterPath area = picture->selection().translated(-picture->layersRect().topLeft());
+    picture->setImage(ImageOps::fillWhite(picture->flattened(), area));
+    PictureCommand::record(picture, before, QStringLiteral("填充"));
+    context.view->Update();
+}
+
+void selectSimilarArea(ToolContext &context, const QPointF &point)
+{
+    PictureModel *picture = context.picture;
+    const QRect area = picture->layersRect();
+    const QPainterPath similar =
+        ImageOps::similarArea(picture->flattened(false), (point - QPointF(area.topLeft())).toPoint());
+    picture->setSelection(similar.translated(area.topLeft()));
+}

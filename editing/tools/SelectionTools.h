@@ -1,0 +1,35 @@
+#pragma once
+
+#include "editing/tools/PictureTool.h"
+
+#include <QPointF>
+
+// The tools that work on a selected area in two steps: without a selection they flatten the picture, set
+// their state and a way of selecting; with a selection, while their own state runs, they apply to it.
+
+// "裁剪": the picture becomes the selected rectangle.
+class CropTool : public PictureTool
+{
+public:
+    void apply(ToolContext &context) override;
+};
+
+// The selection tools and "填    充": 12 lasso ("自由选取"), 13 point by point ("逐点选取"), 14 magic wand
+// ("魔棒选取"), any other tag (15, or -1 from Enter) keeps the way of selecting. Applied, the selected
+// pixels turn white.
+class FillTool : public PictureTool
+{
+public:
+    explicit FillTool(int tag)
+        : m_tag(tag)
+    {
+    }
+    void apply(ToolContext &context) override;
+
+private:
+    int m_tag;
+};
+
+// The magic wand's click: selects the area of similar colour around the clicked pixel of the picture as
+// it shows, layers merged.
+void selectSimilarArea(ToolContext &context, const QPointF &point);
