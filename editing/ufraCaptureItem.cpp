@@ -44,6 +44,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -98,6 +99,9 @@ void TfraCaptureItem::FrameCreate()
     txtEdtKeywords->setObjectName(QStringLiteral("txtEdtKeywords"));
     txtEdtTopic = new QLineEdit(layoutCtrlCaptureItem);
     txtEdtTopic->setObjectName(QStringLiteral("txtEdtTopic"));
+    // Stored texts have no length limit; the edits' own limit of 32,767 would cut them.
+    txtEdtKeywords->setMaxLength(std::numeric_limits<int>::max());
+    txtEdtTopic->setMaxLength(std::numeric_limits<int>::max());
 
     const auto captioned = [&](const QString &caption, QWidget *editor, int stretch = 0) {
         auto *label = new QLabel(caption, layoutCtrlCaptureItem);
@@ -165,24 +169,43 @@ void TfraCaptureItem::FrameCreate()
     connect(pcCaptureItemImgs, &TRzPageControl::OnEndDrag, this, &TfraCaptureItem::pcCaptureItemImgsEndDrag);
 }
 
+// A line edit holds at most QLineEdit's maximum length and one line; a stored text longer than that, or
+// with a line break, would come back cut or changed. So what the program put in is what it gives back
+// until the learner edits the line.
+namespace {
+
+QString lineText(const QLineEdit *edit, const QString &asSet)
+{
+    return edit->isModified() ? edit->text() : asSet;
+}
+
+void setLineText(QLineEdit *edit, QString &asSet, const QString &value)
+{
+    asSet = value;
+    edit->setText(value);
+    edit->setModified(false);
+}
+
+} // namespace
+
 QString TfraCaptureItem::Keywords() const
 {
-    return txtEdtKeywords->text();
+    return lineText(txtEdtKeywords, m_keywordsAsSet);
 }
 
 void TfraCaptureItem::setKeywords(const QString &value)
 {
-    txtEdtKeywords->setText(value);
+    setLineText(txtEdtKeywords, m_keywordsAsSet, value);
 }
 
 QString TfraCaptureItem::Topic() const
 {
-    return txtEdtTopic->text();
+    return lineText(txtEdtTopic, m_topicAsSet);
 }
 
 void TfraCaptureItem::setTopic(const QString &value)
 {
-    txtEdtTopic->setText(value);
+    setLineText(txtEdtTopic, m_topicAsSet, value);
 }
 
 QString TfraCaptureItem::Content() const

@@ -170,6 +170,9 @@ private:
 
     QString FID;
     QString FMuLuID;
+    // The title and keywords as last set by the program, given back while the learner has not edited them.
+    QString m_topicAsSet;
+    QString m_keywordsAsSet;
     bool FSplitterClosed = false;
     TOTState FState = otNone;
 };

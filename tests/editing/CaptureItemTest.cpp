@@ -18,6 +18,7 @@
 #include "store/udmMain.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTabBar>
@@ -518,4 +519,32 @@ TEST_F(CaptureItemTest, TheEraserBrushNeverReachesTheSavedPicture)
     EXPECT_EQ(saved, filled({200, 150}, Qt::black));
     EXPECT_EQ(frame.State(), otEraser);
     EXPECT_TRUE(view->brushVisible());
+}
+
+// A title or keywords longer than a line edit holds, or with a line break in it, come back from a load
+// and a save exactly as stored; an edit the learner makes is saved in full.
+TEST_F(CaptureItemTest, LongTitlesAndKeywordsSurviveLoadingAndSaving)
+{
+    QString topic;
+    while (topic.size() < 40000)
+        topic += QStringLiteral("很长的标题 long title %1 ").arg(topic.size());
+    const QString keywords = QString(33000, QLatin1Char('k')) + QStringLiteral("\r\n第二行");
+    addItem(QStringLiteral("item-1"), Node, topic);
+    RunSQL(FormatSQL(QStringLiteral("update TiMu set Keywords=%s where TiMuID=%s"), {keywords, QStringLiteral("item-1")}));
+
+    const auto stored = [](const char *column) {
+        return scalar(QStringLiteral("select %1 from TiMu where TiMuID='item-1'").arg(QLatin1String(column))).toString();
+    };
+    frame.LoadTi(QStringLiteral("item-1"));
+    EXPECT_EQ(frame.Topic(), topic);
+    ASSERT_TRUE(frame.Save(1));
+    EXPECT_EQ(stored("Topic"), topic);
+    EXPECT_EQ(stored("Keywords"), keywords);
+
+    frame.txtEdtTopic->setFocus();
+    frame.txtEdtTopic->end(false);
+    QTest::keyClick(frame.txtEdtTopic, Qt::Key_X);
+    ASSERT_TRUE(frame.Save(1));
+    EXPECT_EQ(stored("Topic"), topic + QLatin1Char('x'));
+    EXPECT_EQ(stored("Keywords"), keywords);
 }
