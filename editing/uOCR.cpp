@@ -1,6 +1,7 @@
 #include "editing/uOCR.h"
 
 #include "components/widgets/SelectionImageView.h"
+#include "editing/DialogPlacement.h"
 #include "platform/ocr/OcrDocument.h"
 #include "platform/ocr/OcrEngine.h"
 #include "platform/ocr/OcrPicture.h"
@@ -37,18 +38,6 @@ QFont songTi(int pixelSize)
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(pixelSize);
     return font;
-}
-
-// The window the dialog is centred on: the program's main window when there is one.
-QWidget *mainWindow()
-{
-    if (QWidget *active = QApplication::activeWindow())
-        return active->window();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow *>(widget) && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
 }
 
 TfrmOCR::Outcome recognise(const QImage &picture, OcrLanguage language, bool keepFormat, int resolution)
@@ -150,8 +139,7 @@ TfrmOCR::~TfrmOCR()
 
 void TfrmOCR::FormCreate()
 {
-    if (QWidget *main = mainWindow())
-        move(main->frameGeometry().center() - rect().center());
+    CentreOnMainWindow(this);
     // Centred first, so that leaving the maximised state brings it back over the main window.
     setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -3,11 +3,11 @@
 #include "components/widgets/PictureModel.h"
 #include "components/widgets/TImageEnVect.h"
 #include "editing/imageops/Threshold.h"
+#include "editing/DialogPlacement.h"
 #include "platform/ChineseFonts.h"
 #include "store/uIniOptions.h"
 #include "store/udmMain.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -33,19 +32,6 @@ QFrame *separator(QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
-}
-
-QWidget *mainWindowOf(QWidget *parent)
-{
-    if (parent)
-        return parent->window();
-    if (QWidget *active = QApplication::activeWindow())
-        return active->window();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow *>(widget) && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
 }
 
 int settingOrDefault(int value)
@@ -153,8 +139,7 @@ QString TfrmPiaoBaiParam::SampleMissingText()
 
 void TfrmPiaoBaiParam::FormCreate()
 {
-    if (QWidget *main = mainWindowOf(parentWidget()); main && main != this)
-        move(main->frameGeometry().center() - rect().center());
+    CentreOnMainWindow(this);
     sampleFN = QDir(AppPath).filePath(QStringLiteral("Custom/Sample.png"));
     loadSample();
     // A setting outside 1..100 (a damaged settings file) starts from the default instead.

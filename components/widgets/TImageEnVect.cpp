@@ -323,14 +323,7 @@ void TImageEnVect::startObjectGesture(QMouseEvent *event, const QPointF &point)
         return;
     }
     if (m_mouseInteractVt & miPutPolyLine) {
-        if (m_gesture != Gesture::PolyLine) {
-            m_gesture = Gesture::PolyLine;
-            m_points = QPolygonF{point};
-        }
-        m_points.append(point);
-        QPainterPath path;
-        path.addPolygon(m_points);
-        showRubber(path);
+        addPoint(Gesture::PolyLine, point);
         return;
     }
     if (m_mouseInteractVt & miPutText)
@@ -364,14 +357,7 @@ void TImageEnVect::mousePressEvent(QMouseEvent *event)
         m_gesture = Gesture::Lasso;
         m_points = QPolygonF{point};
     } else if (m_mouseInteract & miSelectPolygon) {
-        if (m_gesture != Gesture::Polygon) {
-            m_gesture = Gesture::Polygon;
-            m_points = QPolygonF{point};
-        }
-        m_points.append(point);
-        QPainterPath path;
-        path.addPolygon(m_points);
-        showRubber(path);
+        addPoint(Gesture::Polygon, point);
     } else if (m_mouseInteract & miSelectMagicWand) {
         if (OnMagicWand)
             OnMagicWand(point);
@@ -475,17 +461,9 @@ void TImageEnVect::finishGesture(const QPointF &point)
             m_picture->deselect();
         break;
     }
-    case Gesture::Lasso: {
-        QPolygonF area = m_points;
-        cancelGesture();
-        if (area.size() >= 3) {
-            QPainterPath path;
-            path.addPolygon(area);
-            path.closeSubpath();
-            m_picture->setSelection(path);
-        }
+    case Gesture::Lasso:
+        selectPolygon();
         break;
-    }
     case Gesture::PutLine: {
         cancelGesture();
         if (QLineF(m_gestureStart, point).length() < MinObjectSize)
@@ -514,31 +492,50 @@ void TImageEnVect::finishGesture(const QPointF &point)
     }
 }
 
+void TImageEnVect::addPoint(Gesture gesture, const QPointF &point)
+{
+    if (m_gesture != gesture) {
+        m_gesture = gesture;
+        m_points.clear();
+    }
+    m_points.append(point);
+    QPainterPath path;
+    path.addPolygon(m_points);
+    showRubber(path);
+}
+
+void TImageEnVect::selectPolygon()
+{
+    const QPolygonF area = m_points;
+    cancelGesture();
+    if (area.size() < 3)
+        return;
+    QPainterPath path;
+    path.addPolygon(area);
+    path.closeSubpath();
+    m_picture->setSelection(path);
+}
+
 void TImageEnVect::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         QGraphicsView::mouseDoubleClickEvent(event);
         return;
     }
-    // The double click's own press has added its point already.
+    // The second press of a double click comes as this event alone: its point ends the polygon.
+    if (m_gesture == Gesture::Polygon || m_gesture == Gesture::PolyLine) {
+        const QPointF point = mapToPicture(event->position().toPoint());
+        if (m_points.isEmpty() || QLineF(m_points.last(), point).length() >= 1.0)
+            m_points.append(point);
+    }
     if (m_gesture == Gesture::Polygon) {
-        QPolygonF area = m_points;
-        cancelGesture();
-        if (area.size() >= 3) {
-            QPainterPath path;
-            path.addPolygon(area);
-            path.closeSubpath();
-            m_picture->setSelection(path);
-        }
+        selectPolygon();
         event->accept();
         return;
     }
     if (m_gesture == Gesture::PolyLine) {
-        QPolygonF points = m_points;
+        const QPolygonF points = m_points;
         cancelGesture();
-        // A double click repeats its last point.
-        while (points.size() >= 2 && QLineF(points.at(points.size() - 1), points.at(points.size() - 2)).length() < 1.0)
-            points.removeLast();
         if (points.size() >= 2) {
             VectorObject polyline = m_nextObject;
             polyline.kind = VectorObject::Kind::PolyLine;

@@ -134,6 +134,10 @@ private:
     void startObjectGesture(QMouseEvent *event, const QPointF &point);
     void finishGesture(const QPointF &point);
     void cancelGesture();
+    // A click of a polygon or polyline being drawn point by point.
+    void addPoint(Gesture gesture, const QPointF &point);
+    // Ends a lasso or polygon: the points drawn become the selection, when they enclose an area.
+    void selectPolygon();
     void showRubber(const QPainterPath &path);
     void placeObject(VectorObject object);
     void openTextEditor(const QPointF &point);
