@@ -14,12 +14,15 @@
 #include "editing/imageops/Straighten.h"
 #include "editing/imageops/Threshold.h"
 #include "editing/tools/EraserTool.h"
+#include "editing/CaptureSource.h"
+#include "editing/uCLS_Capture.h"
 #include "editing/ufraCaptureItem.h"
 #include "platform/LeptonicaHandles.h"
 #include "platform/SkewFinder.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTabWidget>
 #include <QUndoStack>
 
 #include <opencv2/imgproc.hpp>
@@ -191,8 +194,66 @@ void BM_EraserSegment(benchmark::State &state)
     }
 }
 
+// Ten items of three screenshot-like pages each, slightly tilted (0.4° to 2.2°), in varied faces, sizes,
+// inks and lighting: what "水平所有项" and "漂白所有项" work through.
+struct OpenItems
+{
+    QTabWidget pages;
+    TCapture list{&pages, static_cast<CaptureSource *>(nullptr)};
+    QList<QImage> originals;
+
+    OpenItems()
+    {
+        for (int i = 0; i < 30; ++i) {
+            const auto lighting = i % 3 == 2 ? RenderedPages::Lighting::Uneven : RenderedPages::Lighting::Flat;
+            originals.append(RenderedPages::textPage(PageSize, (i % 2 ? -1 : 1) * (0.4 + 0.06 * i), 100 + i, lighting));
+        }
+        for (int item = 0; item < 10; ++item) {
+            TfraCaptureItem *frame = list.CreateCaptureItem(QString());
+            for (int p = 0; p < 3; ++p)
+                frame->AddImg();
+        }
+        reset();
+    }
+    void reset()
+    {
+        for (int i = 0; i < 30; ++i) {
+            PictureModel *picture = list.GetItem(i / 3)->GetImg(i % 3)->Picture();
+            picture->setImage(originals.at(i));
+            picture->undoStack()->clear();
+        }
+        PictureCommand::waitForPacking();
+    }
+};
+
+OpenItems &openItems()
+{
+    static OpenItems items;
+    return items;
+}
+
+void BM_BatchOverAllItems(benchmark::State &state)
+{
+    OpenItems &items = openItems();
+    const bool straighten = state.range(0) == 0;
+    items.list.BatchThreads = state.range(1) == 0 ? 1 : ImageOps::defaultThreadCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        items.reset();
+        state.ResumeTiming();
+        if (straighten)
+            items.list.HorizontalAll();
+        else
+            items.list.PiaoBaiAll();
+    }
+    state.SetLabel(std::string(straighten ? "straighten all" : "blank all") + ", 30 pictures, "
+                   + (items.list.BatchThreads == 1 ? "1 thread" : "all cores"));
+    state.counters["threads"] = items.list.BatchThreads;
+}
+
 } // namespace
 
+BENCHMARK(BM_BatchOverAllItems)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCvAdaptiveThreshold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlankOut)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeptonicaPixDeskew)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,8 @@
 #include "components/db/SqliteHandle.h"
 #include "components/widgets/PictureModel.h"
 #include "components/widgets/TImageEnVect.h"
+#include "editing/CaptureSource.h"
+#include "editing/uCLS_Capture.h"
 #include "editing/ufraCaptureItem.h"
 #include "platform/Prompts.h"
 #include "store/DatabaseCipher.h"
@@ -20,7 +22,9 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -179,6 +183,35 @@ void BM_SaveItemOnePictureChanged(benchmark::State &state)
     state.counters["pictures"] = PictureCount;
 }
 BENCHMARK(BM_SaveItemOnePictureChanged)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// "保存 全部内容": ten items of three new screenshots each, on one thread and on all cores.
+void BM_SaveAll(benchmark::State &state)
+{
+    SaveEnvironment &env = environment();
+    QTabWidget pages;
+    TCapture list(&pages, static_cast<CaptureSource *>(nullptr));
+    list.BatchThreads = state.range(0) == 0 ? 1 : QThread::idealThreadCount();
+    QList<QImage> screenshots;
+    for (int i = 0; i < 30; ++i)
+        screenshots.append(i < PictureCount ? env.pictures.at(i) : screenshot(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunSQL(QStringLiteral("delete from TiMu"));
+        while (pages.count() > 0)
+            delete pages.widget(0);
+        for (int item = 0; item < 10; ++item) {
+            TfraCaptureItem *frame = list.CreateCaptureItem(QString());
+            frame->setMuLuID(Node);
+            for (int p = 0; p < 3; ++p)
+                frame->AddImg()->Picture()->setImage(screenshots.at(item * 3 + p));
+        }
+        state.ResumeTiming();
+        list.SaveAll();
+    }
+    state.SetLabel(list.BatchThreads == 1 ? "30 pictures, 1 thread" : "30 pictures, all cores");
+    state.counters["threads"] = list.BatchThreads;
+}
+BENCHMARK(BM_SaveAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 

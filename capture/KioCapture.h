@@ -6,11 +6,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QWidget;
 
 // The screen capture component. Each capture freezes a monitor into a full-screen form on which the user
 // picks what to capture, and hands back a new picture of 24 bits per pixel that the caller owns. Around

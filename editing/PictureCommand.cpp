@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUndoStack>
@@ -111,8 +112,10 @@ public:
 
     static QThreadPool &pool()
     {
+        // Packing is never urgent: it gives way to the tools' own work.
         static QThreadPool threads;
         threads.setMaxThreadCount(2);
+        threads.setThreadPriority(QThread::LowestPriority);
         return threads;
     }
 

@@ -443,7 +443,9 @@ bool TfraCaptureItem::Save(int sType)
             QByteArray png = picture->storedBytes();
             if (!unchanged) {
                 ImgMergeAll(view);
-                png = PictureCodec::encodePng(picture->flattened());
+                png = picture->encodedPng();
+                if (png.isEmpty())
+                    png = PictureCodec::encodePng(picture->flattened());
             }
             pictures.append({pcCaptureItemImgs->Pages(i)->Hint(), i, png, unchanged});
             encoded.append({picture, picture->revision()});

@@ -258,7 +258,7 @@ QImage PictureModel::flattened(bool withObjects) const
 
     const QRect area = layersRect();
     QImage merged(area.size(), QImage::Format_RGB32);
-    merged.fill(m_background);
+    merged.fill(Qt::white);
     QPainter painter(&merged);
     painter.translate(-area.topLeft());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -373,4 +373,12 @@ void PictureModel::markStored(const QByteArray &bytes, quint64 revision)
     m_storedBytes = bytes;
     m_storedRevision = revision;
     m_hasStored = true;
+}
+
+void PictureModel::setEncodedPng(const QByteArray &png, quint64 revision)
+{
+    if (revision != m_revision)
+        return;
+    m_encodedPng = png;
+    m_encodedRevision = revision;
 }

@@ -51,7 +51,8 @@ public:
     // Stored bytes that could not be decoded; the picture shows a placeholder until something replaces it.
     bool isUndecodable() const { return m_undecodable; }
 
-    // Colour of the area around the picture and of what no layer covers when the layers are merged.
+    // Colour of the area around the picture on screen. What no layer covers turns white when the layers
+    // are merged, whatever this colour: a black band would spoil a black-and-white page.
     QColor background() const { return m_background; }
     void setBackground(const QColor &color);
 
@@ -107,10 +108,10 @@ public:
     // `withObjects` off leaves the objects out. A null image for an empty or undecodable picture.
     QImage flattened(bool withObjects = true) const;
     // Flattens the picture itself: objects unselected and drawn in (antialiased), the selection dropped,
-    // all layers merged over the background into one layer at (0, 0), the objects removed. A picture that
+    // all layers merged over white into one layer at (0, 0), the objects removed. A picture that
     // is already one plain layer is left as it is, and so counts as unchanged.
     void mergeAll();
-    // Merges the layers into one over the background and keeps the objects as movable objects.
+    // Merges the layers into one over white and keeps the objects as movable objects.
     void mergeLayers();
 
     PictureState state() const;
@@ -135,6 +136,11 @@ public:
     // `bytes` were written to the database for the picture as it was at `revision`; ignored when it has
     // changed since.
     void markStored(const QByteArray &bytes, quint64 revision);
+    // `png` encodes the flattened picture as it was at `revision`, made ahead of a save (several pictures
+    // are encoded at once); ignored when the picture has changed since.
+    void setEncodedPng(const QByteArray &png, quint64 revision);
+    // That encoding while the picture has not changed since; empty otherwise.
+    QByteArray encodedPng() const { return m_encodedRevision == m_revision ? m_encodedPng : QByteArray(); }
 
 signals:
     // Something that shows has changed: content, selection or object selection.
@@ -165,6 +171,8 @@ private:
     quint64 m_storedRevision = 0;
     bool m_hasStored = false;
     quint64 m_revision = 0;
+    QByteArray m_encodedPng;
+    quint64 m_encodedRevision = ~quint64(0);
 
     QUndoStack *m_undoStack;
 };

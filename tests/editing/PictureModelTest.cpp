@@ -78,23 +78,25 @@ TEST(PictureModel, MergeAllFlattensLayersAndObjectsIntoOneLayer)
     EXPECT_EQ(at(merged, 35, 25), 0xffffffu);  // base beside the narrower strip
 }
 
-TEST(PictureModel, MergeCoversTheUnionOfLayersAndFillsGapsWithTheBackground)
+// What no layer covers is white in the merged picture, also in a view whose surround is black.
+TEST(PictureModel, MergeCoversTheUnionOfLayersAndFillsGapsWithWhite)
 {
     PictureModel picture;
-    picture.setImage(filled({40, 20}, Qt::white));
+    picture.setBackground(Qt::black);
+    picture.setImage(filled({40, 20}, Qt::blue));
     picture.addLayer(filled({20, 10}, Qt::red), QPoint(30, 15));
     picture.addLayer(filled({10, 10}, Qt::green), QPoint(-5, -5));
     picture.setLayerSize(2, QSize(20, 10)); // stretched by the learner
 
     const QImage merged = picture.flattened();
     ASSERT_EQ(merged.size(), QSize(55, 30)); // from (-5,-5) to (50,25)
-    EXPECT_EQ(at(merged, 54, 0), 0x000000u);  // no layer: background, black by default
-    EXPECT_EQ(at(merged, 0, 29), 0x000000u);
+    EXPECT_EQ(at(merged, 54, 0), 0xffffffu);  // no layer
+    EXPECT_EQ(at(merged, 0, 29), 0xffffffu);
+    EXPECT_EQ(at(merged, 10, 10), 0x0000ffu); // the base
     EXPECT_EQ(at(merged, 40, 25), 0xff0000u); // layer at (30,15), shifted by the union's origin
     EXPECT_EQ(at(merged, 18, 2), 0x00ff00u);  // stretched to 20 wide: x = -5..15 in the picture
-
-    picture.setBackground(Qt::white);
-    EXPECT_EQ(at(picture.flattened(), 54, 0), 0xffffffu);
+    picture.mergeAll();
+    EXPECT_EQ(at(picture.layer(0).image, 54, 0), 0xffffffu);
 }
 
 // Objects lie in picture coordinates over all layers; a small current layer must not cut them off.

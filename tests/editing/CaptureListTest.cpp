@@ -1,0 +1,440 @@
+// The capture list: captures from a fake source in the four modes, item tabs, opening and saving picture
+// files, the batches over all items (with an item closed and input arriving while they run), and saving
+// all items.
+
+#include "ItemDatabaseFixture.h"
+#include "RenderedPages.h"
+#include "ScriptedPrompts.h"
+#include "TempHome.h"
+
+#include "components/db/SqlFormat.h"
+#include "components/db/TUniQuery.h"
+#include "components/widgets/PictureModel.h"
+#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/TRzPageControl.h"
+#include "components/widgets/TRzTabSheet.h"
+#include "components/widgets/TcxSplitter.h"
+#include "editing/CaptureSource.h"
+#include "editing/imageops/Straighten.h"
+#include "editing/imageops/Threshold.h"
+#include "editing/uCLS_Capture.h"
+#include "editing/ufraCaptureItem.h"
+#include "platform/PictureCodec.h"
+#include "platform/Prompts.h"
+#include "store/uIniOptions.h"
+#include "store/uWinPublic.h"
+#include "store/udmMain.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Hands out the pictures queued, one per capture, and counts how often it was asked.
+class FakeCaptureSource : public CaptureSource
+{
+public:
+    std::unique_ptr<QImage> CaptureSelection() override
+    {
+        ++asked;
+        if (pictures.isEmpty())
+            return nullptr;
+        return std::make_unique<QImage>(pictures.takeFirst());
+    }
+    QList<QImage> pictures;
+    int asked = 0;
+};
+
+QImage filled(const QSize &size, const QColor &color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+QRgb at(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xffffff;
+}
+
+// Replaces a file chooser of the capture list while it lives.
+class ScriptedChooser
+{
+public:
+    ScriptedChooser(std::function<QString()> &chooser, const QString &answer)
+        : m_chooser(chooser)
+        , m_previous(chooser)
+    {
+        chooser = [answer] { return answer; };
+    }
+    ~ScriptedChooser() { m_chooser = m_previous; }
+
+private:
+    std::function<QString()> &m_chooser;
+    std::function<QString()> m_previous;
+};
+
+class CaptureListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedOptions = *IniOptions;
+        IniOptions->setConstPiaoBai_WinSize(20);
+        IniOptions->setConstPiaoBai_Offset(20);
+    }
+    void TearDown() override { *IniOptions = m_savedOptions; }
+
+    void capture(int mode, const QImage &picture)
+    {
+        source.pictures.append(picture);
+        list.CaptureBMP(mode);
+    }
+    PictureModel *picture() { return list.CurImg()->Picture(); }
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto &shown : prompts.shown)
+            texts << shown.text;
+        return texts;
+    }
+
+    ScriptedPrompts prompts;
+    QTabWidget pages;
+    FakeCaptureSource source;
+    TCapture list{&pages, &source};
+
+private:
+    TIniOptions m_savedOptions;
+};
+
+} // namespace
+
+TEST_F(CaptureListTest, NewItemsAndPicturesFromCaptures)
+{
+    capture(TCapture::NewItem, filled({400, 100}, Qt::red));
+    capture(TCapture::NewItem, filled({200, 50}, Qt::blue));
+    ASSERT_EQ(list.ItemCount(), 2);
+    EXPECT_EQ(pages.tabText(0), QStringLiteral("内容1"));
+    EXPECT_EQ(pages.tabText(1), QStringLiteral("内容2"));
+    EXPECT_EQ(list.CurItem(), list.GetItem(1));
+    EXPECT_EQ(qobject_cast<TRzTabSheet *>(pages.widget(1))->Hint(), list.GetItem(1)->ID());
+    EXPECT_FALSE(list.CurItem()->SplitterClosed());
+    // A white base exactly under the capture layer, which can be dragged and resized.
+    ASSERT_EQ(picture()->layerCount(), 2);
+    EXPECT_EQ(picture()->layer(0).image, filled({200, 50}, Qt::white));
+    EXPECT_EQ(picture()->layer(1).pos, QPoint(0, 0));
+    EXPECT_EQ(picture()->layer(1).image, filled({200, 50}, Qt::blue));
+    EXPECT_EQ(list.CurImg()->mouseInteract(), TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers);
+
+    // F3: a further picture of the current item.
+    capture(TCapture::NewPicture, filled({60, 40}, Qt::green));
+    EXPECT_EQ(list.CurItem()->pcCaptureItemImgs->count(), 2);
+    EXPECT_EQ(picture()->flattened(), filled({60, 40}, Qt::green));
+
+    // Captures under 10 pixels, and captures not completed, add nothing.
+    capture(TCapture::NewItem, filled({300, 9}, Qt::red));
+    list.CaptureBMP(TCapture::NewItem);
+    capture(TCapture::NewPicture, filled({9, 300}, Qt::red));
+    EXPECT_EQ(list.ItemCount(), 2);
+    EXPECT_EQ(list.CurItem()->pcCaptureItemImgs->count(), 2);
+    EXPECT_TRUE(prompts.shown.isEmpty());
+}
+
+TEST_F(CaptureListTest, ModesAfterTheFirstNeedAnItem)
+{
+    for (int mode : {TCapture::NewPicture, TCapture::BelowCurImg, TCapture::ReplaceCurImg})
+        capture(mode, filled({50, 50}, Qt::red));
+    EXPECT_EQ(source.asked, 0);
+    EXPECT_EQ(list.ItemCount(), 0);
+    source.pictures.clear();
+    ASSERT_EQ(prompts.shown.size(), 3);
+    EXPECT_EQ(prompts.shown.first().text,
+              QStringLiteral("必须存在一个新内容才能够进行后续动作!\r您可以先按F2截取一个新项或添加一个空白项:)"));
+
+    // On an item without a picture, a strip and a replacement become its first picture.
+    list.CreateCaptureItem(QString());
+    capture(TCapture::BelowCurImg, filled({50, 40}, Qt::red));
+    ASSERT_NE(list.CurImg(), nullptr);
+    EXPECT_EQ(picture()->flattened(), filled({50, 40}, Qt::red));
+    list.CreateCaptureItem(QString());
+    capture(TCapture::ReplaceCurImg, filled({30, 20}, Qt::blue));
+    ASSERT_NE(list.CurImg(), nullptr);
+    EXPECT_EQ(picture()->flattened(), filled({30, 20}, Qt::blue));
+}
+
+TEST_F(CaptureListTest, StripsAreStitchedBelowAndNeverNarrowTheBase)
+{
+    const QImage first = RenderedPages::textPage({400, 100}, 0, 1);
+    const QImage second = RenderedPages::photo({300, 50}, 2);
+    capture(TCapture::NewItem, first);
+    capture(TCapture::BelowCurImg, second);
+    ASSERT_EQ(picture()->layerCount(), 3);
+    EXPECT_EQ(picture()->layer(0).image.size(), QSize(400, 150));
+    EXPECT_EQ(picture()->layer(2).pos, QPoint(0, 100));
+    QImage flat = picture()->flattened();
+    EXPECT_EQ(flat.copy(0, 0, 400, 100), first);
+    EXPECT_EQ(flat.copy(0, 100, 300, 50), second);
+    EXPECT_EQ(flat.copy(300, 100, 100, 50), filled({100, 50}, Qt::white));
+
+    // A narrower third strip keeps the width of the widest: nothing black, nothing cut.
+    capture(TCapture::BelowCurImg, filled({200, 40}, Qt::blue));
+    flat = picture()->flattened();
+    EXPECT_EQ(flat.size(), QSize(400, 190));
+    EXPECT_EQ(flat.copy(0, 100, 300, 50), second);
+    EXPECT_EQ(flat.copy(200, 150, 200, 40), filled({200, 40}, Qt::white));
+    // A wider one widens the base.
+    capture(TCapture::BelowCurImg, filled({500, 10}, Qt::green));
+    EXPECT_EQ(picture()->flattened().size(), QSize(500, 200));
+    EXPECT_EQ(at(picture()->flattened(), 450, 50), 0xffffffu);
+
+    // Stitched after the picture was blanked (one layer): the blanked picture on top, the strip below it.
+    capture(TCapture::NewItem, first);
+    list.CurItem()->PiaoBaiSingle(list.CurImg());
+    const QImage blanked = picture()->flattened();
+    capture(TCapture::BelowCurImg, filled({120, 30}, Qt::red));
+    flat = picture()->flattened();
+    EXPECT_EQ(flat.copy(0, 0, 400, 100), blanked);
+    EXPECT_EQ(flat.copy(0, 100, 120, 30), filled({120, 30}, Qt::red));
+    // Each stitch onto a picture is one undo step.
+    list.CurItem()->Undo();
+    EXPECT_EQ(picture()->flattened(), blanked);
+}
+
+TEST_F(CaptureListTest, ReplacingKeepsThePictureTabAndIsOneUndoStep)
+{
+    capture(TCapture::NewItem, RenderedPages::textPage({300, 200}, 0, 3));
+    TfraCaptureItem *item = list.CurItem();
+    item->Draw_Ractangle();
+    VectorObject board = list.CurImg()->NextObject();
+    board.kind = VectorObject::Kind::Box;
+    board.rect = QRectF(10, 10, 50, 50);
+    picture()->addObject(board);
+    const QImage before = picture()->flattened();
+    const QString key = qobject_cast<TRzTabSheet *>(item->pcCaptureItemImgs->currentWidget())->Hint();
+
+    capture(TCapture::ReplaceCurImg, filled({80, 60}, Qt::blue));
+    EXPECT_EQ(item->pcCaptureItemImgs->count(), 1);
+    EXPECT_EQ(qobject_cast<TRzTabSheet *>(item->pcCaptureItemImgs->currentWidget())->Hint(), key);
+    EXPECT_EQ(picture()->flattened(), filled({80, 60}, Qt::blue));
+    EXPECT_EQ(picture()->objectCount(), 0);
+    EXPECT_EQ(picture()->undoStack()->count(), 1);
+    item->Undo();
+    EXPECT_EQ(picture()->flattened(), before);
+}
+
+TEST_F(CaptureListTest, ItemsOpenOnceAndClearingAsksFirst)
+{
+    TfraCaptureItem *item = list.CreateCaptureItem(QStringLiteral("key-1"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->ID(), QStringLiteral("key-1"));
+    EXPECT_TRUE(item->SplitterClosed());
+    list.CreateCaptureItem(QString());
+    pages.setCurrentIndex(1);
+    EXPECT_EQ(list.CreateCaptureItem(QStringLiteral("key-1")), nullptr);
+    EXPECT_EQ(list.ItemCount(), 2);
+    EXPECT_EQ(pages.currentIndex(), 1);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("该题目已经存在于编辑列表中！")});
+    EXPECT_TRUE(list.ItemExists(QStringLiteral("key-1")));
+    EXPECT_FALSE(list.ItemExists(QStringLiteral("KEY-1")));
+
+    prompts.yesNoAnswers = {Prompts::IdNo, Prompts::IdYes};
+    list.ClearAll();
+    EXPECT_EQ(list.ItemCount(), 2);
+    list.ClearAll();
+    EXPECT_EQ(list.ItemCount(), 0);
+    EXPECT_EQ(list.CurItem(), nullptr);
+    EXPECT_EQ(list.CurImg(), nullptr);
+    EXPECT_EQ(list.GetItem(0), nullptr);
+    list.ClearAll(); // nothing left: nothing asked
+    EXPECT_EQ(prompts.shown.size(), 3);
+}
+
+TEST_F(CaptureListTest, OpeningGoodTruncatedAndForeignFiles)
+{
+    TempHome home;
+    const QImage photo = RenderedPages::photo({120, 90}, 4);
+    const QByteArray png = PictureCodec::encodePng(photo);
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(home.file(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return home.file(name);
+    };
+    {
+        ScriptedChooser chooser(TCapture::OpenFileChooser(), write(QStringLiteral("good.png"), png));
+        list.LoadImage(1);
+    }
+    ASSERT_EQ(list.ItemCount(), 1);
+    EXPECT_EQ(picture()->flattened(), photo);
+    EXPECT_EQ(picture()->layerCount(), 1);
+
+    for (const auto &[name, bytes] : {std::pair{QStringLiteral("cut.png"), png.left(png.size() / 2)},
+                                      std::pair{QStringLiteral("notes.jpg"), QByteArray("not a picture at all")}}) {
+        ScriptedChooser chooser(TCapture::OpenFileChooser(), write(name, bytes));
+        list.LoadImage(1);
+        list.LoadImage(0);
+        EXPECT_EQ(list.ItemCount(), 1);
+        EXPECT_EQ(list.CurItem()->pcCaptureItemImgs->count(), 1);
+        ASSERT_FALSE(prompts.shown.isEmpty());
+        EXPECT_EQ(prompts.shown.last().title, QStringLiteral("错误"));
+        EXPECT_TRUE(prompts.shown.last().text.startsWith(QStringLiteral("无法打开图片文件：")));
+        EXPECT_TRUE(prompts.shown.last().text.contains(name));
+    }
+
+    // A cancelled choice leaves a new item with one empty picture tab.
+    ScriptedChooser cancelled(TCapture::OpenFileChooser(), QString());
+    list.LoadImage(1);
+    ASSERT_EQ(list.ItemCount(), 2);
+    ASSERT_NE(list.CurImg(), nullptr);
+    EXPECT_TRUE(list.CurImg()->IsEmpty());
+}
+
+TEST_F(CaptureListTest, SavedPictureFileIsTheFlattenedCopy)
+{
+    TempHome home;
+    capture(TCapture::NewItem, RenderedPages::textPage({300, 120}, 0, 5));
+    capture(TCapture::BelowCurImg, filled({200, 40}, Qt::blue));
+    VectorObject board;
+    board.kind = VectorObject::Kind::Box;
+    board.rect = QRectF(20, 20, 60, 30);
+    board.brush = QBrush(Qt::white);
+    picture()->addObject(board);
+    const QImage expected = picture()->flattened();
+
+    const QString name = home.file(QStringLiteral("copy"));
+    {
+        ScriptedChooser chooser(TCapture::SaveFileChooser(), name);
+        list.SaveAsImage();
+    }
+    EXPECT_EQ(PictureCodec::decodeFile(name + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32), expected);
+    EXPECT_EQ(picture()->layerCount(), 3);
+    EXPECT_EQ(picture()->objectCount(), 1);
+    {
+        ScriptedChooser chooser(TCapture::SaveFileChooser(), home.file(QStringLiteral("copy.bmp")));
+        list.SaveAsImage();
+    }
+    EXPECT_EQ(PictureCodec::decodeFile(home.file(QStringLiteral("copy.bmp"))).convertToFormat(QImage::Format_RGB32), expected);
+    {
+        ScriptedChooser chooser(TCapture::SaveFileChooser(), home.file(QStringLiteral("copy.tiff")));
+        list.SaveAsImage();
+    }
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("copy.tiff"))));
+    EXPECT_TRUE(shownTexts().last().startsWith(QStringLiteral("不支持的图片格式：tiff")));
+}
+
+TEST_F(CaptureListTest, BatchesWorkOnEveryPictureAndSkipAnItemClosedMeanwhile)
+{
+    const QImage pages3[] = {RenderedPages::textPage({640, 400}, 2.0, 1), RenderedPages::textPage({500, 420}, -3.0, 2),
+                             RenderedPages::textPage({600, 380}, 1.0, 3, RenderedPages::Lighting::Uneven)};
+    for (const QImage &page : pages3) {
+        capture(TCapture::NewItem, page);
+        capture(TCapture::NewPicture, page);
+    }
+    QLineEdit typing;
+    typing.show();
+
+    // While the blanking runs, the second item is closed, a key is typed and a capture is started.
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(list.Busy());
+        delete pages.widget(1);
+        QKeyEvent *key = new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::postEvent(&typing, key);
+        list.CaptureBMP(TCapture::NewItem);
+    });
+    const int askedBefore = source.asked;
+    list.BatchThreads = 3;
+    list.PiaoBaiAll();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list.Busy());
+    EXPECT_EQ(source.asked, askedBefore);
+    EXPECT_TRUE(typing.text().isEmpty());
+    ASSERT_EQ(list.ItemCount(), 2);
+    const QImage expectedFirst = ImageOps::blankOut(pages3[0], 20, 20);
+    const QImage expectedThird = ImageOps::blankOut(pages3[2], 20, 20);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(list.GetItem(0)->GetImg(p)->Picture()->flattened(), expectedFirst);
+        EXPECT_EQ(list.GetItem(1)->GetImg(p)->Picture()->flattened(), expectedThird);
+        EXPECT_EQ(list.GetItem(1)->GetImg(p)->Picture()->undoStack()->count(), 1);
+    }
+
+    // Straightening all: the tilted pages are levelled, one step each, on one thread or several alike.
+    capture(TCapture::NewItem, pages3[1]);
+    list.BatchThreads = 1;
+    list.HorizontalAll();
+    const ImageOps::Straightened expected = ImageOps::straighten(pages3[1]);
+    EXPECT_EQ(list.GetItem(2)->GetImg(0)->Picture()->flattened(), expected.image);
+    EXPECT_EQ(list.GetItem(2)->GetImg(0)->Picture()->undoStack()->count(), 1);
+}
+
+namespace {
+
+class CaptureListSaveTest : public ItemDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addCategory(QStringLiteral("cat"), QStringLiteral("语文"));
+        addNode(QStringLiteral("node-1"), QStringLiteral("cat"), QStringLiteral("第一章"));
+        addNode(QStringLiteral("node-2"), QStringLiteral("cat"), QStringLiteral("第二章"));
+    }
+    int storedItems(const QString &node)
+    {
+        return scalar(FormatSQL(QStringLiteral("select count(*) from TiMu where MuLuID=%s"), {node})).toInt();
+    }
+
+    QTabWidget pages;
+    FakeCaptureSource source;
+    TCapture list{&pages, &source};
+};
+
+} // namespace
+
+TEST_F(CaptureListSaveTest, SaveAllAsksOnceForItemsWithoutANodeAndSavesNothingWithoutOne)
+{
+    for (int i = 0; i < 3; ++i) {
+        source.pictures.append(RenderedPages::textPage({320, 200}, 0, i + 1));
+        list.CaptureBMP(TCapture::NewItem);
+        source.pictures.append(RenderedPages::photo({200, 150}, i + 1));
+        list.CaptureBMP(TCapture::NewPicture);
+    }
+    list.GetItem(1)->setMuLuID(QStringLiteral("node-2"));
+    RunSQL(FormatSQL(QStringLiteral("Insert into TiMu(TiMuID,MuLuID,RiQi,Level_TiMu,Topic,Keywords,NeiRong) "
+                                    "values(%s,'node-2','2013-03-07',1,'','','')"),
+                     {list.GetItem(1)->ID()}));
+
+    int asked = 0;
+    const std::function<QString()> previous = TfraCaptureItem::MuLuPicker();
+    const auto restore = qScopeGuard([&] { TfraCaptureItem::MuLuPicker() = previous; });
+    TfraCaptureItem::MuLuPicker() = [&] { return ++asked == 1 ? QString() : QStringLiteral("node-1"); };
+
+    list.SaveAll();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(prompts.shown.last().text, QStringLiteral("没有能储存的目录!"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TuPian")).toInt(), 0);
+
+    list.BatchThreads = 4;
+    list.SaveAll();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(storedItems(QStringLiteral("node-1")), 2);
+    EXPECT_EQ(storedItems(QStringLiteral("node-2")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TuPian")).toInt(), 6);
+    // What is stored is each picture as it shows, capture layers merged.
+    const auto query = OpenSQL(FormatSQL(QStringLiteral("select Pic from TuPian where TiMuID=%s order by Pos"),
+                                         {list.GetItem(2)->ID()}));
+    EXPECT_EQ(PictureCodec::decode(query->Fields(0).AsBytes()).convertToFormat(QImage::Format_RGB32),
+              RenderedPages::textPage({320, 200}, 0, 3));
+}
