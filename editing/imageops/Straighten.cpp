@@ -1,5 +1,6 @@
 #include "editing/imageops/Straighten.h"
 
+#include "editing/imageops/Parallel.h"
 #include "editing/imageops/Threshold.h"
 #include "platform/SkewFinder.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -57,7 +59,7 @@ QImage rotateAndCrop(const QImage &image, double degrees)
     return result;
 }
 
-int textLineCount(const QImage &ink, double degrees)
+int textLineCount(const QImage &ink, double degrees, int threads)
 {
     if (ink.isNull())
         return 0;
@@ -71,18 +73,26 @@ int textLineCount(const QImage &ink, double degrees)
     const int height = mask.height();
     const double lowest = std::min(0.0, width * s) + std::min(0.0, height * c);
     const int rows = int(std::ceil(std::abs(width * s) + height * std::abs(c))) + 2;
-    std::vector<int> counts(size_t(rows), 0);
     std::vector<int32_t> across(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x)
         across[size_t(x)] = int32_t(std::lround(x * s * 256.0));
-    for (int y = 0; y < height; ++y) {
-        const uchar *row = mask.constScanLine(y);
-        const auto down = int32_t(std::lround((y * c - lowest) * 256.0));
-        for (int x = 0; x < width; x += 2) {
-            if (row[x] < 128)
-                ++counts[size_t(std::clamp((across[size_t(x)] + down) >> 8, 0, rows - 1))];
+    // Each band of the picture counts into rows of its own; the counts are added up afterwards.
+    std::mutex mutex;
+    std::vector<int> counts(size_t(rows), 0);
+    forEachRowBand(height, threads, [&](int first, int last) {
+        std::vector<int> band(size_t(rows), 0);
+        for (int y = first; y < last; ++y) {
+            const uchar *row = mask.constScanLine(y);
+            const auto down = int32_t(std::lround((y * c - lowest) * 256.0));
+            for (int x = 0; x < width; x += 2) {
+                if (row[x] < 128)
+                    ++band[size_t(std::clamp((across[size_t(x)] + down) >> 8, 0, rows - 1))];
+            }
         }
-    }
+        const std::lock_guard lock(mutex);
+        for (size_t i = 0; i < band.size(); ++i)
+            counts[i] += band[i];
+    });
     // A line of text is a band of rows rich in ink, several pixels high; the long thin edges of a diagram
     // make rich rows one or two pixels high.
     const int rich = std::max(1, (width + 1) / 2 * MinLineInkPercent / 100);
@@ -112,7 +122,8 @@ Straightened straighten(const QImage &image, int threads)
     result.angle = estimate.angle;
     result.confidence = estimate.confidence;
     if (!estimate.found || std::abs(estimate.angle) < MinStraightenAngle
-        || estimate.confidence < MinStraightenConfidence || textLineCount(ink, estimate.angle) < MinTextLines)
+        || estimate.confidence < MinStraightenConfidence
+        || textLineCount(ink, estimate.angle, threads) < MinTextLines)
         return result;
     QImage turned = rotateAndCrop(image, estimate.angle);
     if (turned.isNull())

@@ -33,7 +33,8 @@ Straightened straighten(const QImage &image, int threads = 0);
 
 // The number of lines of text in a black-and-white picture turned by `degrees`: bands of at least
 // MinLineHeight rows in each of which at least MinLineInkPercent of the picture's width is black.
-int textLineCount(const QImage &ink, double degrees);
+// `threads` below 1 counts on every core.
+int textLineCount(const QImage &ink, double degrees, int threads = 0);
 
 // The gates of straighten().
 constexpr double MinStraightenAngle = 0.05;
