@@ -16,6 +16,8 @@ QueryControlsHeld::~QueryControlsHeld()
 
 void ReOpenQuery(TUniQuery *query, const QString &sql)
 {
+    // A change typed into the rows is written before they go; when it cannot be, the rows stay.
+    PostDataSet(query);
     QueryControlsHeld held(query);
     query->Close();
     query->setSQL(sql);

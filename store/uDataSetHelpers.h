@@ -22,8 +22,10 @@ private:
     TUniQuery *m_query;
 };
 
-// The query reopened on a new SQL text. Bound views hold still meanwhile and are always let go again: when
-// the new text fails, the query stays closed, the views show no rows and the error reaches the caller.
+// The query reopened on a new SQL text. A pending edit or insert is posted first; when that fails, the
+// error reaches the caller and the query keeps its rows and the change. Bound views hold still meanwhile and
+// are always let go again: when the new text fails, the query stays closed, the views show no rows and the
+// error reaches the caller.
 void ReOpenQuery(TUniQuery *query, const QString &sql);
 
 // When the query holds a record and the user confirms "是否确认要删除当前记录?", deletes the current one.

@@ -552,6 +552,8 @@ void TUniQuery::Post()
 {
     checkActive();
     checkEditing();
+    emit updateRecord();
+    checkEditing();
     if (m_state == DataSetState::Insert)
         postInsert();
     else

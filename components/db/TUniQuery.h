@@ -128,6 +128,9 @@ signals:
     // 0-based; -1 without a current row.
     void currentRowChanged(int row);
     void stateChanged(DataSetState state);
+    // A pending edit or insert is about to be written: views put what an open editor holds into the row.
+    // Told also while the views are held still.
+    void updateRecord();
 
 private:
     friend class TUniConnection;

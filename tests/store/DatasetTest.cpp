@@ -301,6 +301,33 @@ TEST_F(DatasetTest, ReOpenQueryHoldsViewsAndAlwaysLetsThemGo)
     EXPECT_EQ(resets.size(), 2);
 }
 
+// A change made in the rows is written before they are read again; one that cannot be written keeps the
+// rows and the change, and the error reaches the caller. Views get to put an open editor's value in first.
+TEST_F(DatasetTest, ReOpenQueryPostsAPendingChangeFirst)
+{
+    open(QStringLiteral("select * from FenLei order by FenLeiID"));
+    int told = 0;
+    QObject::connect(&query, &TUniQuery::updateRecord, &query, [&] {
+        ++told;
+        query.FieldByName(QStringLiteral("MingCheng")).setAsString("typed");
+    });
+    query.Edit();
+    ReOpenQuery(&query, QStringLiteral("select * from FenLei order by FenLeiID desc"));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(scalar(QStringLiteral("select MingCheng from FenLei where FenLeiID = 'C1'")).toString(),
+              QStringLiteral("typed"));
+    EXPECT_EQ(current("FenLeiID"), QStringLiteral("C3"));
+
+    // The row is gone from the table meanwhile: the post fails and nothing is reloaded.
+    query.Edit();
+    connection.ExecSQL(QStringLiteral("delete from FenLei where FenLeiID = 'C3'"));
+    EXPECT_THROW(ReOpenQuery(&query, QStringLiteral("select * from FenLei")), EDatabaseError);
+    EXPECT_EQ(query.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(query.SQL(), QStringLiteral("select * from FenLei order by FenLeiID desc"));
+    EXPECT_EQ(query.RecordCount(), 3);
+    EXPECT_FALSE(query.ControlsDisabled());
+}
+
 TEST_F(DatasetTest, DeleteCurRecordAsksAndDeletesOnlyOnYes)
 {
     ScriptedPrompts prompts;
