@@ -113,6 +113,8 @@ public:
 
     // Values by 0-based row and column, for views; null outside the rows.
     QVariant cell(int row, int column) const;
+    // The same without a copy, for views that read every row; the row and the column must exist.
+    const QVariant &cellAt(int row, int column) const { return m_rows[size_t(row)][size_t(column)]; }
     QVariant fieldValue(int column) const;
     void setFieldValue(int column, const QVariant &value);
 

@@ -20,9 +20,18 @@ bool equalFolded(QStringView a, QStringView b)
     return true;
 }
 
+// The text of a value without copying a text that is one; others are converted into `scratch`.
+QStringView textOf(const QVariant &v, QString &scratch)
+{
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    scratch = v.toString();
+    return scratch;
+}
+
 bool isBlank(const QVariant &cell)
 {
-    return cell.isNull() || (cell.typeId() == QMetaType::QString && cell.toString().isEmpty());
+    return cell.isNull() || (cell.typeId() == QMetaType::QString && static_cast<const QString *>(cell.constData())->isEmpty());
 }
 
 std::optional<qlonglong> numberOf(const QVariant &v)
@@ -78,9 +87,16 @@ bool ColumnFilter::matches(const QVariant &cell, ValueKind kind) const
             const auto b = numberOf(value);
             return a && b && *a == *b;
         }
-        return !cell.isNull() && equalFolded(cell.toString(), value.toString());
-    case Operator::Like:
-        return !cell.isNull() && likeMatches(cell.toString(), value.toString());
+        [[fallthrough]];
+    case Operator::Like: {
+        if (cell.isNull())
+            return false;
+        QString cellScratch;
+        QString valueScratch;
+        const QStringView text = textOf(cell, cellScratch);
+        const QStringView wanted = textOf(value, valueScratch);
+        return op == Operator::Like ? likeMatches(text, wanted) : equalFolded(text, wanted);
+    }
     }
     return false;
 }

@@ -232,8 +232,11 @@ int GridModel::displayRow(int sourceRow) const
 
 QVariant GridModel::sourceValue(int sourceRow, int field) const
 {
-    if (!m_source || field < 0)
+    if (!m_source || field < 0 || sourceRow < 0 || sourceRow >= m_sourceRows)
         return QVariant();
+    // Straight from the query's rows: filtering and sorting read every loaded row.
+    if (const TUniQuery *q = m_source->query())
+        return q->cell(sourceRow, field);
     return m_source->data(m_source->index(sourceRow, field), Qt::EditRole);
 }
 
@@ -393,11 +396,13 @@ void GridModel::clearSort()
     emit sortChanged();
 }
 
-bool GridModel::accepted(int sourceRow) const
+bool GridModel::accepted(int sourceRow, const std::vector<ActiveFilter> &filters, bool direct) const
 {
-    for (auto it = m_filters.constBegin(); it != m_filters.constEnd(); ++it) {
-        const GridColumn *column = it.key();
-        if (!it->matches(sourceValue(sourceRow, dataOf(column).field), column->valueKind()))
+    const TUniQuery *q = query();
+    for (const ActiveFilter &f : filters) {
+        const bool ok = direct ? f.filter->matches(q->cellAt(sourceRow, f.field), f.kind)
+                               : f.filter->matches(sourceValue(sourceRow, f.field), f.kind);
+        if (!ok)
             return false;
     }
     return true;
@@ -407,9 +412,19 @@ void GridModel::computeOrder()
 {
     m_order.clear();
     m_order.reserve(size_t(m_sourceRows));
-    const bool filtering = m_filterEnabled && !m_filters.isEmpty();
+    std::vector<ActiveFilter> filters;
+    if (m_filterEnabled) {
+        for (auto it = m_filters.constBegin(); it != m_filters.constEnd(); ++it)
+            filters.push_back({&it.value(), dataOf(it.key()).field, it.key()->valueKind()});
+    }
+    // Values are read in place where the query holds every row and field the filter names; while it holds
+    // its views still, its rows may differ from what they were told.
+    const TUniQuery *q = query();
+    bool direct = q && m_sourceRows <= q->RecordCount();
+    for (const ActiveFilter &f : filters)
+        direct = direct && f.field >= 0 && f.field < q->FieldCount();
     for (int row = 0; row < m_sourceRows; ++row) {
-        if (!filtering || accepted(row))
+        if (filters.empty() || accepted(row, filters, direct))
             m_order.push_back(row);
     }
 

@@ -127,7 +127,12 @@ private:
     void reorder();
     void rebuildPositions();
     QVariant sourceValue(int sourceRow, int field) const;
-    bool accepted(int sourceRow) const;
+    struct ActiveFilter {
+        const ColumnFilter *filter;
+        int field;
+        ColumnFilter::ValueKind kind;
+    };
+    bool accepted(int sourceRow, const std::vector<ActiveFilter> &filters, bool direct) const;
     ColumnData &dataOf(const GridColumn *column);
     const ColumnData &dataOf(const GridColumn *column) const;
     void emitColumnChanged(const GridColumn *column, int firstDisplay = -1, int lastDisplay = -1);
