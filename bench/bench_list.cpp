@@ -156,6 +156,12 @@ public:
         g.setColumnAutoWidth(true);
     }
 
+    // The list loaded, unless it holds all the items already.
+    void loaded()
+    {
+        if (grid->model()->recordCount() != ItemCount)
+            load();
+    }
     void load() { ReOpenQuery(dmMain->qryModule, FormatSQL(QStringLiteral("select * from TiMu where MuLuID = %s"), {Node})); }
     GridColumn *column(const char *name) const { return grid->column(QString::fromLatin1(name)); }
 
@@ -205,7 +211,11 @@ ListFixture &fixture()
     static ListFixture *instance = nullptr;
     if (!instance) {
         instance = new ListFixture;
-        benchmarkCleanups().push_back([] { delete instance; });
+        // Gone before the application object: the grid is a widget.
+        qAddPostRoutine([] {
+            delete instance;
+            instance = nullptr;
+        });
     }
     return *instance;
 }
@@ -274,8 +284,7 @@ const char *const Patterns[] = {"%的%", "%一是%", "%在不了%", "第1%", "%�
 void BM_FilterKeystroke_Grid(benchmark::State &state)
 {
     ListFixture &f = fixture();
-    if (f.grid->model()->recordCount() != ItemCount)
-        f.load();
+    f.loaded();
     GridColumn *topic = f.column("Topic");
     int i = 0;
     for (auto _ : state) {
@@ -290,6 +299,7 @@ BENCHMARK(BM_FilterKeystroke_Grid)->Unit(benchmark::kMillisecond)->Iterations(30
 void BM_FilterKeystroke_QtProxy(benchmark::State &state)
 {
     ListFixture &f = fixture();
+    f.loaded();
     DatasetModel *source = dmMain->dsModule->model();
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(source);
@@ -306,7 +316,6 @@ void BM_FilterKeystroke_QtProxy(benchmark::State &state)
         proxy.setFilterWildcard(pattern);
         paint(view.viewport());
     }
-    Q_UNUSED(f);
 }
 BENCHMARK(BM_FilterKeystroke_QtProxy)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
@@ -315,6 +324,7 @@ BENCHMARK(BM_FilterKeystroke_QtProxy)->Unit(benchmark::kMillisecond)->Iterations
 void BM_SortByTitle_Grid(benchmark::State &state)
 {
     ListFixture &f = fixture();
+    f.loaded();
     GridColumn *topic = f.column("Topic");
     int i = 0;
     for (auto _ : state) {
@@ -328,6 +338,7 @@ BENCHMARK(BM_SortByTitle_Grid)->Unit(benchmark::kMillisecond)->Iterations(6)->Us
 void BM_SortByLevel_Grid(benchmark::State &state)
 {
     ListFixture &f = fixture();
+    f.loaded();
     GridColumn *level = f.column("Level");
     int i = 0;
     for (auto _ : state) {
@@ -342,6 +353,7 @@ BENCHMARK(BM_SortByLevel_Grid)->Unit(benchmark::kMillisecond)->Iterations(6)->Us
 void BM_SortByTitle_QtProxy(benchmark::State &state)
 {
     ListFixture &f = fixture();
+    f.loaded();
     DatasetModel *source = dmMain->dsModule->model();
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(source);
@@ -356,7 +368,6 @@ void BM_SortByTitle_QtProxy(benchmark::State &state)
         proxy.sort(column, i++ % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
         paint(view.viewport());
     }
-    Q_UNUSED(f);
 }
 BENCHMARK(BM_SortByTitle_QtProxy)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
@@ -365,6 +376,7 @@ BENCHMARK(BM_SortByTitle_QtProxy)->Unit(benchmark::kMillisecond)->Iterations(6)-
 void BM_SelectAll_Grid(benchmark::State &state)
 {
     ListFixture &f = fixture();
+    f.loaded();
     GridColumn *check = f.column("Sel");
     int i = 0;
     for (auto _ : state) {
@@ -378,6 +390,7 @@ BENCHMARK(BM_SelectAll_Grid)->Unit(benchmark::kMillisecond)->Iterations(20)->Use
 void BM_SelectAll_RowByRow(benchmark::State &state)
 {
     ListFixture &f = fixture();
+    f.loaded();
     GridColumn *check = f.column("Sel");
     GridModel *model = f.grid->model();
     int i = 0;
@@ -395,8 +408,7 @@ BENCHMARK(BM_SelectAll_RowByRow)->Unit(benchmark::kMillisecond)->Iterations(4)->
 // The keys of 10^4 checked rows, as the batch commands collect them from the grid.
 QStringList checkedKeys(ListFixture &f)
 {
-    if (f.grid->model()->recordCount() != ItemCount)
-        f.load();
+    f.loaded();
     GridModel *model = f.grid->model();
     GridColumn *check = f.column("Sel");
     GridColumn *key = f.column("TiMuID");

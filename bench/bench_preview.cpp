@@ -163,8 +163,10 @@ BENCHMARK(BM_DecodeFivePictures)->Unit(benchmark::kMillisecond);
 void BM_PreviewFivePictures(benchmark::State &state)
 {
     Fixture &f = Shared();
-    for (auto _ : state)
+    for (auto _ : state) {
+        f.item->Prepared.clear(); // a fresh item each time: its pictures decoded again
         f.item->Preview(f.view.get(), 0, 0);
+    }
     if (f.prompts.shown != 0)
         state.SkipWithError("the preview reported an error");
 }
@@ -180,6 +182,7 @@ void BM_PreviewAgainstDecoding(benchmark::State &state)
         timer.start();
         f.decodeAll();
         decodeNs += timer.nsecsElapsed();
+        f.item->Prepared.clear();
         timer.start();
         f.item->Preview(f.view.get(), 0, 0);
         previewNs += timer.nsecsElapsed();

@@ -10,10 +10,12 @@
 
 #include <QImage>
 #include <QTextCursor>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,39 @@ int TTiMu::PictureWidthLimit(int viewWidth)
     return std::max(viewWidth - 160, 1);
 }
 
+void TTiMu::PreparePictures(int viewWidth)
+{
+    PreparePicturesFor(PictureWidthLimit(viewWidth));
+}
+
+void TTiMu::PreparePicturesFor(int widthLimit)
+{
+    QList<QString> keys;
+    for (const QString &key : std::as_const(OrderedIDs)) {
+        const auto prepared = Prepared.constFind(key);
+        if (prepared == Prepared.constEnd() || prepared->widthLimit != widthLimit)
+            keys.append(key);
+    }
+    std::vector<QImage> pictures(size_t(keys.size()));
+    QThreadPool pool;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QByteArray stored = PicObjs.value(keys.at(i));
+        QImage *slot = &pictures[size_t(i)];
+        pool.start([stored, widthLimit, slot] {
+            try {
+                *slot = PreviewPicture(stored, widthLimit);
+            } catch (const std::exception &) {
+                // Left out: Preview tries again and reports it where the learner sees the item.
+            }
+        });
+    }
+    pool.waitForDone();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (!pictures[size_t(i)].isNull())
+            Prepared.insert(keys.at(i), {pictures[size_t(i)], widthLimit});
+    }
+}
+
 void TTiMu::Preview(TRichViewEdit *editor, int tag, int pIndex)
 {
     if (!editor)
@@ -98,9 +133,15 @@ void TTiMu::PreviewBody(TRichViewEdit *editor, int widthLimit)
     QStringList unreadable;
     QString firstReason;
     int position = 0;
+    // Decoding is most of the work: the pictures are decoded side by side first.
+    if (!pictures.isEmpty())
+        PreparePicturesFor(widthLimit);
     writeReading(editor, ReadingLayout::bodyPart(FNeiRong, FKeywords, pictures), [&](const QString &key) {
         ++position;
         try {
+            const auto prepared = Prepared.constFind(key);
+            if (prepared != Prepared.constEnd() && prepared->widthLimit == widthLimit)
+                return prepared->picture;
             return PreviewPicture(PicObjs.value(key), widthLimit);
         } catch (const std::exception &e) {
             // The rest of the item still shows; the placeholder keeps the picture's place.

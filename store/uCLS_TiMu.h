@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -48,9 +49,24 @@ public:
     QHash<QString, QByteArray> PicObjs;
     QStringList OrderedIDs;
 
+    // Pictures made ready for a preview ahead of time: decoded and, when too wide, scaled down to the
+    // limit of a view of one width. Preview takes a picture from here when it was made for the same limit
+    // instead of decoding the stored bytes again.
+    struct PreparedPicture {
+        QImage picture;
+        int widthLimit = 0;
+    };
+    QHash<QString, PreparedPicture> Prepared;
+    // Prepares every picture for a view `viewWidth` pixels wide, the pictures side by side on worker
+    // threads; a picture that cannot be decoded is left out, for Preview to report. Reads only the stored
+    // pictures and writes only the prepared ones, so it may itself run on a worker thread while nothing
+    // else uses the item.
+    void PreparePictures(int viewWidth);
+
 private:
     void PreviewTitle(TRichViewEdit *editor);
     void PreviewBody(TRichViewEdit *editor, int widthLimit);
+    void PreparePicturesFor(int widthLimit);
 
     int FLevel = 0;
     QString FTopic;

@@ -278,10 +278,10 @@ void DataGrid::showPopup(GridColumn *column)
     const int row = focusedDisplayRow();
     if (!column || !column->popupWidget() || row < 0)
         return;
-    emit popupAboutToShow(column, m_model->sourceRow(row));
     const QRect cell = m_view->visualRect(m_model->index(row, column->index()));
     const QRect global(m_view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
     m_popup->open(column->popupWidget(), global, column->popupSize(), column->popupSizeable());
+    emit popupShown(column, m_model->sourceRow(row));
 }
 
 // ---- focus ---------------------------------------------------------------------------------------------

@@ -102,8 +102,8 @@ signals:
     void valueChanged(GridColumn *column, int sourceRow);
     // A click on a column's header (not on its filter button or filter row cell).
     void headerClicked(GridColumn *column);
-    // The pop-up of a column is about to show its widget for the focused row.
-    void popupAboutToShow(GridColumn *column, int sourceRow);
+    // The pop-up of a column shows its widget, for the focused row.
+    void popupShown(GridColumn *column, int sourceRow);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

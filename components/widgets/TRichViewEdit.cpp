@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextImageFormat>
 #include <QUrl>
 
@@ -66,8 +67,25 @@ void TRichViewEdit::ApplyTextStyle(const QTextCharFormat &changes)
 
 void TRichViewEdit::Clear()
 {
-    // Clearing the document also drops its picture resources, so paging through items does not grow.
+    // Clearing the document also drops its picture resources, so paging through items does not grow;
+    // it drops the frame's margins too.
     clear();
+    applyTopMargin();
+}
+
+void TRichViewEdit::setTopMargin(int pixels)
+{
+    m_topMargin = pixels;
+    applyTopMargin();
+}
+
+void TRichViewEdit::applyTopMargin()
+{
+    if (m_topMargin < 0)
+        return;
+    QTextFrameFormat format = document()->rootFrame()->frameFormat();
+    format.setTopMargin(m_topMargin);
+    document()->rootFrame()->setFrameFormat(format);
 }
 
 void TRichViewEdit::restyleParagraphs(int first, int last)

@@ -33,6 +33,10 @@ public:
     QTextCharFormat CurrentTextStyle() const { return m_textStyle; }
     void ApplyTextStyle(const QTextCharFormat &changes);
 
+    // Space above the first line in pixels, kept through Clear; -1 leaves the document's own margin.
+    int TopMargin() const { return m_topMargin; }
+    void setTopMargin(int pixels);
+
     // Empties the document together with its pictures; the paragraph and text styles stay.
     void Clear();
 
@@ -48,9 +52,11 @@ public:
 
 private:
     void restyleParagraphs(int first, int last);
+    void applyTopMargin();
     QTextBlockFormat paragraphFormat() const;
     QTextBlockFormat pictureParagraphFormat() const;
 
     ParaStyle m_paraStyle;
     QTextCharFormat m_textStyle;
+    int m_topMargin = -1;
 };

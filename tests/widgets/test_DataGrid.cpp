@@ -464,7 +464,7 @@ TEST_F(DataGridTest, PopupLendsItsWidgetAndGivesItBack)
     preview->setPopupWidget(content);
     preview->setPopupSize(QSize(600, 380), true);
 
-    QSignalSpy shown(grid.get(), &DataGrid::popupAboutToShow);
+    QSignalSpy shown(grid.get(), &DataGrid::popupShown);
     const QRect cell = view()->visualRect(grid->model()->index(3, preview->index()));
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.right() - 4, cell.center().y()));
     ASSERT_EQ(shown.size(), 1);
