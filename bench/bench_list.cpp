@@ -5,18 +5,17 @@
 
 #include "bench/BenchMain.h"
 
+#include "components/db/DatasetModel.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/SqliteStatement.h"
+#include "components/db/TDataSource.h"
+#include "components/db/TUniConnection.h"
+#include "components/db/TUniQuery.h"
+#include "components/db/Transaction.h"
 #include "components/widgets/DataGrid.h"
 #include "components/widgets/GridModel.h"
-#include "platform/Prompts.h"
-#include "store/DatasetModel.h"
-#include "store/DbKey.h"
+#include "store/DatabaseCipher.h"
 #include "store/ItemBatch.h"
-#include "store/SqlFormat.h"
-#include "store/SqliteStatement.h"
-#include "store/TDataSource.h"
-#include "store/TUniConnection.h"
-#include "store/TUniQuery.h"
-#include "store/TUniTransaction.h"
 #include "store/uDataSetHelpers.h"
 #include "store/uIniOptions.h"
 #include "store/udmMain.h"
@@ -58,18 +57,6 @@ QString chinese(QRandomGenerator &random, int length)
         text.append(Hanzi.at(int(random.bounded(quint32(Hanzi.size())))));
     return text;
 }
-
-// Nothing may wait for a click here.
-class SilentPrompts : public Prompts
-{
-public:
-    int messageBox(const QString &, const QString &text, Icon, Buttons) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return IdYes;
-    }
-    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
-};
 
 double residentMegabytes()
 {
@@ -178,7 +165,7 @@ private:
             connection.ExecSQL(FormatSQL(QStringLiteral("insert into JieGou(MuLuID,PID,MuLu,FenLeiID) values(%s,'-1',%s,'F')"),
                                          {node, QStringLiteral("第一章 二次函数")}));
         QRandomGenerator random(20130307);
-        TUniTransaction transaction(&connection);
+        Transaction transaction(&connection);
         SqliteStatement insert(connection.handle(),
                                QStringLiteral("Insert into TiMu(TiMuID,MuLuID,RiQi,Level_TiMu,Topic,Keywords,NeiRong) "
                                               "values(?,?,?,?,?,?,?)"));
@@ -202,7 +189,7 @@ private:
     }
 
     QTemporaryDir m_dir;
-    SilentPrompts m_prompts;
+    QuietPrompts m_prompts;
     std::unique_ptr<TdmMain> m_dm;
 };
 
@@ -446,7 +433,7 @@ void BM_BatchMove10k_StatementPerItem(benchmark::State &state)
     const QStringList keys = checkedKeys(f);
     int i = 0;
     for (auto _ : state) {
-        TUniTransaction transaction(dmMain->conMain);
+        Transaction transaction(dmMain->conMain);
         SqliteStatement update(dmMain->conMain->handle(), QStringLiteral("update TiMu set MuLuID=? where TiMuID=?"));
         const QString node = i++ % 2 ? Node : OtherNode;
         for (const QString &key : keys) {
@@ -498,7 +485,7 @@ void BM_BatchDelete10k_StatementPerItem(benchmark::State &state)
     keepItems();
     for (auto _ : state) {
         {
-            TUniTransaction transaction(dmMain->conMain);
+            Transaction transaction(dmMain->conMain);
             SqliteStatement remove(dmMain->conMain->handle(), QStringLiteral("delete from TiMu where TiMuID=?"));
             for (const QString &key : keys) {
                 remove.bind(1, key);

@@ -1,8 +1,8 @@
 #include "store/ItemBatch.h"
 
-#include "store/EDatabaseError.h"
-#include "store/SqlFormat.h"
-#include "store/TUniTransaction.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/Transaction.h"
 #include "store/udmMain.h"
 
 namespace {
@@ -12,7 +12,7 @@ int RunInTransaction(const QString &sql)
 {
     if (!dmMain)
         throw EDatabaseError(QStringLiteral("数据模块尚未创建。"));
-    TUniTransaction transaction(dmMain->conMain);
+    Transaction transaction(dmMain->conMain);
     const int changed = RunSQL(sql);
     transaction.Commit();
     return changed;

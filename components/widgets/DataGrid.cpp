@@ -1,9 +1,10 @@
 #include "components/widgets/DataGrid.h"
 
+#include "components/db/EDatabaseError.h"
+#include "components/db/TDataSource.h"
+#include "components/db/TUniQuery.h"
 #include "components/widgets/GridModel.h"
 #include "components/widgets/GridParts.h"
-#include "store/TDataSource.h"
-#include "store/TUniQuery.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -337,7 +338,7 @@ void DataGrid::onViewCurrentChanged(const QModelIndex &current, const QModelInde
         } catch (const std::exception &e) {
             // Leaving a row posts it; when that fails the row stays focused, so its change can be mended.
             m_syncing = false;
-            reportGridError(e);
+            showErrorBox(e);
             QTimer::singleShot(0, this, &DataGrid::syncFocusFromQuery);
             return;
         }
@@ -448,12 +449,12 @@ void DataGrid::onUpdateRecord()
 
 void DataGrid::beginRowEdit()
 {
-    if (!m_query || m_query->State() != TDataSetState::dsBrowse || m_query->IsEmpty())
+    if (!m_query || m_query->State() != DataSetState::Browse || m_query->IsEmpty())
         return;
     try {
         m_query->Edit();
     } catch (const std::exception &e) {
-        reportGridError(e);
+        showErrorBox(e);
     }
 }
 

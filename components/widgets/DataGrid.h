@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/db/TDataSource.h"
+#include "components/db/TUniQuery.h"
 #include "components/widgets/GridColumn.h"
-#include "store/TDataSource.h"
-#include "store/TUniQuery.h"
 
 #include <QFrame>
 #include <QList>

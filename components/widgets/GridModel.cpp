@@ -1,21 +1,13 @@
 #include "components/widgets/GridModel.h"
 
-#include "platform/Prompts.h"
-#include "store/DatasetModel.h"
-#include "store/EDatabaseError.h"
-#include "store/TUniQuery.h"
+#include "components/db/DatasetModel.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/TUniQuery.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <numeric>
-
-void reportGridError(const std::exception &e)
-{
-    const auto *db = dynamic_cast<const EDatabaseError *>(&e);
-    Prompts::instance().messageBox(QStringLiteral("错误"), db ? db->message() : QString::fromUtf8(e.what()),
-                                   Prompts::Icon::Error, Prompts::Buttons::Ok);
-}
 
 // ---- GridColumn ---------------------------------------------------------------------------------------
 
@@ -683,7 +675,7 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
         q->setFieldValue(dataOf(column).field, value);
         return true;
     } catch (const std::exception &e) {
-        reportGridError(e);
+        showErrorBox(e);
         return false;
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/db/DatasetModel.h"
 #include "components/widgets/GridColumn.h"
 #include "components/widgets/GridFilter.h"
-#include "store/DatasetModel.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>
@@ -10,16 +10,11 @@
 #include <QList>
 #include <QPointer>
 
-#include <exception>
 #include <limits>
 #include <optional>
 #include <vector>
 
 class TUniQuery;
-
-// How a grid reports a change the query refused, from inside an event handler: an error box with the
-// message.
-void reportGridError(const std::exception &e);
 
 // The rows a data grid shows: the rows of its query (the source), each with the values of the grid's
 // unbound columns, filtered and sorted into display order. Rows are "source rows" in load order and

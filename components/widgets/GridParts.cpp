@@ -1,8 +1,8 @@
 #include "components/widgets/GridParts.h"
 
+#include "components/db/TUniQuery.h"
 #include "components/widgets/DataGrid.h"
 #include "components/widgets/GridModel.h"
-#include "store/TUniQuery.h"
 #include "texts/LibraryTextIds.h"
 
 #include <QApplication>
@@ -146,7 +146,7 @@ void GridView::keyPressEvent(QKeyEvent *event)
         if (event->key() == Qt::Key_Escape) {
             // The second Esc: the editor is gone, and the row's unposted changes go too.
             TUniQuery *query = m_grid->DataSet();
-            if (query && (query->State() == TDataSetState::dsEdit || query->State() == TDataSetState::dsInsert)) {
+            if (query && (query->State() == DataSetState::Edit || query->State() == DataSetState::Insert)) {
                 query->Cancel();
                 return;
             }
@@ -554,7 +554,7 @@ void GridIndicator::paintSection(QPainter *painter, const QRect &rect, int logic
     if (logicalIndex != m_grid->focusedDisplayRow())
         return;
     const TUniQuery *query = m_grid->DataSet();
-    const bool editing = query && (query->State() == TDataSetState::dsEdit || query->State() == TDataSetState::dsInsert);
+    const bool editing = query && (query->State() == DataSetState::Edit || query->State() == DataSetState::Insert);
     painter->save();
     const QColor ink = palette().color(QPalette::ButtonText);
     const QPoint c = rect.center();

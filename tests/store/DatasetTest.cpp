@@ -322,7 +322,7 @@ TEST_F(DatasetTest, ReOpenQueryPostsAPendingChangeFirst)
     query.Edit();
     connection.ExecSQL(QStringLiteral("delete from FenLei where FenLeiID = 'C3'"));
     EXPECT_THROW(ReOpenQuery(&query, QStringLiteral("select * from FenLei")), EDatabaseError);
-    EXPECT_EQ(query.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(query.State(), DataSetState::Edit);
     EXPECT_EQ(query.SQL(), QStringLiteral("select * from FenLei order by FenLeiID desc"));
     EXPECT_EQ(query.RecordCount(), 3);
     EXPECT_FALSE(query.ControlsDisabled());

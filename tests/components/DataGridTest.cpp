@@ -3,9 +3,9 @@
 
 #include "GridFixture.h"
 
+#include "components/db/TDataSource.h"
+#include "components/db/TUniQuery.h"
 #include "components/widgets/GridModel.h"
-#include "store/TDataSource.h"
-#include "store/TUniQuery.h"
 #include "store/uDataSetHelpers.h"
 #include "store/udmMain.h"
 
@@ -307,9 +307,9 @@ TEST_F(DataGridTest, InPlaceEditsArePostedAndNeverLost)
     ASSERT_NE(editor, nullptr) << "no editor on the second click";
     editor->selectAll();
     typeText(editor, QStringLiteral("二次函数的图像"));
-    EXPECT_EQ(query()->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(query()->State(), DataSetState::Edit);
     click(1, colTopic);
-    EXPECT_EQ(query()->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(query()->State(), DataSetState::Browse);
     EXPECT_EQ(stored("Topic", "K01"), QStringLiteral("二次函数的图像"));
 
     // "Save" with the editor still open.
@@ -339,7 +339,7 @@ TEST_F(DataGridTest, InPlaceEditsArePostedAndNeverLost)
     typeText(editor, QStringLiteral("X"));
     QTest::keyClick(editor, Qt::Key_Escape);
     QTest::keyClick(view(), Qt::Key_Escape);
-    EXPECT_EQ(query()->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(query()->State(), DataSetState::Browse);
     click(4, colTopic);
     EXPECT_EQ(stored("Topic", "K04"), QStringLiteral("一元二次方程"));
 }
@@ -353,7 +353,7 @@ TEST_F(DataGridTest, LevelButtonsStepWithinTheRange)
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, up);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, up);
     EXPECT_EQ(grid->model()->value(0, colLevel).toInt(), 5);
-    EXPECT_EQ(query()->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(query()->State(), DataSetState::Edit);
     PostDataSet(query());
     EXPECT_EQ(stored("Level_TiMu", "K01"), QStringLiteral("5"));
 

@@ -2,9 +2,9 @@
 
 #include "GridFixture.h"
 
+#include "components/db/TUniQuery.h"
 #include "components/widgets/CardView.h"
 #include "components/widgets/GridModel.h"
-#include "store/TUniQuery.h"
 #include "store/udmMain.h"
 
 #include <QAction>

@@ -3,10 +3,10 @@
 
 #include "ItemDatabaseFixture.h"
 
-#include "store/EDatabaseError.h"
+#include "components/db/EDatabaseError.h"
+#include "components/db/TUniConnection.h"
+#include "components/db/Transaction.h"
 #include "store/ItemBatch.h"
-#include "store/TUniConnection.h"
-#include "store/TUniTransaction.h"
 #include "store/udmMain.h"
 
 #include <functional>
@@ -24,7 +24,7 @@ protected:
         addCategory(QStringLiteral("C"), QStringLiteral("数学"));
         addNode(QStringLiteral("N1"), QStringLiteral("C"), QStringLiteral("第一章"));
         addNode(QStringLiteral("N'2"), QStringLiteral("C"), QStringLiteral("第二章"));
-        TUniTransaction fill(dmMain->conMain);
+        Transaction fill(dmMain->conMain);
         for (int i = 0; i < ItemCount; ++i) {
             const QString key = QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0'));
             addItem(key, QStringLiteral("N1"), QStringLiteral("第%1题").arg(i));

@@ -1,10 +1,10 @@
 #include "GridFixture.h"
 
+#include "components/db/SqlFormat.h"
+#include "components/db/TDataSource.h"
+#include "components/db/TUniQuery.h"
 #include "components/widgets/GridModel.h"
 #include "platform/ChineseFonts.h"
-#include "store/SqlFormat.h"
-#include "store/TDataSource.h"
-#include "store/TUniQuery.h"
 #include "store/uDataSetHelpers.h"
 #include "store/udmMain.h"
 #include "texts/UDevExpressToChinese.h"
