@@ -7,8 +7,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CardView::CardView(QWidget *parent)
     : QWidget(parent)
@@ -108,6 +112,17 @@ void CardView::next()
 
 void CardView::refresh()
 {
-    m_position->setText(formatLibraryText(m_format, {count(), position()}));
+    const QString text = formatLibraryText(m_format, {count(), position()});
+    m_position->setText(text);
+    // 204 pixels as designed; wider where a large count would not fit.
+    QStyleOptionFrame frame;
+    frame.initFrom(m_position);
+    const int needed = m_position->style()
+                           ->sizeFromContents(QStyle::CT_LineEdit, &frame,
+                                              QSize(m_position->fontMetrics().horizontalAdvance(text) + 8,
+                                                    m_position->fontMetrics().height()),
+                                              m_position)
+                           .width();
+    m_position->setFixedWidth(std::max(204, needed));
     emit positionChanged(position(), count());
 }

@@ -31,9 +31,9 @@ public:
     // A command of the owner's, after the ones added before it and before the position field.
     void addCommand(QAction *action);
 
-    // The position field, with its caption on the tool bar in front of it. Its text is the format filled
-    // with the number of displayed rows, then the 1-based position of the focused one (0 and 0 for an
-    // empty grid), "%d" or "%D" for each.
+    // The position field, with its caption on the tool bar in front of it, 204 pixels wide unless its
+    // text needs more. Its text is the format filled with the number of displayed rows, then the 1-based
+    // position of the focused one (0 and 0 for an empty grid), "%d" or "%D" for each.
     QLineEdit *positionField() const { return m_position; }
     void setPositionCaption(const QString &caption);
     void setPositionFormat(const QString &format);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QScreen>
 #include <QTimer>
@@ -56,10 +57,12 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_model, &GridModel::sortChanged, this, [this] {
         const GridColumn *column = m_model->sortColumn();
         m_header->setSortIndicator(column ? column->index() : -1, m_model->sortOrder());
+        fitColumns();
     });
     const auto rowsChanged = [this] {
         m_footer->update();
         reportFocus();
+        fitColumns();
     };
     connect(m_model, &GridModel::rowsInserted, this, rowsChanged);
     connect(m_model, &GridModel::rowsRemoved, this, rowsChanged);
@@ -67,6 +70,8 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_header, &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    // The table view hides the sort mark unless it sorts itself; the grid sorts through its model.
+    m_header->setSortIndicatorShown(true);
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     updateRowHeight();
 }
@@ -372,6 +377,7 @@ void DataGrid::onModelAboutToReset()
 void DataGrid::onModelReset()
 {
     m_footer->update();
+    fitColumns();
     if (m_reordering)
         return; // a new order of the same rows; onOrderChanged puts focus and selection back
     // New rows: whatever the focused row was, it is another one now.
@@ -514,30 +520,108 @@ void DataGrid::applyColumn(GridColumn *column)
     m_header->viewport()->update();
 }
 
+int DataGrid::minimumWidth(const GridColumn *column) const
+{
+    // The caption whole beside its filter button and sort mark, and what the cells must show whole.
+    const QFontMetrics captions = m_header->fontMetrics();
+    int header = captions.horizontalAdvance(column->caption()) + 10;
+    if (column->isFilterable())
+        header += 16;
+    if (m_model->sortColumn() == column)
+        header += 12;
+    const QFontMetrics cells = m_view->fontMetrics();
+    const int lastRow = std::max(m_model->displayedCount() - 1, 0);
+    const QString sample = column->displayTextHook() ? column->displayTextHook()(lastRow, 0) : QString();
+    int cell = 0;
+    switch (column->kind()) {
+    case GridColumn::Kind::Text:
+        cell = sample.isEmpty() ? 0 : cells.horizontalAdvance(sample) + 8;
+        break;
+    case GridColumn::Kind::Spin:
+        cell = cells.horizontalAdvance(QString::number(column->maximum())) + 8 + 14;
+        break;
+    case GridColumn::Kind::CheckBox:
+        cell = 20;
+        break;
+    case GridColumn::Kind::Popup:
+        cell = cells.horizontalAdvance(sample) + 12 + 18;
+        break;
+    case GridColumn::Kind::Buttons:
+        for (const QString &caption : column->buttons())
+            cell += cells.horizontalAdvance(caption) + 12;
+        break;
+    }
+    return std::max(header, cell);
+}
+
+namespace {
+
+// `available` shared in the proportions of `weights`, except that none gets less than its minimum; those
+// that would take their minimum and the others share what is left. The last one takes what rounding
+// leaves over.
+std::vector<int> shareWidth(int available, const std::vector<int> &weights, const std::vector<int> &minimum)
+{
+    const size_t n = weights.size();
+    std::vector<bool> atMinimum(n, false);
+    std::vector<double> share(n, 0.0);
+    for (bool changed = true; changed;) {
+        changed = false;
+        double left = available;
+        double total = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (atMinimum[i])
+                left -= minimum[i];
+            else
+                total += weights[i];
+        }
+        for (size_t i = 0; i < n; ++i) {
+            share[i] = atMinimum[i] ? minimum[i] : total > 0 ? std::max(left, 0.0) * weights[i] / total : 0;
+            if (!atMinimum[i] && share[i] < minimum[i]) {
+                atMinimum[i] = true;
+                changed = true;
+            }
+        }
+    }
+    std::vector<int> sizes(n);
+    int used = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sizes[i] = i + 1 == n ? std::max(available - used, minimum[i]) : std::max(int(share[i]), 1);
+        used += sizes[i];
+    }
+    return sizes;
+}
+
+} // namespace
+
+QList<GridColumn *> DataGrid::shownColumns() const
+{
+    QList<GridColumn *> shown;
+    for (int v = 0; v < m_header->count(); ++v) {
+        GridColumn *column = m_model->column(m_header->logicalIndex(v));
+        if (column && column->isVisible())
+            shown.append(column);
+    }
+    return shown;
+}
+
 void DataGrid::fitColumns()
 {
     if (!m_autoWidth || m_fitting)
         return;
     const int available = m_view->viewport()->width();
-    QList<GridColumn *> shown;
-    int total = 0;
-    for (int v = 0; v < m_header->count(); ++v) {
-        GridColumn *column = m_model->column(m_header->logicalIndex(v));
-        if (column && column->isVisible()) {
-            shown.append(column);
-            total += column->width();
-        }
-    }
-    if (shown.isEmpty() || total <= 0 || available <= 0)
+    const QList<GridColumn *> shown = shownColumns();
+    if (shown.isEmpty() || available <= 0)
         return;
-    m_fitting = true;
-    int used = 0;
-    for (int i = 0; i < shown.size(); ++i) {
-        const int size = i + 1 == shown.size() ? available - used
-                                               : int(qint64(shown[i]->width()) * available / total);
-        m_header->resizeSection(shown[i]->index(), std::max(size, 1));
-        used += size;
+    std::vector<int> weights;
+    std::vector<int> minimum;
+    for (const GridColumn *column : shown) {
+        weights.push_back(column->width());
+        minimum.push_back(minimumWidth(column));
     }
+    const std::vector<int> sizes = shareWidth(available, weights, minimum);
+    m_fitting = true;
+    for (int i = 0; i < shown.size(); ++i)
+        m_header->resizeSection(shown[i]->index(), sizes[size_t(i)]);
     m_fitting = false;
 }
 
@@ -554,20 +638,22 @@ void DataGrid::onSectionResized(int logical, int, int newSize)
         m_fitting = false;
         return;
     }
-    // The user widened or narrowed one column: the others share what is left in their proportions.
-    const int available = m_view->viewport()->width();
-    int others = 0;
-    for (GridColumn *column : m_model->columns()) {
-        if (column != resized && column->isVisible())
-            others += m_header->sectionSize(column->index());
+    // The user widened or narrowed one column: the others share what is left in their proportions, and
+    // their widths become the shares, so that fitting again keeps the column as the user made it.
+    newSize = std::max(newSize, minimumWidth(resized));
+    QList<GridColumn *> others = shownColumns();
+    others.removeAll(resized);
+    std::vector<int> weights;
+    std::vector<int> minimum;
+    for (const GridColumn *column : std::as_const(others)) {
+        weights.push_back(m_header->sectionSize(column->index()));
+        minimum.push_back(minimumWidth(column));
     }
-    const int left = std::max(available - newSize, 1);
+    const std::vector<int> sizes =
+        others.isEmpty() ? std::vector<int>() : shareWidth(std::max(m_view->viewport()->width() - newSize, 1), weights, minimum);
     m_fitting = true;
-    for (GridColumn *column : m_model->columns()) {
-        if (column == resized || !column->isVisible() || others <= 0)
-            continue;
-        column->setWidth(std::max(1, int(qint64(m_header->sectionSize(column->index())) * left / others)));
-    }
+    for (int i = 0; i < others.size(); ++i)
+        others[i]->setWidth(sizes[size_t(i)]);
     resized->setWidth(newSize);
     m_fitting = false;
     fitColumns();
@@ -615,6 +701,8 @@ void DataGrid::showEvent(QShowEvent *event)
 void DataGrid::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         updateRowHeight();
+        fitColumns();
+    }
 }

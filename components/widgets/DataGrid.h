@@ -60,7 +60,8 @@ public:
     // The text across an empty filter row.
     void setFilterRowHint(const QString &hint);
     QString filterRowHint() const;
-    // Columns share the width of the grid in proportion to their widths; no horizontal scroll bar.
+    // Columns share the width of the grid in proportion to their widths, none narrower than its caption
+    // and its cells need; no horizontal scroll bar.
     void setColumnAutoWidth(bool on);
 
     // The focused row; -1 without one.
@@ -129,6 +130,8 @@ private:
     void reportFocus();
     void applyColumn(GridColumn *column);
     void fitColumns();
+    int minimumWidth(const GridColumn *column) const;
+    QList<GridColumn *> shownColumns() const;
     void onSectionResized(int logical, int oldSize, int newSize);
     void updateRowHeight();
     void beginRowEdit();

@@ -30,12 +30,34 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 QString text(TextId id)
 {
     return TextRegistry::instance().text(id);
+}
+
+double lightness(const QColor &c)
+{
+    return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+}
+
+// Some skins draw a check box's frame in a colour close to the cell's: then the box gets a frame that can be
+// seen, halfway between the text and the cell.
+void frameFaintBox(QPainter *painter, const QRect &box, const QPalette &palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    const QColor outline = palette.color(QPalette::Window).darker(140);
+    if (std::abs(lightness(base) - lightness(outline)) >= 0.12)
+        return;
+    const QColor text = palette.color(QPalette::Text);
+    painter->save();
+    painter->setPen(QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2, (text.blue() + base.blue()) / 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->restore();
 }
 
 int rowHeightOf(const DataGrid *grid)
@@ -640,6 +662,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
                       | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
         check.palette = option.palette;
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, item.widget);
+        if (!(option.state & QStyle::State_Selected))
+            frameFaintBox(painter, check.rect, option.palette);
         return;
     }
     case GridColumn::Kind::Spin: {

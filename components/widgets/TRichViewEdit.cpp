@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -31,6 +32,13 @@ TRichViewEdit::TRichViewEdit(QWidget *parent)
     // cleared document alive.
     setUndoRedoEnabled(false);
     m_textStyle = currentCharFormat();
+    // Paper whatever the skin: the program writes its texts in black and red.
+    QPalette paper = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paper.setColor(group, QPalette::Base, Qt::white);
+        paper.setColor(group, QPalette::Text, Qt::black);
+    }
+    setPalette(paper);
 }
 
 QTextBlockFormat TRichViewEdit::paragraphFormat() const

@@ -8,7 +8,7 @@
 // The rich-text view the program writes study items into: text and pictures inserted at the caret, one
 // paragraph style for every paragraph, and a read-only state that the program's own insertions respect
 // as much as the user's typing. Callers make the view writable, fill it, lay it out, scroll it to the top
-// and make it read-only again.
+// and make it read-only again. The view is white paper with black text in every skin.
 class TRichViewEdit : public QTextEdit
 {
     Q_OBJECT

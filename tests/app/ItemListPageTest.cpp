@@ -3,10 +3,12 @@
 // item view, playing and editing.
 
 #include "DocumentLines.h"
+#include "TextPicture.h"
 #include "ItemDatabaseFixture.h"
 
 #include "app/ItemListPage.h"
 #include "app/uPlayContent.h"
+#include "components/widgets/TdxSkinController.h"
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/CardView.h"
@@ -15,6 +17,7 @@
 #include "components/widgets/TRichViewEdit.h"
 #include "components/widgets/TcxDBTreeList.h"
 #include "platform/ChineseFonts.h"
+#include "platform/PictureCodec.h"
 #include "store/uIniOptions.h"
 #include "store/uMuLu_Sel.h"
 #include "store/udmMain.h"
@@ -22,15 +25,22 @@
 #include "texts/UDevExpressToChinese.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QPalette>
+#include <QStyle>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -74,9 +84,14 @@ protected:
         pages->addWidget(page->cardSingle);
         pages->addWidget(page->grdTiLuList);
         pages->setCurrentIndex(1);
+        // As the list page has them: the navigation on tabs at the left, the card and the list at the right.
+        navPages = new QTabWidget(window.get());
+        navPages->setTabPosition(QTabWidget::South);
+        navPages->addTab(nav, QStringLiteral("目录导航"));
+        navPages->addTab(page->grdFenLei, QStringLiteral("分类导航"));
+        navPages->setFixedWidth(260);
         auto *layout = new QHBoxLayout(window.get());
-        layout->addWidget(nav);
-        layout->addWidget(page->grdFenLei);
+        layout->addWidget(navPages);
         layout->addWidget(pages, 1);
         window->resize(1200, 600);
         window->show();
@@ -156,6 +171,7 @@ protected:
     TfraNav *nav = nullptr;
     ItemListPage *page = nullptr;
     QStackedWidget *pages = nullptr;
+    QTabWidget *navPages = nullptr;
     QStringList calls;
 };
 
@@ -206,6 +222,7 @@ TEST_F(ItemListPageTest, SelectingRowsReplacesTheChecks)
 
 TEST_F(ItemListPageTest, CategoriesLoadTheItemsOfTheirWholeCatalogues)
 {
+    navPages->setCurrentIndex(1);
     DataGrid *grid = page->grdFenLei;
     ASSERT_EQ(grid->model()->recordCount(), 2);
     click(grid, 0, page->grdColNav_Sel);
@@ -447,6 +464,104 @@ TEST_F(ItemListPageTest, SaveChangesWritesTheOpenCell)
     QTest::keyClicks(editor, QStringLiteral("abc"));
     page->actBatch_Save->trigger();
     EXPECT_EQ(scalar(QStringLiteral("select Keywords from TiMu where TiMuID = 'T8'")).toString(), QStringLiteral("abc"));
+}
+
+// Contrast of two colours as the web's accessibility rules reckon it: 1 for the same colour, 21 for black on
+// white.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+// The list and the card in every skin: texts and marks readable against what they are drawn on, every
+// caption whole, the position on the card whole. Set ZORVENT_LOOK_DIR to keep the pictures.
+TEST_F(ItemListPageTest, ListAndCardInEverySkin)
+{
+    const QString saveTo = qEnvironmentVariable("ZORVENT_LOOK_DIR");
+    const QStringList lines = TextPicture::pageLines(QStringLiteral("床前明月光，疑是地上霜。举头望明月，低头思故乡。"),
+                                                     QSize(900, 300));
+    addPicture(QStringLiteral("P1"), QStringLiteral("T9"), 0,
+               PictureCodec::encodePng(TextPicture::render(lines, QSize(900, 300))));
+    RunSQL(QStringLiteral("update TiMu set Keywords='唐诗,五言', NeiRong='李白的五言绝句。' where TiMuID='T9'"));
+    page->RefreshList();
+    page->grdTiLuList->setFilterRowText(page->bandViewTiMuListRiQi, QStringLiteral("2013%"));
+    page->grdTiLuList->model()->sortBy(page->bandViewTiMuListTopic, Qt::AscendingOrder);
+    page->grdTiLuList->model()->setValues(page->grdColSel, {0, 2, 5}, 1);
+    page->grdTiLuList->setFocusedDisplayRow(page->grdTiLuList->model()->displayRow(0));
+
+    const QString savedStyle = QApplication::style()->name();
+    const QPalette savedPalette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(savedStyle);
+        QApplication::setPalette(savedPalette);
+    });
+    const QStringList skins = QDir(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom")).entryList({"*.skinres"}, QDir::Files);
+    ASSERT_EQ(skins.size(), 4);
+    for (const QString &skin : skins) {
+        SCOPED_TRACE(skin.toStdString());
+        dmMain->skinMain->LoadFromFile(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/") + skin);
+        dmMain->skinMain->setUseSkins(true);
+        window->resize(1280, 600);
+        for (const int shownPage : {1, 0}) {
+            pages->setCurrentIndex(shownPage);
+            page->pcNeiRongChange(shownPage);
+            settle();
+            const QPalette palette = page->grdTiLuList->tableView()->palette();
+            EXPECT_GE(contrast(palette.color(QPalette::Text), palette.color(QPalette::Base)), 4.5);
+            EXPECT_GE(contrast(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)), 3.0);
+            EXPECT_GE(contrast(palette.color(QPalette::ButtonText), palette.color(QPalette::Button)), 4.5);
+            EXPECT_GE(contrast(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Base)), 2.5);
+            if (shownPage == 1) {
+                const QHeaderView *header = page->grdTiLuList->header();
+                for (GridColumn *column : page->grdTiLuList->columns()) {
+                    if (!column->isVisible())
+                        continue;
+                    const int room = header->sectionSize(column->index()) - 8 - (column->isFilterable() ? 16 : 0);
+                    EXPECT_LE(header->fontMetrics().horizontalAdvance(column->caption()), room)
+                        << column->caption().toStdString() << " is cut";
+                }
+            } else {
+                const QLineEdit *info = page->cardSingle->positionField();
+                EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()), info->contentsRect().width() - 4);
+                EXPECT_EQ(cardLines().first(), QStringLiteral("标题：静夜思"));
+            }
+            // The list with the categories beside it, the card with the catalogue.
+            navPages->setCurrentIndex(shownPage);
+            settle();
+            const auto keep = [&](QWidget *shot, const char *what) {
+                if (saveTo.isEmpty())
+                    return;
+                const QString name = QStringLiteral("%1-%2-x%3.png")
+                                         .arg(QFileInfo(skin).baseName(), QString::fromLatin1(what))
+                                         .arg(window->devicePixelRatioF());
+                shot->grab().save(QDir(saveTo).filePath(name));
+            };
+            keep(window.get(), shownPage == 1 ? "list" : "card");
+            if (shownPage == 1) {
+                // The pop-ups: the item behind "Go!", and a header's value list.
+                page->grdTiLuList->showPopup(page->grdColPreview);
+                settle();
+                keep(page->grdTiLuList->popupWindow(), "preview");
+                EXPECT_EQ(cardLines().first(), QStringLiteral("标题：静夜思"));
+                page->grdTiLuList->popupWindow()->close();
+                const QHeaderView *header = page->grdTiLuList->header();
+                const int topic = page->bandViewTiMuListTopic->index();
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(header->sectionViewportPosition(topic) + header->sectionSize(topic) - 8, 8));
+                QWidget *values = QApplication::activePopupWidget();
+                ASSERT_NE(values, nullptr);
+                keep(values, "values");
+                values->close();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -247,6 +247,9 @@ TEST_F(DataGridTest, HeaderClicksSortAndKeepFocusAndSelection)
 
     QTest::mouseClick(grid->header()->viewport(), Qt::LeftButton, Qt::NoModifier, headerCaption(colLevel));
     EXPECT_EQ(shownKeys(), keys({"K04", "K01", "K07", "K03", "K05", "K02", "K06", "K08"}));
+    EXPECT_TRUE(grid->header()->isSortIndicatorShown());
+    EXPECT_EQ(grid->header()->sortIndicatorSection(), colLevel->index());
+    EXPECT_EQ(grid->header()->sortIndicatorOrder(), Qt::DescendingOrder);
 
     QTest::mouseClick(grid->header()->viewport(), Qt::LeftButton, Qt::NoModifier, headerCaption(colTopic));
     EXPECT_EQ(shownKeys().first(), "K08") << "the blank title first";
@@ -483,7 +486,8 @@ TEST_F(DataGridTest, PopupLendsItsWidgetAndGivesItBack)
     EXPECT_FALSE(grid->popupWindow()->isVisible());
 }
 
-// Columns share the grid's width in the proportions of their widths; widening one takes from the others.
+// Columns share the grid's width in the proportions of their widths, none narrower than its caption needs;
+// widening one takes from the others.
 TEST_F(DataGridTest, ColumnsFitTheWidth)
 {
     const QHeaderView *header = grid->header();
@@ -501,9 +505,14 @@ TEST_F(DataGridTest, ColumnsFitTheWidth)
     for (GridColumn *column : grid->columns())
         total += column->isVisible() ? header->sectionSize(column->index()) : 0;
     EXPECT_EQ(total, available);
-    EXPECT_NEAR(header->sectionSize(colTopic->index()), 300, 2);
-    EXPECT_NEAR(double(header->sectionSize(colDate->index())) / header->sectionSize(colKeywords->index()),
-                48.0 / 117.0, 0.05);
+    EXPECT_EQ(header->sectionSize(colTopic->index()), 300);
+    // None so narrow that its caption is cut, not even the narrowest.
+    for (GridColumn *column : grid->columns()) {
+        if (column->isVisible())
+            EXPECT_LE(header->fontMetrics().horizontalAdvance(column->caption()) + (column->isFilterable() ? 16 : 0) + 8,
+                      header->sectionSize(column->index()))
+                << column->caption().toStdString();
+    }
 
     grid->resize(900, 420);
     QApplication::processEvents();
