@@ -407,7 +407,10 @@ void ItemListPage::ShowCurItem(const QString &id)
         if (row >= 0 && source >= 0)
             next.append(grdTiLuList->model()->value(source, bandViewTiMuListTiMuID).toString());
     }
-    m_cache->prefetch(next, richEdtTiMu->width());
+    // After the item is painted: reading them ahead must not hold the step up.
+    QTimer::singleShot(0, m_cache, [cache = m_cache, next, width = richEdtTiMu->width()] {
+        RunGuarded([&] { cache->prefetch(next, width); });
+    });
 }
 
 // ---- commands ------------------------------------------------------------------------------------------

@@ -120,6 +120,9 @@ public:
     // edit. Before a backup, a restore, an export and closing the window.
     void PostPendingEdit();
 
+    // The items read ahead for the card.
+    ItemPreviewCache *readAhead() const { return m_cache; }
+
 private:
     void createList();
     void createCard();
