@@ -1,6 +1,8 @@
 #include "app/ItemListPage.h"
 
+#include "app/uJiHua_Sel.h"
 #include "app/uPlayContent.h"
+#include "app/ufraJiHua.h"
 #include "components/db/DatasetModel.h"
 #include "components/db/SqlFormat.h"
 #include "components/db/TDataSource.h"
@@ -209,10 +211,7 @@ void ItemListPage::createActions()
     for (QAction *play : {actPlay_Sel, actPlay_All})
         connect(play, &QAction::triggered, this, [this, play, tagOf] { playExecute(tagOf(play)); });
     for (QAction *save : {actJiHua_SaveSel, actJiHua_SaveAll})
-        connect(save, &QAction::triggered, this, [this, save, tagOf] {
-            if (m_host.saveToPlan)
-                m_host.saveToPlan(tagOf(save));
-        });
+        connect(save, &QAction::triggered, this, [this, save, tagOf] { SaveToJiHua(tagOf(save)); });
     for (QAction *batch : {actBatch_ChangeKeyWords, actBatch_ChangeMuLu, actBatch_Delete})
         connect(batch, &QAction::triggered, this, [this, batch, tagOf] { BatchChange(tagOf(batch)); });
     connect(actBatch_Edit, &QAction::triggered, this, &ItemListPage::EditSelectedItems);
@@ -501,6 +500,18 @@ void ItemListPage::playExecute(int tag)
             m_host.setPlaying(false);
     });
     PlayItems(tag);
+}
+
+void ItemListPage::SaveToJiHua(int tag)
+{
+    const QStringList keys = GetSelTiMuIDs(tag, false);
+    if (keys.isEmpty()) {
+        ShowWarning(QStringLiteral("没有可保存的内容！"));
+        return;
+    }
+    const QString plan = SelectJiHuaID(m_window);
+    if (!plan.isEmpty())
+        AddToJiHua(plan, keys);
 }
 
 void ItemListPage::PlayItems(int tag)

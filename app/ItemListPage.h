@@ -40,8 +40,6 @@ public:
         // The window's mode around the player: true just before it opens, false once it is gone, however
         // it ended.
         std::function<void(bool playing)> setPlaying;
-        // Adds the checked (1) or all (0) listed items to a review plan.
-        std::function<void(int tag)> saveToPlan;
         // Unchecks every review plan.
         std::function<void()> uncheckPlans;
     };
@@ -112,6 +110,8 @@ public:
     void EditCurItem();
     // The player on the checked (1) or all (0) listed items.
     void PlayItems(int tag);
+    // Adds the checked (1) or all (0) listed items to the review plan the learner chooses.
+    void SaveToJiHua(int tag);
     // The content pages: 0 the card, 1 the list.
     void pcNeiRongChange(int page);
     // The navigation pages: 0 catalogue, 1 categories, 2 review plans.

@@ -7,6 +7,7 @@
 #include "ItemDatabaseFixture.h"
 
 #include "app/ItemListPage.h"
+#include "app/uJiHua_Sel.h"
 #include "app/uPlayContent.h"
 #include "components/widgets/TdxSkinController.h"
 #include "components/db/SqlFormat.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QPalette>
+#include <QPushButton>
 #include <QStyle>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -448,6 +450,40 @@ TEST_F(ItemListPageTest, PlayRestoresTheModeWhateverHappens)
     EXPECT_THROW(page->PlayItems(0), std::runtime_error);
     EXPECT_THROW(page->actPlay_All->trigger(), std::runtime_error);
     EXPECT_EQ(calls, QStringList({"playing", "normal"}));
+}
+
+// Saving to a plan: a warning without keys; the chosen plan keeps its items and gets the new ones after
+// them, each once.
+TEST_F(ItemListPageTest, SaveToPlanAppendsTheNewItemsToTheChosenPlan)
+{
+    RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('P1','期中','2024-05-01','''T9'',''T6''')"));
+    RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('P2','期末','2024-06-01','')"));
+    page->actJiHua_SaveSel->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("没有可保存的内容！"));
+
+    const auto choose = [](const QString &plan, bool ok) {
+        QTimer::singleShot(0, [plan, ok] {
+            ASSERT_NE(frmJiHua_Sel, nullptr) << "the chooser did not open";
+            dmMain->qryJiHua->Locate(QStringLiteral("JiHuaID"), plan);
+            (ok ? frmJiHua_Sel->btnOK : frmJiHua_Sel->btnCancel)->click();
+        });
+    };
+    check("T2");
+    check("T6");
+    choose(QStringLiteral("P1"), false);
+    page->actJiHua_SaveSel->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select IDS from JiHua where JiHuaID='P1'")).toString(), QStringLiteral("'T9','T6'"));
+    choose(QStringLiteral("P1"), true);
+    page->actJiHua_SaveSel->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select IDS from JiHua where JiHuaID='P1'")).toString(),
+              QStringLiteral("'T9','T6','T2'"));
+
+    // All listed items, in load order, whatever is checked.
+    choose(QStringLiteral("P2"), true);
+    page->actJiHua_SaveAll->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select IDS from JiHua where JiHuaID='P2'")).toString(),
+              QStringLiteral("'T9','T8','T7','T6','T5','T4','T3','T2','T1','T0'"));
 }
 
 // "保存更改" writes what is typed into a cell, editor still open.
