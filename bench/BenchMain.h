@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 // No one answers message boxes while a benchmark runs: each is written to the error output instead.
@@ -19,6 +21,19 @@ public:
     }
     bool inputQuery(const QString &, const QString &, QString &) override { return false; }
 };
+
+// The process's resident memory in MiB, as the system counts it now.
+inline double residentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 // Benchmarks that paint, lay out text or touch widgets need a Qt application; offscreen unless the
 // environment names another platform.

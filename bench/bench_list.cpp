@@ -58,18 +58,6 @@ QString chinese(QRandomGenerator &random, int length)
     return text;
 }
 
-double residentMegabytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // The program folder with a database of 10^5 items in one node (and a few in another), the data module
 // open on it, and the item list grid as the list page has it.
 class ListFixture
