@@ -14,7 +14,6 @@
 #include "components/db/Transaction.h"
 #include "components/widgets/DataGrid.h"
 #include "components/widgets/GridModel.h"
-#include "store/DatabaseCipher.h"
 #include "store/ItemBatch.h"
 #include "store/uDataSetHelpers.h"
 #include "store/uIniOptions.h"
@@ -147,7 +146,7 @@ private:
     {
         TUniConnection connection;
         connection.setDatabase(file);
-        connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+        useItemDatabaseCipher(connection);
         connection.ExecSQL(QStringLiteral("insert into FenLei values('F','数学')"));
         for (const QString &node : {Node, OtherNode})
             connection.ExecSQL(FormatSQL(QStringLiteral("insert into JieGou(MuLuID,PID,MuLu,FenLeiID) values(%s,'-1',%s,'F')"),

@@ -25,7 +25,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
-#include <QStyleOptionSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
