@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
