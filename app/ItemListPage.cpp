@@ -12,6 +12,8 @@
 #include "components/widgets/GridModel.h"
 #include "components/widgets/TRichViewEdit.h"
 #include "components/widgets/TcxDBTreeList.h"
+#include "editing/uCLS_Capture.h"
+#include "editing/ufraCaptureItem.h"
 #include "platform/Prompts.h"
 #include "store/ItemBatch.h"
 #include "store/ItemPreviewCache.h"
@@ -458,10 +460,8 @@ void ItemListPage::EditSelectedItems()
         return;
     if (m_host.showCapturePage)
         m_host.showCapturePage();
-    for (const QString &key : keys) {
-        if (m_host.openItemForEdit)
-            m_host.openItemForEdit(key);
-    }
+    for (const QString &key : keys)
+        OpenItemForEdit(key);
 }
 
 void ItemListPage::EditCurItem()
@@ -469,10 +469,18 @@ void ItemListPage::EditCurItem()
     TUniQuery *query = dmMain->qryModule;
     if (!query->Active() || query->RecNo() < 1)
         return;
-    if (m_host.openItemForEdit)
-        m_host.openItemForEdit(query->FieldByName(QStringLiteral("TiMuID")).AsString());
+    OpenItemForEdit(query->FieldByName(QStringLiteral("TiMuID")).AsString());
     if (m_host.showCapturePage)
         m_host.showCapturePage();
+}
+
+void ItemListPage::OpenItemForEdit(const QString &id)
+{
+    TCapture *capture = m_host.captureList ? m_host.captureList() : nullptr;
+    if (!capture)
+        return;
+    if (TfraCaptureItem *editor = capture->CreateCaptureItem(id))
+        editor->LoadTi(id);
 }
 
 void ItemListPage::cardMoveToExecute()

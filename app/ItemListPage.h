@@ -17,6 +17,7 @@ class QMenu;
 class QTimer;
 class QWidget;
 class TRichViewEdit;
+class TCapture;
 class TfraNav;
 
 // The item list of the list page, its card and the category grid, with the commands of the first ribbon
@@ -31,8 +32,8 @@ public:
     struct Host {
         // The catalogue frame whose tree the list is reloaded from.
         std::function<TfraNav *()> navigation;
-        // Opens a stored item in a new tab of the capture page (the capture list warns when it is open).
-        std::function<void(const QString &id)> openItemForEdit;
+        // The capture list, whose tabs the items are opened in for editing.
+        std::function<TCapture *()> captureList;
         // Makes the capture page the shown one.
         std::function<void()> showCapturePage;
         // Shows the list page with its list.
@@ -108,6 +109,9 @@ public:
     void BatchChange(int tag);
     void EditSelectedItems();
     void EditCurItem();
+    // A stored item in a new tab of the capture list, filled from the database; the capture list warns and
+    // nothing is loaded when the item has a tab already.
+    void OpenItemForEdit(const QString &id);
     // The player on the checked (1) or all (0) listed items.
     void PlayItems(int tag);
     // Adds the checked (1) or all (0) listed items to the review plan the learner chooses.

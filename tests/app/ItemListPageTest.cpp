@@ -9,6 +9,8 @@
 #include "app/ItemListPage.h"
 #include "app/uJiHua_Sel.h"
 #include "app/uPlayContent.h"
+#include "editing/uCLS_Capture.h"
+#include "editing/ufraCaptureItem.h"
 #include "components/widgets/TdxSkinController.h"
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"
@@ -77,7 +79,9 @@ protected:
         nav->Init(true);
         ItemListPage::Host host;
         host.navigation = [this] { return nav; };
-        host.openItemForEdit = [this](const QString &id) { calls.append(QStringLiteral("open ") + id); };
+        captureTabs = new QTabWidget(window.get());
+        capture = new TCapture(captureTabs, static_cast<CaptureSource *>(nullptr), window.get());
+        host.captureList = [this] { return capture; };
         host.showCapturePage = [this] { calls.append(QStringLiteral("capture page")); };
         host.showListPage = [this] { calls.append(QStringLiteral("list page")); };
         host.setPlaying = [this](bool on) { calls.append(on ? QStringLiteral("playing") : QStringLiteral("normal")); };
@@ -174,7 +178,18 @@ protected:
     ItemListPage *page = nullptr;
     QStackedWidget *pages = nullptr;
     QTabWidget *navPages = nullptr;
+    QTabWidget *captureTabs = nullptr;
+    TCapture *capture = nullptr;
     QStringList calls;
+
+    // Keys and titles of the items open on the capture page, in tab order.
+    QStringList openItems() const
+    {
+        QStringList items;
+        for (int i = 0; i < capture->ItemCount(); ++i)
+            items.append(capture->GetItem(i)->ID() + QLatin1Char(' ') + capture->GetItem(i)->Topic());
+        return items;
+    }
 };
 
 // The filter row narrows what shows; every key list still takes all loaded rows in load order, and "*"
@@ -400,7 +415,8 @@ TEST_F(ItemListPageTest, RowButtonsAndEditingOpenItemsOnTheCapturePage)
     QTableView *view = page->grdTiLuList->tableView();
     const QRect cell = view->visualRect(model->index(4, page->grdColOperate->index()));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 4, cell.center().y()));
-    EXPECT_EQ(calls, QStringList({"open T5", "capture page"}));
+    EXPECT_EQ(openItems(), QStringList({"T5 咏鹅"}));
+    EXPECT_EQ(calls, QStringList({"capture page"}));
 
     prompts.yesNoAnswers = {Prompts::IdYes};
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.right() - 4, cell.center().y()));
@@ -409,12 +425,21 @@ TEST_F(ItemListPageTest, RowButtonsAndEditingOpenItemsOnTheCapturePage)
     EXPECT_EQ(listed().size(), 9);
 
     calls.clear();
+    prompts.shown.clear();
     page->actBatch_Edit->trigger();
     EXPECT_TRUE(calls.isEmpty()) << "nothing checked";
     check("T1");
     check("T8");
     page->actBatch_Edit->trigger();
-    EXPECT_EQ(calls, QStringList({"capture page", "open T8", "open T1"}));
+    EXPECT_EQ(calls, QStringList({"capture page"}));
+    EXPECT_EQ(openItems(), QStringList({"T5 咏鹅", "T8 春晓", "T1 竹里馆"}));
+    EXPECT_TRUE(prompts.shown.isEmpty());
+
+    // An item that has its tab already: the capture list's warning, and nothing loaded twice.
+    page->actBatch_Edit->trigger();
+    EXPECT_EQ(openItems().size(), 3);
+    ASSERT_EQ(prompts.shown.size(), 2);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("该题目已经存在于编辑列表中！"));
 }
 
 // Play: a warning without keys; the player on the checked items in load order; the window's mode back to
