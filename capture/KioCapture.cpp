@@ -1,22 +1,34 @@
 #include "capture/KioCapture.h"
 
+#include "capture/CaptureTheDesktop.h"
+#include "capture/CaptureTheObject.h"
 #include "capture/CaptureTheRect.h"
+#include "capture/MonitorChoice.h"
 #include "capture/PixelFormatFix.h"
+#include "capture/PointerDrawing.h"
 #include "capture/promptdialog.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QTimer>
 #include <QWidget>
+
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
 bool s_capturing = false;
 
 const char *const SelectionPrompt = "按下鼠标左键并开始拖动，拖动范围内的内容即为图片抓取内容。";
+const char *const DesktopPrompt = "按下鼠标左键并拖动，拖动范围内的内容即为抓取的图片内容";
+const char *const ObjectPrompt
+    = "Position the mouse cursor then click the left mouse button to capture an image of the selected object.";
+
+// The most of a window's title that a capture hands back.
+constexpr int MaxWindowText = 15999;
+// The pointer's size in a picture of the active window.
+constexpr QSize ActiveWindowPointerSize(32, 32);
 
 // Marks a capture as running, so that an event handled during the delay or the form's run (a hot key,
 // a timer) cannot start a second one over it.
@@ -61,7 +73,22 @@ public:
     OverrideCursor &operator=(const OverrideCursor &) = delete;
 };
 
+QImage grabOrThrow(CaptureScreen &screen, const QRect &rect)
+{
+    QImage picture = screen.grab(rect);
+    if (picture.isNull())
+        throw std::runtime_error(UnreadableScreenMessage);
+    return picture;
+}
+
 } // namespace
+
+struct TKioScreenCapture::Session
+{
+    CapturingFlag capturing;
+    std::unique_ptr<CaptureScreen> screen;
+    std::optional<MainWindowHider> hider;
+};
 
 TKioScreenCapture::TKioScreenCapture(QObject *aOwner)
     : QObject(aOwner)
@@ -96,74 +123,257 @@ void TKioScreenCapture::CopyToClipboard()
         clipboard->setImage(fBitmap);
 }
 
-void TKioScreenCapture::waitDelay(CaptureScreen &screen)
+std::unique_ptr<CaptureScreen> TKioScreenCapture::makeScreen() const
 {
+    return m_screenFactory ? m_screenFactory() : CaptureScreen::createDefault();
+}
+
+std::unique_ptr<TKioScreenCapture::Session> TKioScreenCapture::beginCapture(bool fireBeforeEvent)
+{
+    if (s_capturing)
+        return nullptr;
+    auto session = std::make_unique<Session>();
+    if (fireBeforeEvent && OnBeforeCapture)
+        OnBeforeCapture(this);
+    session->screen = makeScreen();
+    session->hider.emplace(fMinimized ? mainWindow() : nullptr);
     // Let a window that is being hidden or minimised leave the screen: its requests must reach the
     // display and the window manager must get to answer them, which a blocking sleep would prevent.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    screen.flush();
-    if (fDelay <= 0)
+    FrozenMonitorForm::pause(0);
+    session->screen->flush();
+    if (fDelay > 0) {
+        FrozenMonitorForm::pause(fDelay);
+        session->screen->flush();
+    }
+    return session;
+}
+
+void TKioScreenCapture::recordForeground(const QRect &window)
+{
+    fObjectLeft = window.left();
+    fObjectTop = window.top();
+    fObjectWidth = window.width();
+    fObjectHeight = window.height();
+}
+
+void TKioScreenCapture::recordCaptured(const QRect &rect)
+{
+    fObjectRLeft = rect.left();
+    fObjectRTop = rect.top();
+    fObjectRWidth = rect.width();
+    fObjectRHeight = rect.height();
+}
+
+void TKioScreenCapture::showPrompt(QWidget *form, const char *prompt) const
+{
+    if (!fShowInfoDialog)
         return;
-    QEventLoop loop;
-    QTimer::singleShot(fDelay, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    screen.flush();
+    auto *hint = new TfrmPosition(form);
+    hint->setPrompt(QString::fromUtf8(prompt));
+    hint->placeInForm();
+    hint->show();
+    hint->raise();
+}
+
+void TKioScreenCapture::afterCaptureAndCount()
+{
+    if (OnAfterCapture)
+        OnAfterCapture(this);
+    ++fCaptureCount;
+    CaptureCount = fCaptureCount;
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::finish(const QImage &picture)
+{
+    fBitmap = picture;
+    FixPixelFormat(fBitmap);
+    auto result = std::make_unique<QImage>(fBitmap);
+    FixPixelFormat(*result);
+    // An empty picture has nothing to give the clipboard; what the user had there stays.
+    if (fAutomatic && !fBitmap.isNull())
+        CopyToClipboard();
+    afterCaptureAndCount();
+    return result;
 }
 
 std::unique_ptr<QImage> TKioScreenCapture::CaptureSelection()
 {
-    if (s_capturing)
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
         return nullptr;
-    CapturingFlag capturing;
-
-    if (OnBeforeCapture)
-        OnBeforeCapture(this);
-    std::unique_ptr<CaptureScreen> screen = m_screenFactory ? m_screenFactory() : CaptureScreen::createDefault();
-    MainWindowHider hider(fMinimized ? mainWindow() : nullptr);
-    waitDelay(*screen);
+    CaptureScreen &screen = *session->screen;
 
     std::unique_ptr<TCaptureRectForm> form;
     QRect foreground;
     {
         OverrideCursor wait(Qt::WaitCursor);
-        foreground = screen->foregroundWindowRect();
-        fObjectLeft = foreground.left();
-        fObjectTop = foreground.top();
-        fObjectWidth = foreground.width();
-        fObjectHeight = foreground.height();
-
-        form = std::make_unique<TCaptureRectForm>(*screen, fMonitorNum);
+        foreground = screen.foregroundWindowRect();
+        recordForeground(foreground);
+        form = std::make_unique<TCaptureRectForm>(screen, fMonitorNum);
         form->ShowHint = fShowHint;
-        if (fShowInfoDialog) {
-            auto *hint = new TfrmPosition(form.get());
-            hint->Label1->setText(QString::fromUtf8(SelectionPrompt));
-            hint->placeInForm();
-            hint->show();
-            hint->raise();
-        }
+        showPrompt(form.get(), SelectionPrompt);
     }
 
     if (form->exec() != TCaptureRectForm::mrOk)
         return nullptr;
 
     const SelectionRect rect = form->fRect();
-    fObjectRLeft = rect.Left;
-    fObjectRTop = rect.Top;
-    fObjectRWidth = rect.Right - rect.Left;
-    fObjectRHeight = rect.Bottom - rect.Top;
-    auto result = std::make_unique<QImage>();
+    recordCaptured(QRect(rect.Left, rect.Top, rect.width(), rect.height()));
     fObjectLeft = form->ScreenToBitmapX(foreground.left());
     fObjectTop = form->ScreenToBitmapY(foreground.top());
-    fBitmap = form->RectBitmap;
-    FixPixelFormat(fBitmap);
-    *result = fBitmap;
-    FixPixelFormat(*result);
-    // An empty picture has nothing to give the clipboard; what the user had there stays.
-    if (fAutomatic && !fBitmap.isNull())
+    return finish(form->RectBitmap);
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::desktopAtOnce(CaptureScreen &screen, bool drawPointer)
+{
+    recordForeground(screen.foregroundWindowRect());
+    const CaptureScreen::PointerPicture pointer = screen.pointerPicture();
+    const QList<QRect> monitors = screen.monitors();
+    const int chosen = ChooseMonitor(monitors, fMonitorNum, pointer.position);
+    if (chosen < 0)
+        throw std::runtime_error(UnreadableScreenMessage);
+    const QRect monitor = monitors[chosen];
+    fObjectLeft -= monitor.left();
+    fObjectTop -= monitor.top();
+    QImage picture = grabOrThrow(screen, monitor);
+    const QPoint at = pointer.position - monitor.topLeft();
+    if (drawPointer && PointerFitsForDrawing(at, picture.size()))
+        DrawPointer(picture, pointer, at);
+    return finish(picture);
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::SpeedCaptureDesktop()
+{
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    return desktopAtOnce(*session->screen, fShowCursor);
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureDesktop()
+{
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    CaptureScreen &screen = *session->screen;
+    if (!fShowCursor)
+        return desktopAtOnce(screen, false);
+
+    const QRect foreground = screen.foregroundWindowRect();
+    recordForeground(foreground);
+    TCaptureDesktopForm form(screen, fMonitorNum);
+    showPrompt(&form, DesktopPrompt);
+    if (form.exec() != TCaptureDesktopForm::mrOk)
+        return nullptr;
+    FrozenMonitorForm::pause(fDelay);
+    const QRect monitor = form.monitorRect();
+    fObjectLeft = foreground.left() - monitor.left();
+    fObjectTop = foreground.top() - monitor.top();
+    QImage picture = form.frozenPart(monitor);
+    const CaptureScreen::PointerPicture pointer = screen.pointerPicture();
+    DrawPointer(picture, pointer, pointer.position - monitor.topLeft());
+    return finish(picture);
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureWholeDesktop()
+{
+    std::unique_ptr<Session> session = beginCapture(false);
+    if (!session)
+        return nullptr;
+    CaptureScreen &screen = *session->screen;
+    const QRect whole = screen.screenRect();
+    recordForeground(screen.foregroundWindowRect());
+    fObjectLeft -= whole.left();
+    fObjectTop -= whole.top();
+    const CaptureScreen::PointerPicture pointer = screen.pointerPicture();
+    QImage picture = grabOrThrow(screen, whole);
+    const QPoint at = pointer.position - whole.topLeft();
+    if (fShowCursor && PointerFitsForDrawing(at, picture.size()))
+        DrawPointer(picture, pointer, at);
+    return finish(picture);
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureActiveWindow()
+{
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    CaptureScreen &screen = *session->screen;
+    const CaptureScreen::WindowId window = screen.foregroundWindow();
+    // Only what lies on the screen can be read.
+    const QRect rect = window ? screen.windowRect(window, CaptureScreen::WindowPart::Whole) & screen.screenRect()
+                              : QRect();
+    QImage picture;
+    if (!rect.isEmpty()) {
+        picture = grabOrThrow(screen, rect);
+        if (fShowCursor) {
+            const CaptureScreen::PointerPicture pointer = screen.pointerPicture();
+            DrawPointer(picture, pointer, pointer.position - rect.topLeft(), ActiveWindowPointerSize);
+        }
+    }
+    return finish(picture);
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureObject()
+{
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    CaptureScreen &screen = *session->screen;
+    std::unique_ptr<QImage> result;
+    {
+        TCaptureObjectForm form(screen, fMonitorNum);
+        form.ShowHint = fShowHint;
+        showPrompt(&form, ObjectPrompt);
+        if (form.exec() == TCaptureObjectForm::mrOk) {
+            const QRect rect = form.pointedRect() & screen.screenRect();
+            recordCaptured(rect);
+            fBitmap = form.frozenPart(rect);
+            FixPixelFormat(fBitmap);
+            result = std::make_unique<QImage>(fBitmap);
+        }
+    }
+    // A form closed without a pick still ends with the event and the count, but the clipboard keeps
+    // what the user had there rather than the picture of an earlier capture.
+    if (result && fAutomatic && !fBitmap.isNull())
         CopyToClipboard();
-    if (OnAfterCapture)
-        OnAfterCapture(this);
-    ++fCaptureCount;
-    CaptureCount = fCaptureCount;
+    afterCaptureAndCount();
     return result;
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureObjectByHWND(int Handles, QString &scrapetext, bool onlygrabclient)
+{
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    CaptureScreen &screen = *session->screen;
+    const CaptureScreen::WindowId window = Handles > 0 ? CaptureScreen::WindowId(Handles) : 0;
+    if (!window || !screen.windowExists(window))
+        return std::make_unique<QImage>();
+    scrapetext = screen.windowText(window).left(MaxWindowText);
+    const QRect rect = screen.windowRect(window, onlygrabclient ? CaptureScreen::WindowPart::Client
+                                                                : CaptureScreen::WindowPart::Whole)
+        & screen.screenRect();
+    recordCaptured(rect);
+    return finish(rect.isEmpty() ? QImage() : grabOrThrow(screen, rect));
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureObjectByTControlp(const QWidget *tcontrolp, QString &scrapetext)
+{
+    CaptureScreen::WindowId window = 0;
+    if (tcontrolp) {
+        const QPoint corner = CaptureScreen::toDevice(tcontrolp->mapToGlobal(QPoint(0, 0)));
+        window = makeScreen()->windowAt(corner, false);
+    }
+    return CaptureObjectByHWND(int(window), scrapetext, false);
+}
+
+int TKioScreenCapture::LetUserPicksWindowHandle()
+{
+    if (s_capturing)
+        return 0;
+    CapturingFlag capturing;
+    std::unique_ptr<CaptureScreen> screen = makeScreen();
+    TCaptureObjectForm form(*screen, fMonitorNum);
+    return form.exec() == TCaptureObjectForm::mrOk ? int(form.pointedWindow()) : 0;
 }

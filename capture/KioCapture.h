@@ -61,7 +61,8 @@ public:
     void setObjectWidth(int value) { fObjectWidth = value; }
     int ObjectHeight() const { return fObjectHeight; }
     void setObjectHeight(int value) { fObjectHeight = value; }
-    // The rectangle of the last capture, relative to its monitor.
+    // The rectangle of the last capture: relative to its monitor where the user chose it on a frozen
+    // monitor, on the screen for a window.
     int ObjectRLeft() const { return fObjectRLeft; }
     void setObjectRLeft(int value) { fObjectRLeft = value; }
     int ObjectRTop() const { return fObjectRTop; }
@@ -70,6 +71,10 @@ public:
     void setObjectRWidth(int value) { fObjectRWidth = value; }
     int ObjectRHeight() const { return fObjectRHeight; }
     void setObjectRHeight(int value) { fObjectRHeight = value; }
+
+    // The frame size (fWidth, fHeight) of the last fixed-size or region capture; 32 by 32 at first.
+    int frameWidth() const { return fWidth; }
+    int frameHeight() const { return fHeight; }
 
     // The picture of the last capture; the component keeps it.
     const QImage &Bitmap() const { return fBitmap; }
@@ -90,18 +95,55 @@ public:
     using ScreenFactory = std::function<std::unique_ptr<CaptureScreen>()>;
     void setScreenFactory(ScreenFactory factory) { m_screenFactory = std::move(factory); }
 
-    // The rectangle capture: the user drags a rectangle on the frozen monitor. Returns the picture
-    // (empty after a mere click), or nullptr when the form was closed without a capture or another
-    // capture is still running. Throws std::runtime_error when the screen cannot be read; the main
-    // window is shown again first.
+    // Every capture below returns a new picture of 24 bits per pixel that the caller owns, or nullptr
+    // where it says so, and always nullptr while another capture is still running. Those that freeze the
+    // screen throw std::runtime_error when it cannot be read; the main window is shown again first.
+
+    // The rectangle capture: the user drags a rectangle on the frozen monitor. The picture is empty
+    // after a mere click; nullptr when the form was closed without a capture.
     std::unique_ptr<QImage> CaptureSelection();
+
+    // The whole monitor (MonitorNum's, or the one under the pointer). With ShowCursor off, at once;
+    // with it on, the monitor is frozen and taken when the user clicks, with the pointer drawn in
+    // (nullptr when the form was closed without a click).
+    std::unique_ptr<QImage> CaptureDesktop();
+    // The whole monitor at once; with ShowCursor the pointer is drawn in where it fits.
+    std::unique_ptr<QImage> SpeedCaptureDesktop();
+    // All monitors together, at once. Fires no before-capture event, but the after-capture event.
+    std::unique_ptr<QImage> CaptureWholeDesktop();
+    // The window that has the user's attention, with its frame, as the screen shows it; with ShowCursor
+    // the pointer drawn in, 32 by 32. An empty picture when no window has it.
+    std::unique_ptr<QImage> CaptureActiveWindow();
+    // The window that the user picks on the frozen monitor, as the monitor showed it. Closing the form
+    // without a pick returns nullptr, but fires the after-capture event and counts all the same.
+    std::unique_ptr<QImage> CaptureObject();
+
+    // The window `Handles` (an X window) from the live screen, whole or (with `onlygrabclient`) without
+    // the window manager's frame, and its title in `scrapetext` (at most 15,999 characters). An empty
+    // picture, without events and with `scrapetext` unchanged, when there is no such window.
+    std::unique_ptr<QImage> CaptureObjectByHWND(int Handles, QString &scrapetext, bool onlygrabclient);
+    // The window that the screen shows at the top-left corner of `tcontrolp`, whole.
+    std::unique_ptr<QImage> CaptureObjectByTControlp(const QWidget *tcontrolp, QString &scrapetext);
+    // Lets the user pick a window on the frozen monitor; its handle, or 0 when the form was closed.
+    int LetUserPicksWindowHandle();
 
     // Whether any capture is running in this program.
     static bool isCapturing();
 
 private:
+    struct Session;
+    // Starts a capture: before-capture event, main window hidden, the delay. nullptr while another one
+    // runs. What it did is undone when the session goes, on every way out.
+    std::unique_ptr<Session> beginCapture(bool fireBeforeEvent);
+    std::unique_ptr<CaptureScreen> makeScreen() const;
+    void recordForeground(const QRect &window);
+    void recordCaptured(const QRect &rect);
+    void showPrompt(QWidget *form, const char *prompt) const;
+    std::unique_ptr<QImage> desktopAtOnce(CaptureScreen &screen, bool drawPointer);
+    // The picture becomes Bitmap; the caller's copy, the clipboard, the after-capture event and the count.
+    std::unique_ptr<QImage> finish(const QImage &picture);
+    void afterCaptureAndCount();
     void CopyToClipboard();
-    void waitDelay(CaptureScreen &screen);
 
     bool fAutomatic = true;
     QImage fBitmap;
@@ -110,6 +152,8 @@ private:
     bool fShowHint = true;
     bool fShowCursor = false;
     int fMonitorNum = -1;
+    int fWidth = 32;
+    int fHeight = 32;
     bool fShowInfoDialog = false;
     QString fVersion = QStringLiteral("6.0");
     int fCaptureCount = 0;

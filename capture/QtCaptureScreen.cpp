@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -13,6 +14,15 @@ QRect deviceGeometry(const QScreen *screen)
 {
     const QRect logical = screen->geometry();
     return QRect(logical.topLeft(), (QSizeF(logical.size()) * screen->devicePixelRatio()).toSize());
+}
+
+const QWindow *findWindow(CaptureScreen::WindowId id)
+{
+    for (const QWindow *window : QGuiApplication::allWindows()) {
+        if (id && window->handle() && CaptureScreen::WindowId(window->winId()) == id)
+            return window;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -25,14 +35,22 @@ QList<QRect> QtCaptureScreen::monitors()
     return rects;
 }
 
+QRect QtCaptureScreen::screenRect()
+{
+    QRect all;
+    for (const QRect &monitor : monitors())
+        all |= monitor;
+    return all;
+}
+
 QPoint QtCaptureScreen::pointerPosition()
 {
-    const QPoint logical = QCursor::pos();
-    const QScreen *screen = QGuiApplication::screenAt(logical);
-    if (!screen)
-        return logical;
-    const QPoint origin = screen->geometry().topLeft();
-    return origin + ((QPointF(logical - origin)) * screen->devicePixelRatio()).toPoint();
+    return toDevice(QCursor::pos());
+}
+
+CaptureScreen::PointerPicture QtCaptureScreen::pointerPicture()
+{
+    return {QImage(), QPoint(), pointerPosition()};
 }
 
 QImage QtCaptureScreen::grab(const QRect &rect)
@@ -52,15 +70,42 @@ QImage QtCaptureScreen::grab(const QRect &rect)
     return result;
 }
 
-QRect QtCaptureScreen::foregroundWindowRect()
+CaptureScreen::WindowId QtCaptureScreen::foregroundWindow()
 {
-    const QWidget *active = qobject_cast<QWidget *>(QGuiApplication::focusObject());
-    if (!active)
+    const QWindow *active = QGuiApplication::focusWindow();
+    return active ? WindowId(active->winId()) : 0;
+}
+
+CaptureScreen::WindowId QtCaptureScreen::windowAt(const QPoint &point, bool skipOwnWindows)
+{
+    if (skipOwnWindows)
+        return 0;
+    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if ((*it)->isVisible() && windowRect(WindowId((*it)->winId()), WindowPart::Whole).contains(point))
+            return WindowId((*it)->winId());
+    }
+    return 0;
+}
+
+bool QtCaptureScreen::windowExists(WindowId window)
+{
+    return findWindow(window) != nullptr;
+}
+
+QRect QtCaptureScreen::windowRect(WindowId window, WindowPart part)
+{
+    const QWindow *found = findWindow(window);
+    if (!found)
         return {};
-    active = active->window();
-    const qreal dpr = active->devicePixelRatioF();
-    const QRect frame = active->frameGeometry();
-    return QRect(frame.topLeft(), (QSizeF(frame.size()) * dpr).toSize());
+    const QRect logical = part == WindowPart::Whole ? found->frameGeometry() : found->geometry();
+    return QRect(toDevice(logical.topLeft()), (QSizeF(logical.size()) * found->devicePixelRatio()).toSize());
+}
+
+QString QtCaptureScreen::windowText(WindowId window)
+{
+    const QWindow *found = findWindow(window);
+    return found ? found->title() : QString();
 }
 
 void QtCaptureScreen::movePointerBy(int dx, int dy)

@@ -1,11 +1,15 @@
 #include "capture/X11CaptureScreen.h"
 
 #include "platform/x11/X11ActiveWindow.h"
+#include "platform/x11/X11CursorImage.h"
 #include "platform/x11/X11InputGrab.h"
 #include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11Pointer.h"
+#include "platform/x11/X11Windows.h"
 
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -37,9 +41,20 @@ QList<QRect> X11CaptureScreen::monitors()
     return rects;
 }
 
+QRect X11CaptureScreen::screenRect()
+{
+    return m_grabber.rootRect();
+}
+
 QPoint X11CaptureScreen::pointerPosition()
 {
     return X11PointerPosition(m_display);
+}
+
+CaptureScreen::PointerPicture X11CaptureScreen::pointerPicture()
+{
+    const X11CursorImage cursor = X11ReadCursorImage(m_display);
+    return {cursor.image, cursor.hotSpot, cursor.image.isNull() ? pointerPosition() : cursor.position};
 }
 
 QImage X11CaptureScreen::grab(const QRect &rect)
@@ -49,9 +64,36 @@ QImage X11CaptureScreen::grab(const QRect &rect)
     return m_grabber.grab(rect, X11ScreenGrabber::PadByte::AsIs);
 }
 
-QRect X11CaptureScreen::foregroundWindowRect()
+CaptureScreen::WindowId X11CaptureScreen::foregroundWindow()
 {
-    return X11WindowFrameRect(m_display, X11ActiveWindow(m_display));
+    return WindowId(X11ActiveWindow(m_display));
+}
+
+CaptureScreen::WindowId X11CaptureScreen::windowAt(const QPoint &point, bool skipOwnWindows)
+{
+    QList<unsigned long> own;
+    if (skipOwnWindows) {
+        for (const QWindow *window : QGuiApplication::allWindows()) {
+            if (window->handle())
+                own.append(window->winId());
+        }
+    }
+    return WindowId(X11WindowAt(m_display, point, own));
+}
+
+bool X11CaptureScreen::windowExists(WindowId window)
+{
+    return X11WindowExists(m_display, window);
+}
+
+QRect X11CaptureScreen::windowRect(WindowId window, WindowPart part)
+{
+    return part == WindowPart::Client ? X11WindowClientRect(m_display, window) : X11WindowOuterRect(m_display, window);
+}
+
+QString X11CaptureScreen::windowText(WindowId window)
+{
+    return X11WindowText(m_display, window);
 }
 
 void X11CaptureScreen::movePointerBy(int dx, int dy)

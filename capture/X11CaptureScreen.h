@@ -12,9 +12,15 @@ public:
     explicit X11CaptureScreen(X11Display display);
 
     QList<QRect> monitors() override;
+    QRect screenRect() override;
     QPoint pointerPosition() override;
+    PointerPicture pointerPicture() override;
     QImage grab(const QRect &rect) override;
-    QRect foregroundWindowRect() override;
+    WindowId foregroundWindow() override;
+    WindowId windowAt(const QPoint &point, bool skipOwnWindows) override;
+    bool windowExists(WindowId window) override;
+    QRect windowRect(WindowId window, WindowPart part) override;
+    QString windowText(WindowId window) override;
     void movePointerBy(int dx, int dy) override;
     std::unique_ptr<InputGrab> grabInput(QWidget *window) override;
     void flush() override;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QPointer<TfrmPosition> TfrmPosition::s_openWindow;
 
 TfrmPosition::TfrmPosition(QWidget *captureForm)
@@ -32,6 +34,7 @@ TfrmPosition::TfrmPosition(QWidget *captureForm)
     caption->setContentsMargins(4, 2, 4, 2);
 
     auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
     client->setFixedSize(289, 56);
     Label1 = new QLabel(QStringLiteral("Click on the object to capture."), client);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -50,6 +53,15 @@ TfrmPosition::TfrmPosition(QWidget *captureForm)
 }
 
 TfrmPosition::~TfrmPosition() = default;
+
+void TfrmPosition::setPrompt(const QString &prompt)
+{
+    Label1->setText(prompt);
+    const int height = std::max(40, Label1->heightForWidth(Label1->width()));
+    Label1->resize(Label1->width(), height);
+    Label1->parentWidget()->setFixedHeight(height + 16);
+    adjustSize();
+}
 
 TfrmPosition *TfrmPosition::openWindow()
 {

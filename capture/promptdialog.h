@@ -18,6 +18,10 @@ public:
 
     QLabel *Label1 = nullptr;
 
+    // Shows `prompt` in Label1, which grows downwards when the text needs more lines than it has room
+    // for.
+    void setPrompt(const QString &prompt);
+
     // The hint window that is open, if any; cleared as soon as it is freed.
     static TfrmPosition *openWindow();
     // Frees the open hint window; nothing when there is none.

@@ -23,6 +23,8 @@ packages=(
     xdg-utils
     # tests and benchmarks
     xvfb xauth xdotool libgtest-dev libgmock-dev libbenchmark-dev
+    # tests only: a window manager for the captures of framed windows
+    openbox
     # tests only: an office suite and PDF tools read the written documents back; benchmarks only: zip
     libreoffice-writer-nogui poppler-utils zip
 )

@@ -1,6 +1,7 @@
 #include "platform/x11/X11ActiveWindow.h"
 
 #include "platform/x11/X11ErrorTrap.h"
+#include "platform/x11/X11Windows.h"
 
 #include <QList>
 
@@ -37,24 +38,6 @@ QList<long> longProperty(Display *display, Window window, const char *name, Atom
     return values;
 }
 
-Window topLevelOf(Display *display, Window window)
-{
-    const Window root = DefaultRootWindow(display);
-    while (window && window != root) {
-        Window rootReturn = 0, parent = 0;
-        Window *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
-            return 0;
-        if (children)
-            XFree(children);
-        if (parent == root)
-            return window;
-        window = parent;
-    }
-    return 0;
-}
-
 } // namespace
 
 unsigned long X11ActiveWindow(Display *display)
@@ -70,24 +53,6 @@ unsigned long X11ActiveWindow(Display *display)
     XGetInputFocus(display, &focus, &revert);
     if (focus == None || focus == PointerRoot)
         return 0;
-    const Window topLevel = topLevelOf(display, focus);
+    const Window topLevel = X11TopLevelWindow(display, focus);
     return trap.failed() ? 0 : topLevel;
-}
-
-QRect X11WindowFrameRect(Display *display, unsigned long window)
-{
-    if (!display || !window)
-        return {};
-    X11ErrorTrap trap(display);
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes))
-        return {};
-    int rootX = 0, rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
-    QRect rect(rootX, rootY, attributes.width, attributes.height);
-    const QList<long> extents = longProperty(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
-    if (extents.size() == 4)
-        rect.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-    return trap.failed() ? QRect() : rect;
 }

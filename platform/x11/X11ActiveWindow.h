@@ -1,13 +1,7 @@
 #pragma once
 
-#include <QRect>
-
 typedef struct _XDisplay Display;
 
 // The top-level window that has the user's attention: the window manager's active window, or without a
 // window manager the top-level window that holds the input focus. 0 when there is none.
 unsigned long X11ActiveWindow(Display *display);
-
-// The window's outer rectangle in root coordinates (device pixels), its frame included where the window
-// manager tells its size. An empty rectangle when the window is gone.
-QRect X11WindowFrameRect(Display *display, unsigned long window);

@@ -7,7 +7,6 @@
 
 X11InputGrab::X11InputGrab(Display *display, unsigned long window, int retryMilliseconds)
     : m_display(display)
-    , m_cursor(display, X11Cursor::crosshairShape())
 {
     if (!m_display || !window)
         return;
@@ -21,7 +20,7 @@ X11InputGrab::X11InputGrab(Display *display, unsigned long window, int retryMill
         if (!m_pointer)
             m_pointer = XGrabPointer(m_display, window, True,
                                      ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                                     GrabModeAsync, None, m_cursor.handle(), CurrentTime)
+                                     GrabModeAsync, None, None, CurrentTime)
                 == GrabSuccess;
         if ((m_keyboard && m_pointer) || clock.elapsed() >= retryMilliseconds)
             break;

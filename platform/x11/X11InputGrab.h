@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/x11/X11Cursor.h"
-
 typedef struct _XDisplay Display;
 
 // Takes the keyboard and the pointer for one of our windows while it lives. A window that bypasses the
 // window manager is never given the focus by it, so a full-screen form must take the keyboard itself.
 // Events still go to our windows as usual (owner events); only the rest of the desktop stops getting
 // them. Another program may hold a grab for a moment (a menu closing): the grab is retried for a while.
+// While the pointer is grabbed it shows the cursor of the window it is over (the form's own).
 class X11InputGrab
 {
 public:
@@ -21,7 +20,6 @@ public:
 
 private:
     Display *m_display;
-    X11Cursor m_cursor;
     bool m_keyboard = false;
     bool m_pointer = false;
 };

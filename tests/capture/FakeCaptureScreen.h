@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <type_traits>
 
 // A colour that differs for every pixel of a 4096 x 4096 desktop, so any offset shows.
 inline QRgb PatternPixel(int x, int y)
@@ -32,14 +33,32 @@ inline QImage PatternDesktop(const QSize &size)
 // What the fake screen shows and records; it outlives every fake screen made for one capture.
 struct FakeDesktop
 {
+    struct Window
+    {
+        CaptureScreen::WindowId id = 0;
+        QRect whole;
+        QRect client;
+        QString text;
+        bool ownWindow = false;
+    };
+
     QList<QRect> monitors{QRect(0, 0, 640, 480)};
     QImage picture = PatternDesktop({640, 480});
     QPoint pointer{10, 10};
-    QRect foreground{100, 80, 300, 200};
+    // The pointer's picture: 4 by 4 pixels of solid green, pointing from (1, 1).
+    QImage pointerImage = [] {
+        QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::green);
+        return image;
+    }();
+    // Top-most first; the first one has the user's attention.
+    QList<Window> windows{{7, QRect(100, 80, 300, 200), QRect(104, 100, 292, 176), QStringLiteral("Editor"), false}};
     bool failGrab = false;
     int grabs = 0;
     int flushes = 0;
     int inputGrabs = 0;
+    // Grabs taken and not yet let go.
+    int heldGrabs = 0;
     QList<QPoint> pointerMoves;
     std::function<void()> onGrab;
 };
@@ -53,7 +72,9 @@ public:
     }
 
     QList<QRect> monitors() override { return m_desktop.monitors; }
+    QRect screenRect() override { return m_desktop.picture.rect(); }
     QPoint pointerPosition() override { return m_desktop.pointer; }
+    PointerPicture pointerPicture() override { return {m_desktop.pointerImage, QPoint(1, 1), m_desktop.pointer}; }
     QImage grab(const QRect &rect) override
     {
         ++m_desktop.grabs;
@@ -67,7 +88,28 @@ public:
         painter.drawImage(-rect.topLeft(), m_desktop.picture);
         return result;
     }
-    QRect foregroundWindowRect() override { return m_desktop.foreground; }
+    WindowId foregroundWindow() override { return m_desktop.windows.isEmpty() ? 0 : m_desktop.windows.first().id; }
+    WindowId windowAt(const QPoint &point, bool skipOwnWindows) override
+    {
+        for (const FakeDesktop::Window &window : m_desktop.windows) {
+            if (window.whole.contains(point) && !(skipOwnWindows && window.ownWindow))
+                return window.id;
+        }
+        return 1; // the desktop itself
+    }
+    bool windowExists(WindowId id) override { return find(id) || id == 1; }
+    QRect windowRect(WindowId id, WindowPart part) override
+    {
+        if (id == 1)
+            return screenRect();
+        const FakeDesktop::Window *window = find(id);
+        return !window ? QRect() : part == WindowPart::Whole ? window->whole : window->client;
+    }
+    QString windowText(WindowId id) override
+    {
+        const FakeDesktop::Window *window = find(id);
+        return window ? window->text : QString();
+    }
     void movePointerBy(int dx, int dy) override
     {
         m_desktop.pointer += QPoint(dx, dy);
@@ -76,11 +118,34 @@ public:
     std::unique_ptr<InputGrab> grabInput(QWidget *) override
     {
         ++m_desktop.inputGrabs;
-        return nullptr;
+        return std::make_unique<Grab>(m_desktop.heldGrabs);
     }
     void flush() override { ++m_desktop.flushes; }
 
 private:
+    class Grab : public InputGrab
+    {
+    public:
+        explicit Grab(int &held)
+            : m_held(held)
+        {
+            ++m_held;
+        }
+        ~Grab() override { --m_held; }
+
+    private:
+        int &m_held;
+    };
+
+    const FakeDesktop::Window *find(WindowId id) const
+    {
+        for (const FakeDesktop::Window &window : m_desktop.windows) {
+            if (window.id == id)
+                return &window;
+        }
+        return nullptr;
+    }
+
     FakeDesktop &m_desktop;
 };
 
@@ -115,13 +180,14 @@ inline void Key(QWidget *form, int key, Qt::KeyboardModifiers modifiers = Qt::No
 
 // Runs `script` on the capture form as soon as one is up and running its modal loop. If the script
 // leaves the form open, the form is closed after it, so a failing test cannot hang.
-inline void WhenFormRuns(std::function<void(TCaptureRectForm *)> script)
+template <class Form = TCaptureRectForm>
+void WhenFormRuns(std::type_identity_t<std::function<void(Form *)>> script)
 {
     auto *poll = new QTimer;
     auto *clock = new QElapsedTimer;
     clock->start();
     QObject::connect(poll, &QTimer::timeout, [poll, clock, script] {
-        TCaptureRectForm *form = TCaptureRectForm::runningForm();
+        Form *form = qobject_cast<Form *>(FrozenMonitorForm::runningForm());
         if ((form && form->isVisible()) || clock->elapsed() > 10000) {
             poll->stop();
             poll->deleteLater();
@@ -129,7 +195,7 @@ inline void WhenFormRuns(std::function<void(TCaptureRectForm *)> script)
             if (!form)
                 return;
             script(form);
-            if (TCaptureRectForm::runningForm() == form)
+            if (FrozenMonitorForm::runningForm() == form)
                 QTimer::singleShot(0, form, [form] { Key(form, Qt::Key_F4, Qt::AltModifier); });
         }
     });

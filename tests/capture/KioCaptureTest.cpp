@@ -1,5 +1,7 @@
 #include "FakeCaptureScreen.h"
 
+#include "capture/CaptureTheDesktop.h"
+#include "capture/CaptureTheObject.h"
 #include "capture/KioCapture.h"
 #include "capture/promptdialog.h"
 
@@ -301,4 +303,272 @@ TEST_F(KioCapture, TheHintWindowShowsThePromptInsideTheForm)
     EXPECT_EQ(prompt, QStringLiteral("按下鼠标左键并开始拖动，拖动范围内的内容即为图片抓取内容。"));
     EXPECT_TRUE(inside);
     EXPECT_FALSE(readoutShown);
+}
+
+namespace {
+
+QRect ObjectR(const TKioScreenCapture &capture)
+{
+    return QRect(capture.ObjectRLeft(), capture.ObjectRTop(), capture.ObjectRWidth(), capture.ObjectRHeight());
+}
+
+QRect Object(const TKioScreenCapture &capture)
+{
+    return QRect(capture.ObjectLeft(), capture.ObjectTop(), capture.ObjectWidth(), capture.ObjectHeight());
+}
+
+} // namespace
+
+TEST_F(KioCapture, ModesThatTakeTheScreenAtOnce)
+{
+    // Two monitors; the pointer on the second one.
+    desktop.monitors = {QRect(0, 0, 640, 480), QRect(640, 0, 400, 300)};
+    desktop.picture = PatternDesktop({1040, 480});
+    desktop.pointer = {700, 100};
+    desktop.windows = {{7, QRect(600, 80, 300, 200), QRect(604, 100, 292, 176), QStringLiteral("Editor"), false}};
+    const QRect untouched(1, 2, 3, 4);
+    const struct
+    {
+        const char *name;
+        std::function<std::unique_ptr<QImage>(TKioScreenCapture &)> capture;
+        QRect picture; // where on the desktop
+        bool beforeEvent;
+        QRect objectR; // `untouched`: left as it was
+        QRect object;
+    } cases[] = {
+        {"SpeedCaptureDesktop", [](TKioScreenCapture &c) { return c.SpeedCaptureDesktop(); }, {640, 0, 400, 300}, true,
+         untouched, {-40, 80, 300, 200}},
+        {"CaptureDesktop", [](TKioScreenCapture &c) { return c.CaptureDesktop(); }, {640, 0, 400, 300}, true, untouched,
+         {-40, 80, 300, 200}},
+        {"CaptureWholeDesktop", [](TKioScreenCapture &c) { return c.CaptureWholeDesktop(); }, {0, 0, 1040, 480}, false,
+         untouched, {600, 80, 300, 200}},
+        {"CaptureActiveWindow", [](TKioScreenCapture &c) { return c.CaptureActiveWindow(); }, {600, 80, 300, 200}, true,
+         untouched, untouched},
+        {"CaptureObjectByHWND whole",
+         [](TKioScreenCapture &c) {
+             QString text;
+             return c.CaptureObjectByHWND(7, text, false);
+         },
+         {600, 80, 300, 200}, true, {600, 80, 300, 200}, untouched},
+        {"CaptureObjectByHWND client",
+         [](TKioScreenCapture &c) {
+             QString text;
+             return c.CaptureObjectByHWND(7, text, true);
+         },
+         {604, 100, 292, 176}, true, {604, 100, 292, 176}, untouched},
+    };
+    for (const auto &c : cases) {
+        capture.setObjectRLeft(1);
+        capture.setObjectRTop(2);
+        capture.setObjectRWidth(3);
+        capture.setObjectRHeight(4);
+        capture.setObjectLeft(1);
+        capture.setObjectTop(2);
+        capture.setObjectWidth(3);
+        capture.setObjectHeight(4);
+        QStringList events;
+        capture.OnBeforeCapture = [&](QObject *) { events << QStringLiteral("before"); };
+        capture.OnAfterCapture = [&](QObject *) { events << QStringLiteral("after"); };
+        const int count = capture.CaptureCount;
+        std::unique_ptr<QImage> picture = c.capture(capture);
+        ASSERT_TRUE(picture) << c.name;
+        EXPECT_EQ(picture->format(), QImage::Format_RGB888) << c.name;
+        EXPECT_EQ(*picture, desktop.picture.copy(c.picture).convertToFormat(QImage::Format_RGB888)) << c.name;
+        EXPECT_EQ(capture.Bitmap(), *picture) << c.name;
+        EXPECT_EQ(events, c.beforeEvent ? QStringList({"before", "after"}) : QStringList({"after"})) << c.name;
+        EXPECT_EQ(capture.CaptureCount, count + 1) << c.name;
+        EXPECT_EQ(ObjectR(capture), c.objectR) << c.name;
+        EXPECT_EQ(Object(capture), c.object) << c.name;
+        EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888), *picture) << c.name;
+    }
+    // None of them showed a form.
+    EXPECT_EQ(desktop.inputGrabs, 0);
+}
+
+TEST_F(KioCapture, WindowsPartlyOffTheScreenAreCutToItAndNoWindowGivesAnEmptyPicture)
+{
+    desktop.windows = {{7, QRect(560, -20, 200, 100), QRect(570, 0, 180, 80), QStringLiteral("Half out"), false}};
+    std::unique_ptr<QImage> picture = capture.CaptureActiveWindow();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(*picture, desktop.picture.copy(560, 0, 80, 80).convertToFormat(QImage::Format_RGB888));
+    QString text;
+    picture = capture.CaptureObjectByHWND(7, text, false);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), QSize(80, 80));
+    EXPECT_EQ(ObjectR(capture), QRect(560, 0, 80, 80));
+
+    // No window has the user's attention.
+    desktop.windows.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("what the user had"));
+    bool after = false;
+    capture.OnAfterCapture = [&](QObject *) { after = true; };
+    picture = capture.CaptureActiveWindow();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->isNull());
+    EXPECT_TRUE(after);
+    EXPECT_EQ(capture.CaptureCount, 3);
+    EXPECT_TRUE(ClipboardUntouched());
+}
+
+TEST_F(KioCapture, AWindowByHandleHandsBackItsTitleCut)
+{
+    desktop.windows[0].text = QString(20000, QLatin1Char('t'));
+    QString text = QStringLiteral("old");
+    ASSERT_TRUE(capture.CaptureObjectByHWND(7, text, true));
+    EXPECT_EQ(text, QString(15999, QLatin1Char('t')));
+
+    // No such window: an empty picture at once, nothing else.
+    bool events = false;
+    capture.OnBeforeCapture = [&](QObject *) {};
+    capture.OnAfterCapture = [&](QObject *) { events = true; };
+    text = QStringLiteral("old");
+    std::unique_ptr<QImage> picture = capture.CaptureObjectByHWND(99, text, true);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->isNull());
+    EXPECT_EQ(text, QStringLiteral("old"));
+    EXPECT_FALSE(events);
+    EXPECT_EQ(capture.CaptureCount, 1);
+}
+
+TEST_F(KioCapture, PickingAWindowSkipsOurOwnAndCutsItFromTheFrozenScreen)
+{
+    desktop.windows = {{3, QRect(40, 40, 200, 100), QRect(40, 40, 200, 100), QStringLiteral("Ours"), true},
+                       {7, QRect(100, 80, 300, 200), QRect(104, 100, 292, 176), QStringLiteral("Theirs"), false}};
+    capture.setShowInfoDialog(true);
+    QString prompt;
+    bool promptFits = false;
+    QList<CaptureScreen::WindowId> pointed;
+    const QImage frozen = desktop.picture;
+    WhenFormRuns<TCaptureObjectForm>([&](TCaptureObjectForm *form) {
+        if (QLabel *label = TfrmPosition::openWindow() ? TfrmPosition::openWindow()->Label1 : nullptr) {
+            prompt = label->text();
+            // Three lines: the label has grown to hold them.
+            promptFits = label->height() >= label->heightForWidth(label->width())
+                && label->parentWidget()->rect().contains(label->geometry());
+        }
+        // The screen changes after the freeze; the picture keeps what was frozen.
+        desktop.picture.fill(Qt::red);
+        for (QPoint at : {QPoint(120, 90), QPoint(500, 400), QPoint(50, 50)}) {
+            SendMouse(form, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+            pointed << form->pointedWindow();
+        }
+        // Our own window lies over theirs there: theirs is picked.
+        Release(form, {120, 90}, Qt::RightButton);
+    });
+    std::unique_ptr<QImage> picture = capture.CaptureObject();
+    EXPECT_EQ(prompt, QStringLiteral("Position the mouse cursor then click the left mouse button to capture an image "
+                                     "of the selected object."));
+    EXPECT_TRUE(promptFits);
+    EXPECT_EQ(pointed, (QList<CaptureScreen::WindowId>{7, 1, 1}));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(*picture, frozen.copy(100, 80, 300, 200).convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(ObjectR(capture), QRect(100, 80, 300, 200));
+    EXPECT_EQ(capture.CaptureCount, 1);
+
+    // Closed without a pick: the event and the count, but no picture and the clipboard left alone.
+    QGuiApplication::clipboard()->setText(QStringLiteral("what the user had"));
+    bool after = false;
+    capture.OnAfterCapture = [&](QObject *) { after = true; };
+    WhenFormRuns<TCaptureObjectForm>([](TCaptureObjectForm *form) { Key(form, Qt::Key_F4, Qt::AltModifier); });
+    EXPECT_EQ(capture.CaptureObject(), nullptr);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(capture.CaptureCount, 2);
+    EXPECT_TRUE(ClipboardUntouched());
+    EXPECT_EQ(capture.Bitmap().size(), QSize(300, 200));
+
+    // Picking a handle fires nothing.
+    after = false;
+    WhenFormRuns<TCaptureObjectForm>([](TCaptureObjectForm *form) { Release(form, {390, 270}); });
+    EXPECT_EQ(capture.LetUserPicksWindowHandle(), 7);
+    WhenFormRuns<TCaptureObjectForm>([](TCaptureObjectForm *form) { Key(form, Qt::Key_F4, Qt::AltModifier); });
+    EXPECT_EQ(capture.LetUserPicksWindowHandle(), 0);
+    EXPECT_FALSE(after);
+}
+
+TEST_F(KioCapture, ThePointerIsDrawnInWithShowCursor)
+{
+    capture.setShowCursor(true);
+    // The fake pointer: 4 by 4 green, its hot spot at (1, 1).
+    const auto greenAt = [](const QImage &picture, QPoint corner) {
+        for (int y = -1; y <= 4; ++y)
+            for (int x = -1; x <= 4; ++x) {
+                const QPoint p = corner + QPoint(x, y);
+                const bool inside = x >= 0 && x < 4 && y >= 0 && y < 4;
+                if (picture.rect().contains(p) && (picture.pixel(p) == qRgb(0, 255, 0)) != inside)
+                    return false;
+            }
+        return true;
+    };
+    desktop.pointer = {50, 60};
+    std::unique_ptr<QImage> picture = capture.SpeedCaptureDesktop();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(greenAt(*picture, {49, 59}));
+    // On the monitor's edge it is left out.
+    desktop.pointer = {0, 60};
+    picture = capture.SpeedCaptureDesktop();
+    EXPECT_EQ(*picture, desktop.picture.convertToFormat(QImage::Format_RGB888));
+
+    // The active window: stretched to 32 by 32, wherever the pointer is.
+    desktop.pointer = {110, 90};
+    picture = capture.CaptureActiveWindow();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixel(9, 9), qRgb(0, 255, 0));
+    EXPECT_EQ(picture->pixel(40, 40), qRgb(0, 255, 0));
+    EXPECT_EQ(picture->pixel(41, 41), PatternPixel(141, 121));
+
+    // Waiting for a click: the frozen monitor with the pointer where it is then.
+    QElapsedTimer clock;
+    clock.start();
+    WhenFormRuns<TCaptureDesktopForm>([this](TCaptureDesktopForm *form) {
+        desktop.pointer = {200, 100};
+        Release(form, {200, 100}, Qt::MiddleButton);
+    });
+    picture = capture.CaptureDesktop();
+    ASSERT_TRUE(picture);
+    // Half a second before the freeze, half a second after the click.
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_TRUE(greenAt(*picture, {199, 99}));
+    EXPECT_EQ(desktop.inputGrabs, 1);
+}
+
+TEST_F(KioCapture, AFailureInAnyModeRestoresWhatTheCaptureChanged)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    capture.setMainWindow(&mainWindow);
+    capture.setShowCursor(true);
+    desktop.failGrab = true;
+    const struct
+    {
+        const char *name;
+        std::function<std::unique_ptr<QImage>(TKioScreenCapture &)> capture;
+    } cases[] = {
+        {"SpeedCaptureDesktop", [](TKioScreenCapture &c) { return c.SpeedCaptureDesktop(); }},
+        {"CaptureDesktop", [](TKioScreenCapture &c) { return c.CaptureDesktop(); }},
+        {"CaptureWholeDesktop", [](TKioScreenCapture &c) { return c.CaptureWholeDesktop(); }},
+        {"CaptureActiveWindow", [](TKioScreenCapture &c) { return c.CaptureActiveWindow(); }},
+        {"CaptureObject", [](TKioScreenCapture &c) { return c.CaptureObject(); }},
+        {"CaptureObjectByHWND",
+         [](TKioScreenCapture &c) {
+             QString text;
+             return c.CaptureObjectByHWND(7, text, false);
+         }},
+    };
+    for (const auto &c : cases) {
+        EXPECT_THROW(c.capture(capture), std::runtime_error) << c.name;
+        EXPECT_TRUE(mainWindow.isVisible()) << c.name;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
+        EXPECT_FALSE(TKioScreenCapture::isCapturing()) << c.name;
+        EXPECT_EQ(FrozenMonitorForm::runningForm(), nullptr) << c.name;
+        EXPECT_TRUE(ClipboardUntouched()) << c.name;
+    }
+    EXPECT_EQ(capture.CaptureCount, 0);
+
+    // A failing after-capture handler while a form holds the keyboard and the pointer.
+    desktop.failGrab = false;
+    capture.OnAfterCapture = [](QObject *) { throw std::runtime_error("handler"); };
+    WhenFormRuns([](TCaptureRectForm *form) { Drag(form, {0, 0}, {30, 30}); });
+    EXPECT_THROW(capture.CaptureSelection(), std::runtime_error);
+    EXPECT_EQ(desktop.heldGrabs, 0);
+    EXPECT_TRUE(mainWindow.isVisible());
 }

@@ -17,29 +17,6 @@
 
 namespace {
 
-bool IsCase(const char *name)
-{
-    return qgetenv(PrivateServerCaseVariable) == name;
-}
-
-void RunInPrivateServer(const char *caseName, const QSize &screenSize, const QList<QRect> &monitors,
-                        const QStringList &environment)
-{
-    PrivateXServer server(screenSize);
-    ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
-    ASSERT_TRUE(server.setMonitors(monitors));
-    RootPattern pattern(server.display());
-    QString output;
-    const int exitCode = server.runTest(QStringLiteral("CaptureInPrivateServer.") + QLatin1String(caseName),
-                                        QStringList(environment) << QStringLiteral("%1=%2").arg(
-                                            QLatin1String(PrivateServerCaseVariable), QLatin1String(caseName)),
-                                        &output);
-    EXPECT_EQ(exitCode, 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(output);
-}
-
-const QList<QRect> TwoMonitors = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
-
 // Drags with the left button from `from` to `to` (screen positions), then lets go.
 void ScriptDrag(CaptureScript &script, XTestHand &hand, QPoint from, QPoint to, QPoint formFrom, QPoint formTo)
 {
@@ -60,22 +37,22 @@ void ScriptDrag(CaptureScript &script, XTestHand &hand, QPoint from, QPoint to, 
 
 TEST(PrivateServer, TwoMonitors)
 {
-    RunInPrivateServer("SecondMonitor", {3200, 1080}, TwoMonitors, {});
+    RunInPrivateServer("CaptureInPrivateServer.SecondMonitor", {3200, 1080}, TwoMonitors);
 }
 
 TEST(PrivateServer, DisplayScaleOfOneAndAHalf)
 {
-    RunInPrivateServer("Scaled", {3200, 1080}, TwoMonitors, {QStringLiteral("QT_SCALE_FACTOR=1.5")});
+    RunInPrivateServer("CaptureInPrivateServer.Scaled", {3200, 1080}, TwoMonitors, {QStringLiteral("QT_SCALE_FACTOR=1.5")});
 }
 
 TEST(PrivateServer, DisplayScaleOfTwo)
 {
-    RunInPrivateServer("Scaled", {3200, 1080}, TwoMonitors, {QStringLiteral("QT_SCALE_FACTOR=2")});
+    RunInPrivateServer("CaptureInPrivateServer.Scaled", {3200, 1080}, TwoMonitors, {QStringLiteral("QT_SCALE_FACTOR=2")});
 }
 
 TEST(CaptureInPrivateServer, SecondMonitor)
 {
-    if (!IsCase("SecondMonitor"))
+    if (!RunsInPrivateServer())
         GTEST_SKIP() << "runs inside PrivateServer.TwoMonitors";
     const QList<X11Monitor> monitors = X11Monitors(X11Display::application());
     ASSERT_EQ(monitors.size(), 2);
@@ -133,7 +110,7 @@ TEST(CaptureInPrivateServer, SecondMonitor)
 
 TEST(CaptureInPrivateServer, Scaled)
 {
-    if (!IsCase("Scaled"))
+    if (!RunsInPrivateServer())
         GTEST_SKIP() << "runs inside PrivateServer.DisplayScale*";
     ASSERT_GT(qApp->devicePixelRatio(), 1.0);
 

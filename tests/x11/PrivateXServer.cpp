@@ -1,5 +1,9 @@
 #include "PrivateXServer.h"
 
+#include "X11TestSupport.h"
+
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -62,6 +66,12 @@ PrivateXServer::PrivateXServer(const QSize &screenSize)
 
 PrivateXServer::~PrivateXServer()
 {
+    if (m_windowManager) {
+        m_windowManager->terminate();
+        if (!m_windowManager->waitForFinished(5000))
+            m_windowManager->kill();
+        m_windowManager->waitForFinished();
+    }
     m_display = X11Display();
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
@@ -116,6 +126,40 @@ bool PrivateXServer::setMonitors(const QList<QRect> &monitors)
     return now == monitors.size();
 }
 
+bool PrivateXServer::startWindowManager()
+{
+    Display *dpy = m_display.get();
+    if (!dpy || m_windowManager)
+        return false;
+    m_windowManager = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_name));
+    m_windowManager->setProcessEnvironment(env);
+    m_windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_windowManager->setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_windowManager->waitForStarted(5000))
+        return false;
+    // A window manager that runs says so on the root window.
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000 && m_windowManager->state() == QProcess::Running) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, bytesAfter = 0;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                           &bytesAfter, &data);
+        if (data)
+            XFree(data);
+        if (items > 0)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 int PrivateXServer::runTest(const QString &filter, const QStringList &environment, QString *output) const
 {
     QProcess child;
@@ -139,4 +183,28 @@ int PrivateXServer::runTest(const QString &filter, const QStringList &environmen
     if (output)
         *output = QString::fromLocal8Bit(child.readAll());
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+void RunInPrivateServer(const char *childTest, const QSize &screenSize, const QList<QRect> &monitors,
+                        const QStringList &environment, bool windowManager)
+{
+    PrivateXServer server(screenSize);
+    ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
+    ASSERT_TRUE(server.setMonitors(monitors));
+    if (windowManager)
+        ASSERT_TRUE(server.startWindowManager()) << "openbox did not start";
+    RootPattern pattern(server.display());
+    QString output;
+    const int exitCode = server.runTest(QLatin1String(childTest),
+                                        QStringList(environment) << QStringLiteral("%1=%2").arg(
+                                            QLatin1String(PrivateServerCaseVariable), QLatin1String(childTest)),
+                                        &output);
+    EXPECT_EQ(exitCode, 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(output);
+}
+
+bool RunsInPrivateServer()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test && qgetenv(PrivateServerCaseVariable) == QByteArray(test->test_suite_name()) + '.' + test->name();
 }

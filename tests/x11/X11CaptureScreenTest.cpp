@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <X11/Xlib.h>
+
 TEST(X11CaptureScreen, IsTheScreenOfTheCaptureOnX11)
 {
     std::unique_ptr<CaptureScreen> screen = CaptureScreen::createDefault();
@@ -60,4 +62,23 @@ TEST(X11CaptureScreen, TheForegroundWindowIsTheOneWithTheFocus)
     // The window was on the screen when it froze.
     EXPECT_NE(picture->pixel(60, 60), PatternPixel(210, 160));
     EXPECT_EQ(picture->pixel(10, 10), PatternPixel(160, 110));
+}
+
+TEST(X11CaptureScreen, WithoutAWindowManagerOrFocusThereIsNoActiveWindow)
+{
+    XTestHand hand;
+    XSetInputFocus(hand.display().get(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(hand.display().get(), False);
+    std::unique_ptr<CaptureScreen> screen = CaptureScreen::createDefault();
+    EXPECT_EQ(screen->foregroundWindow(), 0u);
+
+    TKioScreenCapture capture;
+    capture.setDelay(0);
+    capture.setMinimize(false);
+    bool after = false;
+    capture.OnAfterCapture = [&](QObject *) { after = true; };
+    std::unique_ptr<QImage> picture = capture.CaptureActiveWindow();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->isNull());
+    EXPECT_TRUE(after);
 }

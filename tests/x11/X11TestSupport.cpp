@@ -18,6 +18,107 @@ QImage PatternPart(const QRect &rect)
     return image;
 }
 
+namespace {
+
+// Makes `picture` (Format_RGB32) the background of `window`.
+void SetBackground(Display *dpy, Window window, QImage picture)
+{
+    const int screen = DefaultScreen(dpy);
+    const Pixmap pixmap = XCreatePixmap(dpy, window, picture.width(), picture.height(), DefaultDepth(dpy, screen));
+    XImage *image = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap, 0,
+                                 reinterpret_cast<char *>(picture.bits()), picture.width(), picture.height(), 32,
+                                 int(picture.bytesPerLine()));
+    const GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
+    XPutImage(dpy, pixmap, gc, image, 0, 0, 0, 0, picture.width(), picture.height());
+    image->data = nullptr;
+    XDestroyImage(image);
+    XFreeGC(dpy, gc);
+    XSetWindowBackgroundPixmap(dpy, window, pixmap);
+    XFreePixmap(dpy, pixmap);
+    XClearWindow(dpy, window);
+}
+
+bool HasProperty(Display *dpy, Window window, const char *name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, bytesAfter = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 1, False, AnyPropertyType, &type, &format,
+                       &items, &bytesAfter, &data);
+    if (data)
+        XFree(data);
+    return type != None;
+}
+
+} // namespace
+
+QImage WindowPattern(const QSize &size, int seed)
+{
+    QImage image(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, WindowPixel(x, y, seed));
+    return image;
+}
+
+TestClientWindow::TestClientWindow(const QRect &geometry, int seed, const QByteArray &title, Title kind)
+    : m_display(X11Display::open())
+{
+    Display *dpy = m_display.get();
+    m_window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), geometry.x(), geometry.y(), geometry.width(),
+                                   geometry.height(), 0, 0, 0);
+    SetBackground(dpy, m_window, WindowPattern(geometry.size(), seed).convertToFormat(QImage::Format_RGB32));
+    if (kind == Title::NetWmName) {
+        XChangeProperty(dpy, m_window, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False),
+                        8, PropModeReplace, reinterpret_cast<const unsigned char *>(title.constData()), int(title.size()));
+    } else {
+        XStoreName(dpy, m_window, title.constData());
+    }
+    XClassHint classHint{const_cast<char *>("zorventtest"), const_cast<char *>("ZorventTest")};
+    XSetClassHint(dpy, m_window, &classHint);
+    // Where it asks to be: the window manager puts it there.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = geometry.x();
+    hints.y = geometry.y();
+    hints.width = geometry.width();
+    hints.height = geometry.height();
+    XSetWMNormalHints(dpy, m_window, &hints);
+    XSync(dpy, False);
+}
+
+TestClientWindow::~TestClientWindow()
+{
+    XDestroyWindow(m_display.get(), m_window);
+    XSync(m_display.get(), False);
+}
+
+unsigned long TestClientWindow::addChild(const QRect &geometry, int seed)
+{
+    Display *dpy = m_display.get();
+    const Window child = XCreateSimpleWindow(dpy, m_window, geometry.x(), geometry.y(), geometry.width(),
+                                             geometry.height(), 0, 0, 0);
+    SetBackground(dpy, child, WindowPattern(geometry.size(), seed).convertToFormat(QImage::Format_RGB32));
+    XMapWindow(dpy, child);
+    XSync(dpy, False);
+    return child;
+}
+
+bool TestClientWindow::show(bool managed)
+{
+    Display *dpy = m_display.get();
+    XMapWindow(dpy, m_window);
+    XSync(dpy, False);
+    return WaitFor([&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(dpy, m_window, &attributes);
+        if (attributes.map_state != IsViewable)
+            return false;
+        return !managed || (HasProperty(dpy, m_window, "WM_STATE") && HasProperty(dpy, m_window, "_NET_FRAME_EXTENTS"));
+    });
+}
+
 RootPattern::RootPattern(const X11Display &display)
     : m_display(display)
 {
@@ -25,25 +126,13 @@ RootPattern::RootPattern(const X11Display &display)
     const int screen = DefaultScreen(dpy);
     const int width = DisplayWidth(dpy, screen);
     const int height = DisplayHeight(dpy, screen);
-    const Window root = DefaultRootWindow(dpy);
     QImage pattern(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         auto *row = reinterpret_cast<QRgb *>(pattern.scanLine(y));
         for (int x = 0; x < width; ++x)
             row[x] = PatternPixel(x, y);
     }
-    const Pixmap pixmap = XCreatePixmap(dpy, root, width, height, DefaultDepth(dpy, screen));
-    XImage *image = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap, 0,
-                                 reinterpret_cast<char *>(pattern.bits()), width, height, 32,
-                                 int(pattern.bytesPerLine()));
-    const GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
-    XPutImage(dpy, pixmap, gc, image, 0, 0, 0, 0, width, height);
-    image->data = nullptr;
-    XDestroyImage(image);
-    XFreeGC(dpy, gc);
-    XSetWindowBackgroundPixmap(dpy, root, pixmap);
-    XFreePixmap(dpy, pixmap);
-    XClearWindow(dpy, root);
+    SetBackground(dpy, DefaultRootWindow(dpy), pattern);
     XSync(dpy, False);
 }
 
@@ -84,72 +173,6 @@ void XTestHand::tapKey(unsigned long keysym, unsigned long modifierKeysym)
     if (modifier)
         XTestFakeKeyEvent(dpy, modifier, False, CurrentTime);
     XSync(dpy, False);
-}
-
-CaptureScript &CaptureScript::waitUntil(std::function<bool(TCaptureRectForm *)> condition)
-{
-    m_steps.append({std::move(condition), nullptr});
-    return *this;
-}
-
-CaptureScript &CaptureScript::then(std::function<void(TCaptureRectForm *)> action)
-{
-    m_steps.append({nullptr, std::move(action)});
-    return *this;
-}
-
-CaptureScript &CaptureScript::pause(int milliseconds)
-{
-    auto clock = std::make_shared<QElapsedTimer>();
-    m_steps.append({nullptr, [clock](TCaptureRectForm *) { clock->start(); }});
-    m_steps.append({[clock, milliseconds](TCaptureRectForm *) { return clock->elapsed() >= milliseconds; }, nullptr});
-    return *this;
-}
-
-void CaptureScript::start(int timeoutMilliseconds)
-{
-    // A form that runs, shows and holds the input.
-    m_steps.prepend({[](TCaptureRectForm *form) {
-                         return form && form->isVisible() && form->windowHandle() && form->windowHandle()->isExposed();
-                     },
-                     nullptr});
-    m_timeout = timeoutMilliseconds;
-    m_clock.start();
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    m_timer.start(5);
-}
-
-void CaptureScript::tick()
-{
-    TCaptureRectForm *form = TCaptureRectForm::runningForm();
-    while (m_next < m_steps.size()) {
-        const Step &step = m_steps[m_next];
-        if (step.condition && !step.condition(form))
-            break;
-        if (step.action)
-            step.action(form);
-        ++m_next;
-        // Let the server's answers to what the step did come in before the next step looks.
-        if (step.action)
-            return;
-    }
-    const bool stalled = m_clock.elapsed() > m_timeout;
-    if (m_next >= m_steps.size() || stalled) {
-        m_timedOut = stalled && m_next < m_steps.size();
-        if (m_timedOut) {
-            m_stall = QStringLiteral("stalled at step %1 of %2").arg(m_next).arg(m_steps.size());
-            if (form)
-                m_stall += QStringLiteral("; form at (%1,%2) %3x%4, scale %5, anchor (%6,%7), moving corner (%8,%9)")
-                               .arg(form->x()).arg(form->y()).arg(form->width()).arg(form->height())
-                               .arg(form->devicePixelRatioF())
-                               .arg(form->selection().X1).arg(form->selection().Y1)
-                               .arg(form->selection().X2).arg(form->selection().Y2);
-        }
-        m_finished = !m_timedOut;
-        m_timer.stop();
-        if (form && TCaptureRectForm::runningForm() == form)
-            QTimer::singleShot(200, form, [form] { form->close(); });
-    }
 }
 
 bool WaitFor(const std::function<bool()> &condition, int milliseconds)
