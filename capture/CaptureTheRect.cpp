@@ -131,24 +131,19 @@ void TCaptureRectForm::captureSelection(bool displayFormat)
 void TCaptureRectForm::keyDown(QKeyEvent *event)
 {
     const int key = event->key();
+    if (const QPoint step = arrowStep(key); !step.isNull()) {
+        const QRegion oldRing = m_selection.Ring();
+        m_selection.Nudge(step.x(), step.y());
+        EraseBand(oldRing);
+        DrawBand();
+        screen().movePointerBy(step.x(), step.y());
+        return;
+    }
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         captureSelection(true);
         break;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int dx = key == Qt::Key_Left ? -1 : (key == Qt::Key_Right ? 1 : 0);
-        const int dy = key == Qt::Key_Up ? -1 : (key == Qt::Key_Down ? 1 : 0);
-        const QRegion oldRing = m_selection.Ring();
-        m_selection.Nudge(dx, dy);
-        EraseBand(oldRing);
-        DrawBand();
-        screen().movePointerBy(dx, dy);
-        break;
-    }
     case Qt::Key_F8:
         TfrmPosition::closeOpenWindow();
         break;

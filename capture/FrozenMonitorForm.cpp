@@ -269,6 +269,22 @@ void FrozenMonitorForm::hideSizeReadout()
     m_hint->hide();
 }
 
+QPoint FrozenMonitorForm::arrowStep(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return {-1, 0};
+    case Qt::Key_Right:
+        return {1, 0};
+    case Qt::Key_Up:
+        return {0, -1};
+    case Qt::Key_Down:
+        return {0, 1};
+    default:
+        return {};
+    }
+}
+
 void FrozenMonitorForm::keyPressEvent(QKeyEvent *event)
 {
     event->accept();

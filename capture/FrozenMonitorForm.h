@@ -88,6 +88,8 @@ protected:
     void hideSizeReadout();
 
     virtual void keyDown(QKeyEvent *) {}
+    // The step of an arrow key, one pixel; (0, 0) for any other key.
+    static QPoint arrowStep(int key);
 
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

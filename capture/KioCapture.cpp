@@ -1,16 +1,21 @@
 #include "capture/KioCapture.h"
 
+#include "capture/CaptureFreehand.h"
+#include "capture/CaptureIcon.h"
+#include "capture/CaptureSpecificRect.h"
 #include "capture/CaptureTheDesktop.h"
 #include "capture/CaptureTheObject.h"
 #include "capture/CaptureTheRect.h"
 #include "capture/MonitorChoice.h"
 #include "capture/PixelFormatFix.h"
 #include "capture/PointerDrawing.h"
+#include "capture/SelectionDimensions.h"
 #include "capture/promptdialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <optional>
@@ -24,6 +29,15 @@ const char *const SelectionPrompt = "按下鼠标左键并开始拖动，拖动�
 const char *const DesktopPrompt = "按下鼠标左键并拖动，拖动范围内的内容即为抓取的图片内容";
 const char *const ObjectPrompt
     = "Position the mouse cursor then click the left mouse button to capture an image of the selected object.";
+
+const char *const PolygonPrompt
+    = "Position the mouse to select a polygon area to capture then release the left mouse button.";
+const char *const SquarePrompt = "Position the mouse cursor (with the mouse or keyboard arrows) then click the left mouse "
+                                 "button or press the ENTER Key to capture an image of the the selection.";
+const char *const FramePrompt = "Position the mouse cursor (with the mouse or keyboard arrows) then click the left mouse "
+                                "button to capture an image of the the selection.";
+const char *const DimensionsCaption = "Dimensions";
+const char *const DimensionsPrompt = "Select capture dimensions.";
 
 // The most of a window's title that a capture hands back.
 constexpr int MaxWindowText = 15999;
@@ -196,6 +210,17 @@ std::unique_ptr<QImage> TKioScreenCapture::finish(const QImage &picture)
     return result;
 }
 
+template <class Form, class... Args>
+std::unique_ptr<Form> TKioScreenCapture::makeForm(const char *prompt, Args &&...args)
+{
+    // The form freezes the screen as it is made.
+    OverrideCursor wait(Qt::WaitCursor);
+    auto form = std::make_unique<Form>(std::forward<Args>(args)...);
+    form->ShowHint = fShowHint;
+    showPrompt(form.get(), prompt);
+    return form;
+}
+
 std::unique_ptr<QImage> TKioScreenCapture::CaptureSelection()
 {
     std::unique_ptr<Session> session = beginCapture(true);
@@ -203,17 +228,9 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSelection()
         return nullptr;
     CaptureScreen &screen = *session->screen;
 
-    std::unique_ptr<TCaptureRectForm> form;
-    QRect foreground;
-    {
-        OverrideCursor wait(Qt::WaitCursor);
-        foreground = screen.foregroundWindowRect();
-        recordForeground(foreground);
-        form = std::make_unique<TCaptureRectForm>(screen, fMonitorNum);
-        form->ShowHint = fShowHint;
-        showPrompt(form.get(), SelectionPrompt);
-    }
-
+    const QRect foreground = screen.foregroundWindowRect();
+    recordForeground(foreground);
+    std::unique_ptr<TCaptureRectForm> form = makeForm<TCaptureRectForm>(SelectionPrompt, screen, fMonitorNum);
     if (form->exec() != TCaptureRectForm::mrOk)
         return nullptr;
 
@@ -322,13 +339,11 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureObject()
     CaptureScreen &screen = *session->screen;
     std::unique_ptr<QImage> result;
     {
-        TCaptureObjectForm form(screen, fMonitorNum);
-        form.ShowHint = fShowHint;
-        showPrompt(&form, ObjectPrompt);
-        if (form.exec() == TCaptureObjectForm::mrOk) {
-            const QRect rect = form.pointedRect() & screen.screenRect();
+        std::unique_ptr<TCaptureObjectForm> form = makeForm<TCaptureObjectForm>(ObjectPrompt, screen, fMonitorNum);
+        if (form->exec() == TCaptureObjectForm::mrOk) {
+            const QRect rect = form->pointedRect() & screen.screenRect();
             recordCaptured(rect);
-            fBitmap = form.frozenPart(rect);
+            fBitmap = form->frozenPart(rect);
             FixPixelFormat(fBitmap);
             result = std::make_unique<QImage>(fBitmap);
         }
@@ -376,4 +391,149 @@ int TKioScreenCapture::LetUserPicksWindowHandle()
     std::unique_ptr<CaptureScreen> screen = makeScreen();
     TCaptureObjectForm form(*screen, fMonitorNum);
     return form.exec() == TCaptureObjectForm::mrOk ? int(form.pointedWindow()) : 0;
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CapturePolygon()
+{
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    std::unique_ptr<TCaptureFreehandForm> form = makeForm<TCaptureFreehandForm>(PolygonPrompt, *session->screen);
+    if (form->exec() != TCaptureFreehandForm::mrOk)
+        return nullptr;
+    return finish(form->fCapBMP);
+}
+
+template <class Form>
+std::unique_ptr<QImage> TKioScreenCapture::captureSquare()
+{
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    std::unique_ptr<Form> form = makeForm<Form>(SquarePrompt, *session->screen);
+    if (form->exec() != Form::mrOk)
+        return nullptr;
+    return finish(form->RectBitmap);
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureSmallIcon()
+{
+    return captureSquare<TCaptureSmallIconForm>();
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureIcon()
+{
+    return captureSquare<TCaptureIconForm>();
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureLargeIcon()
+{
+    return captureSquare<TCaptureLargeIconForm>();
+}
+
+QSize TKioScreenCapture::frameSizeFor(CaptureScreen &screen, int width, int height)
+{
+    // A frame larger than the whole screen could only frame black beyond it, at any memory cost.
+    const QSize whole = screen.screenRect().size();
+    const QSize size(std::min(width, whole.width()), std::min(height, whole.height()));
+    fWidth = size.width();
+    fHeight = size.height();
+    return size;
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificSize(int CaptureWidth, int CaptureHeight)
+{
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    std::unique_ptr<TCaptureSpecificRectForm> form
+        = makeForm<TCaptureSpecificRectForm>(FramePrompt, *session->screen, fMonitorNum);
+    const QSize size = frameSizeFor(*session->screen, CaptureWidth, CaptureHeight);
+    form->setCaptureSize(size.width(), size.height());
+    if (form->exec() != TCaptureSpecificRectForm::mrOk)
+        return nullptr;
+    return finish(form->RectBitmap);
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificSizeSelection()
+{
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    // The screen freezes before the dialog comes up.
+    std::unique_ptr<TCaptureSpecificRectForm> form;
+    {
+        OverrideCursor wait(Qt::WaitCursor);
+        form = std::make_unique<TCaptureSpecificRectForm>(*session->screen, fMonitorNum);
+    }
+    TfrmPosition *hint = nullptr;
+    if (fShowInfoDialog) {
+        hint = new TfrmPosition(form.get());
+        hint->setCaption(QString::fromUtf8(DimensionsCaption));
+        hint->setPrompt(QString::fromUtf8(DimensionsPrompt));
+        hint->placeInForm();
+    }
+    TSelectionDimensionForm dialog;
+    if (dialog.exec() != QDialog::Accepted) {
+        if (QWidget *window = mainWindow()) {
+            if (fMinimized)
+                window->showNormal();
+            else
+                window->show();
+        }
+        return nullptr;
+    }
+    if (hint && TfrmPosition::openWindow() == hint)
+        hint->setPrompt(QString::fromUtf8(SquarePrompt));
+    const QSize size = frameSizeFor(*session->screen, dialog.edWidth->value(), dialog.EdHeight->value());
+    form->setCaptureSize(size.width(), size.height());
+    form->ShowHint = fShowHint;
+    if (form->exec() != TCaptureSpecificRectForm::mrOk)
+        return nullptr;
+    const SelectionRect rect = form->fRect;
+    recordCaptured(QRect(rect.Left, rect.Top, rect.width(), rect.height()));
+    return finish(form->RectBitmap);
+}
+
+QRect TKioScreenCapture::regionOnScreen(CaptureScreen &screen, const QRect &asked) const
+{
+    // Only what lies on the screen can be read.
+    return asked.isValid() ? asked & screen.screenRect() : QRect();
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificRegion(int CaptureX, int CaptureY, int CaptureWidth,
+                                                                 int CaptureHeight)
+{
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    CaptureScreen &screen = *session->screen;
+    const QList<QRect> monitors = screen.monitors();
+    const int chosen = ChooseMonitor(monitors, fMonitorNum, screen.pointerPosition());
+    if (chosen < 0)
+        throw std::runtime_error(UnreadableScreenMessage);
+    const QRect region = regionOnScreen(
+        screen, QRect(monitors[chosen].topLeft() + QPoint(CaptureX, CaptureY), QSize(CaptureWidth, CaptureHeight)));
+    // The size taken: as asked when that is no size at all, nothing when the region lies off the screen.
+    fWidth = region.isEmpty() ? std::min(CaptureWidth, 0) : region.width();
+    fHeight = region.isEmpty() ? std::min(CaptureHeight, 0) : region.height();
+    return finish(region.isEmpty() ? QImage() : grabOrThrow(screen, region));
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificRegionPure(int CaptureX, int CaptureY, int CaptureWidth,
+                                                                     int CaptureHeight)
+{
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    CaptureScreen &screen = *session->screen;
+    const QRect asked(CaptureX, CaptureY, CaptureWidth, CaptureHeight);
+    const QRect region = regionOnScreen(screen, asked);
+    const QRect taken = region.isEmpty() ? asked : region;
+    // The foreground window's corner within the picture.
+    recordForeground(screen.foregroundWindowRect());
+    fObjectLeft -= taken.left();
+    fObjectTop -= taken.top();
+    recordCaptured(taken);
+    return finish(region.isEmpty() ? QImage() : grabOrThrow(screen, region));
 }

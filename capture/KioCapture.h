@@ -127,6 +127,29 @@ public:
     // Lets the user pick a window on the frozen monitor; its handle, or 0 when the form was closed.
     int LetUserPicksWindowHandle();
 
+    // An outline drawn freehand on the frozen primary monitor: its bounding box, white outside it.
+    // nullptr when the form was closed without a release of the left button.
+    std::unique_ptr<QImage> CapturePolygon();
+    // A square of 16, 32 or 48 pixels that follows the pointer over the frozen primary monitor, taken
+    // with a left click or Enter; nullptr when the form was closed.
+    std::unique_ptr<QImage> CaptureSmallIcon();
+    std::unique_ptr<QImage> CaptureIcon();
+    std::unique_ptr<QImage> CaptureLargeIcon();
+    // A frame of the size chosen in a dialog, then as CaptureSpecificSize; nullptr when the dialog is
+    // cancelled (the main window is shown again) or the form closed.
+    std::unique_ptr<QImage> CaptureSpecificSizeSelection();
+    // A frame of `CaptureWidth` by `CaptureHeight` that follows the pointer over the frozen monitor,
+    // taken with a left click or Enter. A size larger than the whole screen is cut to it; a size of 0
+    // or less gives an empty picture. nullptr when the form was closed.
+    std::unique_ptr<QImage> CaptureSpecificSize(int CaptureWidth, int CaptureHeight);
+    // The rectangle at (`CaptureX`, `CaptureY`) from the chosen monitor's corner, from the live screen,
+    // at once; the part beyond the screen is cut off. An empty picture for a size of 0 or less.
+    std::unique_ptr<QImage> CaptureSpecificRegion(int CaptureX, int CaptureY, int CaptureWidth, int CaptureHeight);
+    // The same rectangle in screen coordinates; it also records where the foreground window lies in the
+    // picture.
+    std::unique_ptr<QImage> CaptureSpecificRegionPure(int CaptureX, int CaptureY, int CaptureWidth,
+                                                      int CaptureHeight);
+
     // Whether any capture is running in this program.
     static bool isCapturing();
 
@@ -143,6 +166,14 @@ private:
     // The picture becomes Bitmap; the caller's copy, the clipboard, the after-capture event and the count.
     std::unique_ptr<QImage> finish(const QImage &picture);
     void afterCaptureAndCount();
+    // Makes the mode's form, hands it ShowHint and shows the prompt in it.
+    template <class Form, class... Args>
+    std::unique_ptr<Form> makeForm(const char *prompt, Args &&...args);
+    template <class Form>
+    std::unique_ptr<QImage> captureSquare();
+    // The size of a fixed-size frame: no larger than the whole screen.
+    QSize frameSizeFor(CaptureScreen &screen, int width, int height);
+    QRect regionOnScreen(CaptureScreen &screen, const QRect &asked) const;
     void CopyToClipboard();
 
     bool fAutomatic = true;

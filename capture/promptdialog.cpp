@@ -24,7 +24,7 @@ TfrmPosition::TfrmPosition(QWidget *captureForm)
     font.setPixelSize(11);
     setFont(font);
 
-    auto *caption = new QLabel(QStringLiteral("抓取提示（F8关闭提示窗口）"), this);
+    auto *caption = m_caption = new QLabel(QStringLiteral("抓取提示（F8关闭提示窗口）"), this);
     caption->setObjectName(QStringLiteral("Caption"));
     caption->setAutoFillBackground(true);
     QPalette captionPalette = caption->palette();
@@ -61,6 +61,11 @@ void TfrmPosition::setPrompt(const QString &prompt)
     Label1->resize(Label1->width(), height);
     Label1->parentWidget()->setFixedHeight(height + 16);
     adjustSize();
+}
+
+void TfrmPosition::setCaption(const QString &caption)
+{
+    m_caption->setText(caption);
 }
 
 TfrmPosition *TfrmPosition::openWindow()

@@ -21,6 +21,8 @@ public:
     // Shows `prompt` in Label1, which grows downwards when the text needs more lines than it has room
     // for.
     void setPrompt(const QString &prompt);
+    // The text of the title strip.
+    void setCaption(const QString &caption);
 
     // The hint window that is open, if any; cleared as soon as it is freed.
     static TfrmPosition *openWindow();
@@ -35,4 +37,5 @@ protected:
 
 private:
     static QPointer<TfrmPosition> s_openWindow;
+    QLabel *m_caption = nullptr;
 };
