@@ -60,6 +60,8 @@ TEST_F(KioCapture, ValuesAtCreation)
     EXPECT_EQ(fresh.CaptureCount, 0);
     EXPECT_TRUE(fresh.Bitmap().isNull());
     EXPECT_EQ(fresh.ObjectRWidth(), 0);
+    EXPECT_EQ(fresh.frameWidth(), 32);
+    EXPECT_EQ(fresh.frameHeight(), 32);
     fresh.setVersion(QStringLiteral("7.1"));
     EXPECT_EQ(fresh.Version(), QStringLiteral("6.0"));
 }

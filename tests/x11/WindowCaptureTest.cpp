@@ -120,9 +120,17 @@ TEST(WindowsInPrivateServer, ByHandle)
     EXPECT_EQ(capture.ObjectRLeft(), frame.left());
     EXPECT_EQ(capture.ObjectRWidth(), frame.width());
 
+    // The frame and the application's window inside it tell each other apart.
+    const X11Display display = X11Display::application();
+    const unsigned long frameWindow = X11TopLevelWindow(display, framed.id());
+    EXPECT_EQ(X11ClientWindow(display, frameWindow), framed.id());
+    EXPECT_EQ(X11WindowOuterRect(display, framed.id()), frame);
+    EXPECT_EQ(X11WindowClientRect(display, frameWindow), Client(framed.id()));
+    EXPECT_EQ(X11WindowClass(display, frameWindow), (QStringList{"zorventtest", "ZorventTest"}));
+
     // Given the frame, the client area is still the application's window, and the title its own.
     text.clear();
-    picture = capture.CaptureObjectByHWND(int(X11TopLevelWindow(X11Display::application(), framed.id())), text, true);
+    picture = capture.CaptureObjectByHWND(int(frameWindow), text, true);
     ASSERT_TRUE(picture);
     EXPECT_EQ(*picture, framedPicture);
     EXPECT_EQ(text, QStringLiteral("窗口一 Window"));
