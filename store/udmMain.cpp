@@ -71,6 +71,8 @@ TdmMain::TdmMain(QObject *parent)
         q.source->setDataSet(q.query);
     }
     skinMain->setSkinName(QStringLiteral("UserSkin"));
+    // The pictures take the icon theme that suits the skin's colours.
+    connect(skinMain, &TdxSkinController::skinApplied, this, [] { TcxImageList::UseThemeFor(QGuiApplication::palette()); });
 
     dmMain = this;
     DataModuleCreate();

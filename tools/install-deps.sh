@@ -19,6 +19,8 @@ packages=(
     libx11-dev libxext-dev libxtst-dev libxrandr-dev libxfixes-dev
     # fonts for Chinese text
     fonts-noto-cjk
+    # the pictures of buttons and menus: an SVG icon theme and Qt's SVG icon engine
+    breeze-icon-theme libqt6svg6
     # the desktop's default opener, which starts documents and web addresses for the program
     xdg-utils
     # tests and benchmarks

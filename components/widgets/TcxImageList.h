@@ -5,15 +5,18 @@
 #include <QObject>
 #include <QPixmap>
 
-// The pictures of the windows' buttons, actions, menus and tabs, by index. The first pictures are drawn by
-// the program itself (see Glyph); the rest come from the current style's standard icons. Every index from
-// 0 to Count() - 1 gives a picture; an index outside gives a null one.
+class QPalette;
+
+// The pictures of the windows' buttons, actions, menus and tabs, by index. They come from the desktop's
+// icon theme (Breeze, drawn from SVG), so they stay sharp at every display scale. Every index from 0 to
+// Count() - 1 gives a picture, also on a machine without the theme (then the style's own pictures stand
+// in); an index outside gives a null one.
 class TcxImageList : public QObject
 {
     Q_OBJECT
 
 public:
-    // Our own pictures, at the start of every list.
+    // The named pictures at the start of every list; the indexes never change.
     enum Glyph {
         Capture,
         NewItem,
@@ -43,6 +46,37 @@ public:
         Help,
         Skin,
         Link,
+        SaveAll,
+        ClearAll,
+        Remove,
+        OpenPicture,
+        SavePicture,
+        Restore,
+        Optimise,
+        HotKey,
+        SelectAll,
+        SelectNone,
+        Keywords,
+        MoveToNode,
+        Previous,
+        Next,
+        PolyLine,
+        Lasso,
+        Polygon,
+        MagicWand,
+        SelectObject,
+        DeleteObject,
+        StraightenAll,
+        BlankSettings,
+        BlankSelection,
+        BlankInverse,
+        Introduction,
+        Guide,
+        Video,
+        Contact,
+        WebSite,
+        ListMode,
+        CardMode,
         GlyphCount
     };
 
@@ -52,13 +86,18 @@ public:
     int Height() const { return m_size; }
     int Count() const { return m_count; }
 
-    QPixmap pixmap(int index) const;
+    // The picture at the list's size, drawn for a screen of the given scale.
+    QPixmap pixmap(int index, qreal devicePixelRatio = 1.0) const;
+    // The picture as an icon that draws itself anew at every size and scale.
     QIcon icon(int index) const;
 
-private:
-    QPixmap render(int index) const;
+    // The icon theme the pictures come from: the light Breeze for a light skin, its dark sibling for a dark
+    // one, so that the pictures stand out from the window behind them.
+    static void UseThemeFor(const QPalette &palette);
+    static QString ThemeFor(const QPalette &palette);
 
+private:
     int m_size;
     int m_count;
-    mutable QHash<int, QPixmap> m_cache;
+    mutable QHash<int, QIcon> m_cache;
 };

@@ -20,10 +20,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextFragment>
+
+#include <cmath>
 
 namespace {
 
@@ -290,4 +294,77 @@ TEST(ImageLists, EveryIndexGivesAPictureOfTheListsSize)
     EXPECT_EQ(large.Count(), 209);
     EXPECT_EQ(small.Count(), 211);
     EXPECT_NE(large.pixmap(TcxImageList::Capture).toImage(), large.pixmap(TcxImageList::Delete).toImage());
+}
+
+namespace {
+
+// How sharply the picture changes from pixel to pixel: a picture drawn anew for its size has crisp edges, one
+// blown up from a smaller drawing spreads each edge over several weaker steps.
+double edgeEnergy(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 1; x < image.width(); ++x)
+            sum += std::pow(qAlpha(image.pixel(x, y)) - qAlpha(image.pixel(x - 1, y)), 2);
+    }
+    return sum / (image.width() * image.height());
+}
+
+double meanLightness(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    double weight = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum += qGray(p) * qAlpha(p);
+            weight += qAlpha(p);
+        }
+    }
+    return weight > 0 ? sum / weight : 0;
+}
+
+} // namespace
+
+// The pictures come from the desktop's icon theme and are drawn anew for each display scale.
+TEST(ImageLists, PicturesComeFromTheIconThemeAndStaySharpAtEveryScale)
+{
+    TcxImageList::UseThemeFor(QApplication::palette());
+    ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("document-save")))
+        << "the Breeze icon theme is missing: run tools/install-deps.sh";
+    const TcxImageList large(32, 209);
+    EXPECT_EQ(large.icon(TcxImageList::Save).name(), QStringLiteral("document-save"));
+    EXPECT_EQ(large.icon(TcxImageList::Undo).name(), QStringLiteral("edit-undo"));
+
+    for (int glyph : {int(TcxImageList::Save), int(TcxImageList::Crop), int(TcxImageList::Capture)}) {
+        const QImage one = large.pixmap(glyph, 1.0).toImage();
+        for (qreal scale : {1.5, 2.0}) {
+            const QPixmap scaled = large.pixmap(glyph, scale);
+            EXPECT_EQ(scaled.size(), QSize(32, 32) * scale) << glyph << " " << scale;
+            EXPECT_EQ(scaled.devicePixelRatio(), scale);
+            const QImage blownUp = one.scaled(scaled.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            EXPECT_GT(edgeEnergy(scaled.toImage()), 1.3 * edgeEnergy(blownUp)) << glyph << " " << scale;
+        }
+    }
+}
+
+TEST(ImageLists, ADarkSkinTakesTheLightPicturesOfTheDarkTheme)
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x3c, 0x3c, 0x3c));
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(0xdb, 0xe7, 0xf5));
+    EXPECT_EQ(TcxImageList::ThemeFor(dark), QStringLiteral("breeze-dark"));
+    EXPECT_EQ(TcxImageList::ThemeFor(light), QStringLiteral("breeze"));
+
+    const TcxImageList small(16, 211);
+    TcxImageList::UseThemeFor(light);
+    const double onLight = meanLightness(small.pixmap(TcxImageList::Copy).toImage());
+    // The same icon object follows the theme.
+    TcxImageList::UseThemeFor(dark);
+    const double onDark = meanLightness(small.pixmap(TcxImageList::Copy).toImage());
+    TcxImageList::UseThemeFor(QApplication::palette());
+    EXPECT_GT(onDark, onLight + 60);
 }
