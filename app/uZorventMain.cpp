@@ -1,18 +1,568 @@
 #include "app/uZorventMain.h"
 
+#include "app/BoundColumns.h"
+#include "app/CaptureToolPanel.h"
+#include "capture/KioCapture.h"
+#include "components/widgets/BackstageView.h"
+#include "components/widgets/PropertiesStore.h"
+#include "components/widgets/Ribbon.h"
+#include "editing/TRzPageControl.h"
+#include "platform/ChineseFonts.h"
+#include "platform/Prompts.h"
+#include "store/DatasetModel.h"
+#include "store/TImageList.h"
+#include "store/TRichViewEdit.h"
+#include "store/TUniQuery.h"
 #include "store/uIniOptions.h"
+#include "store/uWinPublic.h"
+#include "store/udmMain.h"
+#include "store/ufraNav.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+int Tag(const QObject *command)
+{
+    return command ? command->property("Tag").toInt() : 0;
+}
+
+namespace {
+
+QIcon largeIcon(int glyph)
+{
+    return dmMain ? dmMain->imgLstLarge->icon(glyph) : QIcon();
+}
+
+QIcon smallIcon(int glyph)
+{
+    return dmMain ? dmMain->imgLstSmall->icon(glyph) : QIcon();
+}
+
+QAction *command(QObject *owner, const char *name, const QString &caption, int glyph = -1, int tag = 0)
+{
+    auto *action = new QAction(caption, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setProperty("Tag", tag);
+    if (glyph >= 0)
+        action->setIcon(largeIcon(glyph));
+    return action;
+}
+
+// A command of the ribbon that only opens a menu of other commands.
+QAction *menuCommand(QWidget *owner, const QString &caption, int glyph, const QList<QAction *> &entries)
+{
+    auto *action = new QAction(largeIcon(glyph), caption, owner);
+    auto *menu = new QMenu(owner);
+    menu->addActions(entries);
+    action->setMenu(menu);
+    return action;
+}
+
+QWidget *page(QWidget *parent, const char *name)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QVBoxLayout *fill(QWidget *host, QWidget *content)
+{
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    return layout;
+}
+
+// The link buttons of tab 2: captions by tag.
+const char *const LinkCaptions[] = {"软件简介", "使用入门", "学习方法", "复习技巧", "视频课程", "联系我们", "官方网站"};
+const int LinkGlyphs[] = {TImageList::Introduction, TImageList::Help, TImageList::Guide, TImageList::Plan,
+                          TImageList::Video, TImageList::Contact, TImageList::WebSite};
+
+} // namespace
 
 TfrmZorventMain::TfrmZorventMain(QWidget *parent)
     : QMainWindow(parent)
+    , propStoreMain(std::make_unique<PropertiesStore>())
 {
     setObjectName(QStringLiteral("frmZorventMain"));
-    resize(1024, 700);
+    captureMain = new TKioScreenCapture(this);
+    captureMain->setObjectName(QStringLiteral("captureMain"));
+    captureMain->setAuto(false);
+    captureMain->setMinimize(false);
+    captureMain->setShowCursor(false);
+    captureMain->setMainWindow(this);
+
+    buildRibbon();
+    auto *central = new QWidget(this);
+    pcMain = new QStackedWidget(central);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    tsList = page(pcMain, "tsList");
+    tsCapture = page(pcMain, "tsCapture");
+    tsWebIntro = page(pcMain, "tsWebIntro");
+    tsInvisible = page(pcMain, "tsInvisible");
+    tsBGView = page(pcMain, "tsBGView");
+    for (QWidget *p : {tsList, tsCapture, tsWebIntro, tsInvisible, tsBGView})
+        pcMain->addWidget(p);
+    fill(central, pcMain);
+    setCentralWidget(central);
+    buildListPage();
+    buildCapturePage();
+    buildLinksPage();
+    bgViewMain = new BackstageView(central);
+    bgViewMain->setObjectName(QStringLiteral("bgViewMain"));
+    buildBackstage();
+    rbnMain->setBackstageView(bgViewMain);
+
+    FormCreate();
 }
 
-TfrmZorventMain::~TfrmZorventMain() = default;
+TfrmZorventMain::~TfrmZorventMain()
+{
+    FormDestroy();
+}
+
+void TfrmZorventMain::RunInPattern(TAppPattern during, const std::function<void()> &work)
+{
+    struct BackToNormal {
+        TAppPattern &pattern;
+        ~BackToNormal() { pattern = apNormal; }
+    } backToNormal{myAppPattern};
+    myAppPattern = during;
+    work();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Building the window
+
+void TfrmZorventMain::buildRibbon()
+{
+    rbnMain = new Ribbon(this);
+    rbnMain->setObjectName(QStringLiteral("rbnMain"));
+    rbnMain->setApplicationButtonText(QStringLiteral("数据备份、还原、帮助"));
+    setMenuWidget(rbnMain);
+
+    // Tab 0: the list's commands.
+    rbnTabTopic = rbnMain->addTab(QStringLiteral("显示与输出背诵内容"));
+    rbnTabTopic->setObjectName(QStringLiteral("rbnTabTopic"));
+    actExport_Sel = command(this, "actExport_Sel", QStringLiteral("所选项（勾选）"), -1, 1);
+    actExport_Sel->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    actExport_All = command(this, "actExport_All", QStringLiteral("所有项（列表）"), -1, 0);
+    actExport_All->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    actPlay_Sel = command(this, "actPlay_Sel", QStringLiteral("所选项（勾选）"), -1, 1);
+    actPlay_Sel->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    actPlay_All = command(this, "actPlay_All", QStringLiteral("列表项（全部）"), -1, 0);
+    actPlay_All->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+W")));
+    actJiHua_SaveSel = command(this, "actJiHua_SaveSel", QStringLiteral("所选项（勾选）"), -1, 1);
+    actJiHua_SaveAll = command(this, "actJiHua_SaveAll", QStringLiteral("列表项（全部）"), -1, 0);
+    RibbonGroup *output = rbnTabTopic->addGroup(QStringLiteral("背诵与输出"));
+    output->addLargeAction(menuCommand(this, QStringLiteral("输出内容 到Word"), TImageList::Export,
+                                       {actExport_Sel, actExport_All}));
+    output->addLargeAction(menuCommand(this, QStringLiteral("播放 背诵内容"), TImageList::Play,
+                                       {actPlay_Sel, actPlay_All}));
+    output->addLargeAction(menuCommand(this, QStringLiteral("保存到 复习计划"), TImageList::Plan,
+                                       {actJiHua_SaveSel, actJiHua_SaveAll}));
+
+    actBatch_ChangeKeyWords = command(this, "actBatch_ChangeKeyWords", QStringLiteral("更换所选 关键字"),
+                                      TImageList::Keywords, 1);
+    actBatch_ChangeMuLu = command(this, "actBatch_ChangeMuLu", QStringLiteral("更换所选 内容目录"),
+                                  TImageList::MoveToNode, 0);
+    actBatch_Edit = command(this, "actBatch_Edit", QStringLiteral("编辑 所选内容"), TImageList::Edit, 0);
+    actBatch_Delete = command(this, "actBatch_Delete", QStringLiteral("删除所选内容"), TImageList::Delete, 2);
+    actAll_Sel = command(this, "actAll_Sel", QStringLiteral("全选"), -1, 1);
+    actAll_Sel->setIcon(smallIcon(TImageList::SelectAll));
+    actAll_UnSel = command(this, "actAll_UnSel", QStringLiteral("不选"), -1, 0);
+    actAll_UnSel->setIcon(smallIcon(TImageList::SelectNone));
+    actBatch_Save = command(this, "actBatch_Save", QStringLiteral("保存更改 (Ctrl+S)"), -1, 0);
+    actBatch_Save->setIcon(smallIcon(TImageList::Save));
+    actBatch_Save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    RibbonGroup *batch = rbnTabTopic->addGroup(QStringLiteral("批量处理"));
+    batch->addLargeAction(actBatch_ChangeKeyWords);
+    batch->addLargeAction(actBatch_ChangeMuLu);
+    // The ribbon button reads "编辑所选内容"; the menus keep the action's own caption.
+    auto *editSelected = new QAction(actBatch_Edit->icon(), QStringLiteral("编辑所选内容"), this);
+    connect(editSelected, &QAction::triggered, actBatch_Edit, &QAction::trigger);
+    batch->addLargeAction(editSelected);
+    batch->addLargeAction(actBatch_Delete);
+    batch->addSmallAction(actAll_Sel);
+    batch->addSmallAction(actAll_UnSel);
+    batch->addSmallAction(actBatch_Save);
+    for (QAction *action : {actExport_Sel, actExport_All, actPlay_Sel, actPlay_All, actBatch_Save})
+        addAction(action);
+
+    // Tab 1: capturing and editing.
+    rbnTabCapture = rbnMain->addTab(QStringLiteral("录入背诵内容"));
+    rbnTabCapture->setObjectName(QStringLiteral("rbnTabCapture"));
+    actInput_Blank = command(this, "actInput_Blank", QStringLiteral("添加 空白项"), TImageList::NewItem);
+    actCapture_TiMu = command(this, "actCapture_TiMu", QStringLiteral("截取新内容(F2)"), -1, 0);
+    actCapture_Annex = command(this, "actCapture_Annex", QStringLiteral("附加到当前内容（独立图片）(F3)"), -1, 1);
+    actCapture_CTiMu = command(this, "actCapture_CTiMu", QStringLiteral("附加到当前图片(Ctrl+F2)"), -1, 2);
+    actCapture_Replace_CurImg = command(this, "actCapture_Replace_CurImg", QStringLiteral("取代当前图片(F5)"), -1, 3);
+    actOCR = command(this, "actOCR", QStringLiteral("文字识别"), TImageList::Recognise);
+    RibbonGroup *input = rbnTabCapture->addGroup(QStringLiteral("录入操作"));
+    input->addLargeAction(actInput_Blank);
+    input->addLargeAction(menuCommand(this, QStringLiteral("截取内容"), TImageList::Capture,
+                                      {actCapture_TiMu, actCapture_Annex, actCapture_CTiMu, actCapture_Replace_CurImg}));
+    barItemMiniMainForm = new QCheckBox(QStringLiteral("截取题目时最小化窗口"));
+    barItemMiniMainForm->setObjectName(QStringLiteral("barItemMiniMainForm"));
+    barItemMiniMainForm->setChecked(true);
+    barItemShowEverytime = new QCheckBox(QStringLiteral("每次完成截题显示结果"));
+    barItemShowEverytime->setObjectName(QStringLiteral("barItemShowEverytime"));
+    barItemShowEverytime->setChecked(false);
+    input->addSmallWidget(barItemMiniMainForm);
+    input->addSmallWidget(barItemShowEverytime);
+    input->addLargeAction(actOCR);
+
+    actCR_SaveAll = command(this, "actCR_SaveAll", QStringLiteral("保存 全部内容"), TImageList::SaveAll);
+    actCR_SaveCur = command(this, "actCR_SaveCur", QStringLiteral("保存 当前内容"), TImageList::Save);
+    actCR_ClearAll = command(this, "actCR_ClearAll", QStringLiteral("清空 所有内容"), TImageList::ClearAll);
+    actCR_RemoveCur = command(this, "actCR_RemoveCur", QStringLiteral("移除 当前内容"), TImageList::Remove);
+    RibbonGroup *handling = rbnTabCapture->addGroup(QStringLiteral("录入内容处理"));
+    for (QAction *action : {actCR_SaveAll, actCR_SaveCur, actCR_ClearAll, actCR_RemoveCur})
+        handling->addLargeAction(action);
+
+    actOpen_Add = command(this, "actOpen_Add", QStringLiteral("添加到当前项"), -1, 0);
+    actOpen_New = command(this, "actOpen_New", QStringLiteral("生成新项"), -1, 1);
+    actImg_SaveAs = command(this, "actImg_SaveAs", QStringLiteral("另存图片"), TImageList::SavePicture);
+    RibbonGroup *pictures = rbnTabCapture->addGroup(QStringLiteral("使用现有照片"));
+    pictures->addLargeAction(menuCommand(this, QStringLiteral("打开 现有照片"), TImageList::OpenPicture,
+                                         {actOpen_Add, actOpen_New}));
+    pictures->addLargeAction(actImg_SaveAs);
+
+    // Tab 2: the link pages, two groups.
+    rbnTabQuelmar = rbnMain->addTab(QStringLiteral("学习资源"));
+    rbnTabQuelmar->setObjectName(QStringLiteral("rbnTabQuelmar"));
+    RibbonGroup *about = rbnTabQuelmar->addGroup(QStringLiteral("软件介绍"));
+    RibbonGroup *guides = rbnTabQuelmar->addGroup(QStringLiteral("学习指南"));
+    for (int tag = 0; tag < 7; ++tag) {
+        const QString name = QStringLiteral("btnLink%1").arg(tag);
+        QAction *link = command(this, name.toLatin1().constData(), QString::fromUtf8(LinkCaptions[tag]),
+                                LinkGlyphs[tag], tag);
+        lnkButtons.append(link);
+        (tag < 2 ? about : guides)->addLargeAction(link);
+    }
+
+    // The quick access bar "快捷栏".
+    btnBlue = command(this, "btnBlue", QStringLiteral("蓝色"), -1, 0);
+    btnSilver = command(this, "btnSilver", QStringLiteral("银色"), -1, 1);
+    btnBlack = command(this, "btnBlack", QStringLiteral("黑色"), -1, 2);
+    btnCaramel = command(this, "btnCaramel", QStringLiteral("棕色"), -1, 3);
+    btnDBOptimise = command(this, "btnDBOptimise", QStringLiteral("优化数据库"));
+    btnDBOptimise->setIcon(smallIcon(TImageList::Optimise));
+    actData_Backup = command(this, "actData_Backup", QStringLiteral("数据备份"));
+    actData_Backup->setIcon(smallIcon(TImageList::Backup));
+    actData_Restore = command(this, "actData_Restore", QStringLiteral("数据还原"));
+    actData_Restore->setIcon(smallIcon(TImageList::Restore));
+    btnCustomHotKey = command(this, "btnCustomHotKey", QStringLiteral("自定义快捷键"));
+    btnCustomHotKey->setIcon(smallIcon(TImageList::HotKey));
+    for (QAction *skin : {btnBlue, btnSilver, btnBlack, btnCaramel}) {
+        skin->setIcon(smallIcon(TImageList::Skin));
+        rbnMain->addQuickAccessAction(skin);
+    }
+    for (QAction *action : {btnDBOptimise, actData_Backup, actData_Restore})
+        rbnMain->addQuickAccessAction(action);
+    edtCustomHotKey = new QLineEdit(QStringLiteral("自定义快捷键"));
+    edtCustomHotKey->setObjectName(QStringLiteral("edtCustomHotKey"));
+    edtCustomHotKey->setReadOnly(true);
+    edtCustomHotKey->setEnabled(false);
+    rbnMain->addQuickAccessWidget(edtCustomHotKey);
+    rbnMain->addQuickAccessAction(btnCustomHotKey);
+}
+
+void TfrmZorventMain::buildListPage()
+{
+    split1 = new QSplitter(Qt::Horizontal, tsList);
+    split1->setObjectName(QStringLiteral("split1"));
+    split1->setChildrenCollapsible(false);
+    fill(tsList, split1);
+
+    pcNav = new QTabWidget(split1);
+    pcNav->setObjectName(QStringLiteral("pcNav"));
+    pcNav->setTabPosition(QTabWidget::South);
+    // The navigation is never narrower than its three tabs, which is more than the 200 pixels it needs at
+    // least, so every caption stays readable.
+    pcNav->tabBar()->setUsesScrollButtons(false);
+    tsMuLu = page(pcNav, "tsMuLu");
+    tsMulti_FenLei_MuLu = page(pcNav, "tsMulti_FenLei_MuLu");
+    tsJiHua = page(pcNav, "tsJiHua");
+    pcNav->addTab(tsMuLu, smallIcon(TImageList::Category), QStringLiteral("目录导航"));
+    pcNav->addTab(tsMulti_FenLei_MuLu, smallIcon(TImageList::Link), QStringLiteral("分类导航"));
+    pcNav->addTab(tsJiHua, smallIcon(TImageList::Plan), QStringLiteral("复习计划导航"));
+    fraNav_Main = new TfraNav(tsMuLu);
+    fraNav_Main->setObjectName(QStringLiteral("fraNav_Main"));
+    fill(tsMuLu, fraNav_Main);
+    grdFenLei = new QTableView(tsMulti_FenLei_MuLu);
+    grdFenLei->setObjectName(QStringLiteral("grdFenLei"));
+    fill(tsMulti_FenLei_MuLu, grdFenLei);
+    // The plan frame (review plans) takes its place on tsJiHua once it is there.
+    new QVBoxLayout(tsJiHua);
+
+    pcNeiRong = new QTabWidget(split1);
+    pcNeiRong->setObjectName(QStringLiteral("pcNeiRong"));
+    tsDisp_Single = page(pcNeiRong, "tsDisp_Single");
+    tsDisp_List = page(pcNeiRong, "tsDisp_List");
+    pcNeiRong->addTab(tsDisp_Single, smallIcon(TImageList::CardMode), QStringLiteral("卡片显示模式"));
+    pcNeiRong->addTab(tsDisp_List, smallIcon(TImageList::ListMode), QStringLiteral("列表显示模式"));
+
+    // The card: the toolbar "浏览控制" above the item.
+    barSingle = new QToolBar(QStringLiteral("浏览控制"), tsDisp_Single);
+    barSingle->setObjectName(QStringLiteral("barSingle"));
+    barSingle->setMovable(false);
+    barSingle->setFloatable(false);
+    barSingle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    barSingle->setIconSize(QSize(16, 16));
+    actCard_Prior = barSingle->addAction(smallIcon(TImageList::Previous), QStringLiteral("前一个"));
+    actCard_Next = barSingle->addAction(smallIcon(TImageList::Next), QStringLiteral("下一个"));
+    actCard_Edit = barSingle->addAction(smallIcon(TImageList::Edit), QStringLiteral("编辑"));
+    actCard_ChangeMuLu = barSingle->addAction(smallIcon(TImageList::MoveToNode), QStringLiteral("更换目录"));
+    actCard_Delete = barSingle->addAction(smallIcon(TImageList::Delete), QStringLiteral("删除"));
+    barSingle->addSeparator();
+    barSingle->addWidget(new QLabel(QStringLiteral("提示 "), barSingle));
+    barItemSingleInfo = new QLineEdit(barSingle);
+    barItemSingleInfo->setObjectName(QStringLiteral("barItemSingleInfo"));
+    barItemSingleInfo->setReadOnly(true);
+    barItemSingleInfo->setFixedWidth(204);
+    barSingle->addWidget(barItemSingleInfo);
+    richEdtTiMu = new TRichViewEdit(tsDisp_Single);
+    richEdtTiMu->setObjectName(QStringLiteral("richEdtTiMu"));
+    richEdtTiMu->setReadOnly(true);
+    auto *card = new QVBoxLayout(tsDisp_Single);
+    card->setContentsMargins(0, 0, 0, 0);
+    card->setSpacing(0);
+    card->addWidget(barSingle);
+    card->addWidget(richEdtTiMu, 1);
+
+    buildItemList();
+    split1->addWidget(pcNav);
+    split1->addWidget(pcNeiRong);
+    split1->setStretchFactor(1, 1);
+    split1->setSizes({260, 1000});
+}
+
+void TfrmZorventMain::buildItemList()
+{
+    grdTiLuList = new QTableView(tsDisp_List);
+    grdTiLuList->setObjectName(QStringLiteral("grdTiLuList"));
+    grdTiLuList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdTiLuList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grdTiLuList->setAlternatingRowColors(true);
+    fill(tsDisp_List, grdTiLuList);
+    if (!dmMain)
+        return;
+    // The list's edits stay pending on their row until the row is left or posted, as in a data-aware grid.
+    auto *items = new DatasetModel(dmMain->qryModule, grdTiLuList);
+    items->setAutoPost(false);
+    SetUpBoundColumnsView(grdTiLuList, new BoundColumnsModel(items, ItemListColumns(), grdTiLuList));
+    auto *categories = new DatasetModel(dmMain->qryFenLei, grdFenLei);
+    SetUpBoundColumnsView(grdFenLei, new BoundColumnsModel(categories, CategoryListColumns(), grdFenLei));
+    grdFenLei->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TfrmZorventMain::buildCapturePage()
+{
+    pcCapture = new TRzPageControl(tsCapture);
+    pcCapture->setObjectName(QStringLiteral("pcCapture"));
+    pcCapture->setTabPosition(QTabWidget::West);
+    pcCapture->setShowCloseButtonOnActiveTab(true);
+    pcCapture->setDocumentMode(false);
+    layoutCtrlCaptureTool = new CaptureToolPanel(tsCapture);
+    QFont toolFont(ChineseFonts::SongTi);
+    toolFont.setPixelSize(13);
+    layoutCtrlCaptureTool->setFont(toolFont);
+    auto *layout = new QHBoxLayout(tsCapture);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pcCapture, 1);
+    layout->addWidget(layoutCtrlCaptureTool);
+}
+
+void TfrmZorventMain::buildLinksPage()
+{
+    wbIntro = new QTextBrowser(tsWebIntro);
+    wbIntro->setObjectName(QStringLiteral("wbIntro"));
+    wbIntro->setOpenLinks(false);
+    fill(tsWebIntro, wbIntro);
+}
+
+void TfrmZorventMain::buildBackstage()
+{
+    bgViewMain->addButton(actData_Backup);
+    bgViewMain->addButton(actData_Restore);
+    wbHelp = new QTextBrowser;
+    wbHelp->setObjectName(QStringLiteral("wbHelp"));
+    wbHelp->setOpenLinks(false);
+    bgViewMain->addTab(QStringLiteral("新手使用指南"), wbHelp);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The window's life
+
+void TfrmZorventMain::SetMainFont()
+{
+    QFont font(ChineseFonts::SongTi);
+    font.setPointSize(10);
+    setFont(font);
+}
+
+void TfrmZorventMain::fitToWorkArea()
+{
+    if (const QScreen *screen = this->screen())
+        setGeometry(screen->availableGeometry());
+}
+
+void TfrmZorventMain::FormCreate()
+{
+    SetMainFont();
+    // The field shows its whole text in the window's font, inside its frame.
+    edtCustomHotKey->setFixedWidth(edtCustomHotKey->fontMetrics().horizontalAdvance(edtCustomHotKey->text())
+                                   + 4 * edtCustomHotKey->fontMetrics().averageCharWidth());
+    fitToWorkArea();
+    // The capture list over pcCapture and captureMain is created here once it is part of the program.
+    pcMain->setCurrentWidget(tsList);
+    rbnMain->setCurrentIndex(0);
+    pcNeiRong->setCurrentWidget(tsDisp_List);
+    pcNav->setCurrentWidget(tsMuLu);
+
+    // The stored layout: every list column, the two check boxes and the two spin edits.
+    QHeaderView *header = grdTiLuList->horizontalHeader();
+    const auto &columns = ItemListColumns();
+    m_storedColumnPositions = QList<int>(int(columns.size()), -1);
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const QString name = QString::fromLatin1(columns[size_t(i)].name);
+        propStoreMain->AddInteger(
+            name, QStringLiteral("Width"), [header, i] { return header->sectionSize(i); },
+            [header, i](int width) {
+                if (width > 0 && width <= 10000)
+                    header->resizeSection(i, width);
+            });
+        // The list never groups its rows; the value is kept as the file has it.
+        propStoreMain->AddInteger(
+            name, QStringLiteral("GroupIndex"), [] { return -1; }, [](int) {});
+        propStoreMain->AddInteger(
+            name, QStringLiteral("Position.ColIndex"), [header, i] { return header->visualIndex(i); },
+            [this, i](int position) { m_storedColumnPositions[i] = position; });
+    }
+    propStoreMain->AddBoolean(
+        QStringLiteral("barItemMiniMainForm"), QStringLiteral("EditValue"),
+        [this] { return barItemMiniMainForm->isChecked(); }, [this](bool on) { barItemMiniMainForm->setChecked(on); });
+    propStoreMain->AddBoolean(
+        QStringLiteral("barItemShowEverytime"), QStringLiteral("EditValue"),
+        [this] { return barItemShowEverytime->isChecked(); }, [this](bool on) { barItemShowEverytime->setChecked(on); });
+    for (QSpinBox *spin : {layoutCtrlCaptureTool->spinEdtRubberWidth, layoutCtrlCaptureTool->spinEdtFontSize}) {
+        propStoreMain->AddInteger(
+            spin->objectName(), QStringLiteral("Value"), [spin] { return spin->value(); },
+            [spin](int value) {
+                // Restoring is no change by the learner: no tool starts.
+                const QSignalBlocker quiet(spin);
+                if (value >= spin->minimum() && value <= spin->maximum())
+                    spin->setValue(value);
+            });
+    }
+    if (!AppPath.isEmpty()) {
+        propStoreMain->setStorageName(AppPath + QStringLiteral("propStoreMain"));
+        propStoreMain->RestoreFrom();
+    }
+    // The columns take their stored places from the first place on, so each move lands where it belongs.
+    QList<int> order;
+    for (int i = 0; i < m_storedColumnPositions.size(); ++i) {
+        if (m_storedColumnPositions[i] >= 0 && m_storedColumnPositions[i] < header->count())
+            order.append(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return m_storedColumnPositions[a] < m_storedColumnPositions[b]; });
+    for (int column : order)
+        header->moveSection(header->visualIndex(column), m_storedColumnPositions[column]);
+
+    // The global hot keys are registered here once they are part of the program.
+    // The help page and the first link page load here once the web-archive reader is part of the program;
+    // the first link button is the one that shows entry 0.
+    lnkButtons.first()->trigger();
+}
 
 void TfrmZorventMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // Coming back from the task bar shows the window again; only the first show fills it.
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TfrmZorventMain::FormShow()
+{
+    connect(rbnMain, &Ribbon::currentChanged, this, &TfrmZorventMain::rbnMainTabChanged, Qt::UniqueConnection);
     setWindowTitle(IniOptions->SystemApplicationName());
+    if (!dmMain)
+        return;
+    dmMain->qryFenLei->Open();
+    fraNav_Main->Init(true);
+    dmMain->qryJiHua->Open();
+    // The plan frame is initialised here, with every plan unchecked, once it is part of the program.
+
+    if (dmMain->qryFenLei->Locate(QStringLiteral("FenLeiID"), IniOptions->ConstCurFenLeiID()))
+        fraNav_Main->setCurFenLeiID(IniOptions->ConstCurFenLeiID());
+    if (dmMain->qryJieGou->Active())
+        dmMain->qryJieGou->Locate(QStringLiteral("MuLuID"), IniOptions->ConstCurMuLuID());
+}
+
+void TfrmZorventMain::rbnMainTabChanged()
+{
+    pcMain->setCurrentIndex(rbnMain->currentIndex());
+}
+
+void TfrmZorventMain::PostPendingListEdit()
+{
+    // An editor still open in a cell holds the learner's last typing: it goes into the row first.
+    const QModelIndex current = grdTiLuList->currentIndex();
+    if (QWidget *editor = current.isValid() ? grdTiLuList->indexWidget(current) : nullptr) {
+        emit grdTiLuList->itemDelegate()->commitData(editor);
+        emit grdTiLuList->itemDelegate()->closeEditor(editor);
+    }
+    if (dmMain)
+        PostDataSet(dmMain->qryModule);
+}
+
+void TfrmZorventMain::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfrmZorventMain::FormCloseQuery(bool &CanClose)
+{
+    // What the learner typed into the list is kept whatever the answer below.
+    RunGuarded([this] { PostPendingListEdit(); });
+    if (pcCapture->count() > 0)
+        CanClose = AskYesNo(QStringLiteral("仍有题目处于编辑状态，是否确定退出？")) == Prompts::IdYes;
+}
+
+void TfrmZorventMain::FormDestroy()
+{
+    // The global hot keys are unregistered and the capture list freed here once they are part of the program.
+    // A catalogue that is not loaded has no current node: the one kept from before stays.
+    if (dmMain && IniOptions && dmMain->qryJieGou->Active() && !dmMain->qryJieGou->IsEmpty())
+        IniOptions->setConstCurMuLuID(dmMain->qryJieGou->FieldByName(QStringLiteral("MuLuID")).AsString());
+    if (!propStoreMain->StorageName().isEmpty())
+        RunGuarded([this] { propStoreMain->StoreTo(); });
 }

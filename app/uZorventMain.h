@@ -1,8 +1,50 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 
-// The main window of the program.
+#include <functional>
+#include <memory>
+
+class BackstageView;
+class CaptureToolPanel;
+class PropertiesStore;
+class QAction;
+class QCheckBox;
+class QHeaderView;
+class QLineEdit;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class QTextBrowser;
+class QToolBar;
+class QToolButton;
+class Ribbon;
+class RibbonTab;
+class TKioScreenCapture;
+class TRichViewEdit;
+class TRzPageControl;
+class TfraNav;
+
+// The window's mode: what the capture commands and the tool panel may do while it holds.
+enum TAppPattern {
+    apNormal = 0,  // everything runs
+    apZorvent = 1, // the recitation player is open: captures are ignored
+    apEdit = 2,
+    apCapture = 3, // a capture is running: captures are ignored, tools refuse with a warning
+};
+
+// The tag of a command, a button or an action: the number its shared handler tells it apart by.
+int Tag(const QObject *command);
+
+// The program's main window: the ribbon over a page for each of its tabs (the item list with its
+// navigation, the items being edited with the tool panel, the link pages), the backstage view behind the
+// application button, the window's mode, and its layout kept in "propStoreMain" beside the program.
+//
+// The window is built in FormCreate, fills its navigation in FormShow the first time it shows, asks before
+// it closes while items are being edited (FormCloseQuery), and keeps the current catalogue node and its
+// layout when it is destroyed (FormDestroy).
 class TfrmZorventMain : public QMainWindow
 {
     Q_OBJECT
@@ -11,6 +53,136 @@ public:
     explicit TfrmZorventMain(QWidget *parent = nullptr);
     ~TfrmZorventMain() override;
 
+    TAppPattern myAppPattern = apNormal;
+
+    // Runs `work` with the window in the mode `during`; the window is back in apNormal afterwards however
+    // `work` ends: returned, failed, or left without the event that should have ended its mode (a capture
+    // whose selection was closed without a picture). What `work` raises reaches the caller.
+    void RunInPattern(TAppPattern during, const std::function<void()> &work);
+
+    // The ribbon and its tabs, in index order.
+    Ribbon *rbnMain;
+    RibbonTab *rbnTabTopic;
+    RibbonTab *rbnTabCapture;
+    RibbonTab *rbnTabQuelmar;
+
+    // The pages behind the ribbon's tabs; the page index follows the active tab.
+    QStackedWidget *pcMain;
+    QWidget *tsList;
+    QWidget *tsCapture;
+    QWidget *tsWebIntro;
+    QWidget *tsInvisible;
+    QWidget *tsBGView;
+
+    // The list page: navigation left, the items right.
+    QTabWidget *pcNav;
+    QWidget *tsMuLu;
+    QWidget *tsMulti_FenLei_MuLu;
+    QWidget *tsJiHua;
+    TfraNav *fraNav_Main;
+    QTableView *grdFenLei;
+    QSplitter *split1;
+    QTabWidget *pcNeiRong;
+    QWidget *tsDisp_Single;
+    QWidget *tsDisp_List;
+    QToolBar *barSingle;
+    QLineEdit *barItemSingleInfo;
+    TRichViewEdit *richEdtTiMu;
+    QTableView *grdTiLuList;
+
+    // The capture page: the items being edited, one tab each, and the tool panel.
+    TRzPageControl *pcCapture;
+    CaptureToolPanel *layoutCtrlCaptureTool;
+
+    // The links page and the help page of the backstage view.
+    QTextBrowser *wbIntro;
+    QTextBrowser *wbHelp;
+    BackstageView *bgViewMain;
+
+    TKioScreenCapture *captureMain;
+
+    // The ribbon's check boxes, kept in the layout file and read by nothing.
+    QCheckBox *barItemMiniMainForm;
+    QCheckBox *barItemShowEverytime;
+
+    // Commands of tab 0 "显示与输出背诵内容".
+    QAction *actExport_Sel;
+    QAction *actExport_All;
+    QAction *actPlay_Sel;
+    QAction *actPlay_All;
+    QAction *actJiHua_SaveSel;
+    QAction *actJiHua_SaveAll;
+    QAction *actBatch_ChangeKeyWords;
+    QAction *actBatch_ChangeMuLu;
+    QAction *actBatch_Edit;
+    QAction *actBatch_Delete;
+    QAction *actAll_Sel;
+    QAction *actAll_UnSel;
+    QAction *actBatch_Save;
+    // The card's toolbar "浏览控制".
+    QAction *actCard_Prior;
+    QAction *actCard_Next;
+    QAction *actCard_Edit;
+    QAction *actCard_ChangeMuLu;
+    QAction *actCard_Delete;
+
+    // Commands of tab 1 "录入背诵内容".
+    QAction *actCapture_TiMu;
+    QAction *actCapture_Annex;
+    QAction *actCapture_CTiMu;
+    QAction *actCapture_Replace_CurImg;
+    QAction *actInput_Blank;
+    QAction *actOCR;
+    QAction *actCR_SaveAll;
+    QAction *actCR_SaveCur;
+    QAction *actCR_ClearAll;
+    QAction *actCR_RemoveCur;
+    QAction *actOpen_Add;
+    QAction *actOpen_New;
+    QAction *actImg_SaveAs;
+
+    // The link buttons of tab 2, tags 0 to 6.
+    QList<QAction *> lnkButtons;
+
+    // The quick access bar and the backstage view.
+    QAction *btnBlue;
+    QAction *btnSilver;
+    QAction *btnBlack;
+    QAction *btnCaramel;
+    QAction *btnDBOptimise;
+    QAction *actData_Backup;
+    QAction *actData_Restore;
+    QLineEdit *edtCustomHotKey;
+    QAction *btnCustomHotKey;
+
+    // The window's stored layout.
+    std::unique_ptr<PropertiesStore> propStoreMain;
+
+    void SetMainFont();
+    // Sets the page of pcMain to the index of the ribbon's active tab.
+    void rbnMainTabChanged();
+    // Commits an edit still open in a cell of the item list and posts the item list's pending row.
+    void PostPendingListEdit();
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool &CanClose);
+    void FormDestroy();
+
+    void buildRibbon();
+    void buildListPage();
+    void buildCapturePage();
+    void buildLinksPage();
+    void buildBackstage();
+    void buildItemList();
+    void storeLayout();
+    void fitToWorkArea();
+
+    bool m_shown = false;
+    QList<int> m_storedColumnPositions;
 };

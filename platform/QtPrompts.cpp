@@ -9,11 +9,16 @@
 
 namespace {
 
-QWidget *dialogParent()
+QWidget *activeDialogParent()
 {
-    if (QWidget *active = QApplication::activeWindow())
-        return active;
-    return QApplication::activeModalWidget();
+    return QtPrompts::dialogParent(QApplication::activeWindow(), QApplication::activeModalWidget());
+}
+
+// A box of its own, without a window under it, must not open behind other programs.
+void standAlone(QWidget *dialog, QWidget *parent)
+{
+    if (!parent)
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
 QMessageBox::Icon toQtIcon(Prompts::Icon icon)
@@ -37,6 +42,7 @@ std::unique_ptr<QMessageBox> QtPrompts::makeMessageBox(const QString &title, con
                                                        Buttons buttons, QWidget *parent)
 {
     auto box = std::make_unique<QMessageBox>(parent);
+    standAlone(box.get(), parent);
     box->setWindowTitle(title);
     // The stored texts break lines with "\r" as the original platform did.
     QString shown = text;
@@ -60,9 +66,21 @@ std::unique_ptr<QMessageBox> QtPrompts::makeMessageBox(const QString &title, con
     return box;
 }
 
+QWidget *QtPrompts::dialogParent(QWidget *activeWindow, QWidget *activeModal)
+{
+    QWidget *parent = activeWindow ? activeWindow : activeModal;
+    if (!parent)
+        return nullptr;
+    // A transient box of a minimised window is minimised with it on X11.
+    const QWidget *window = parent->window();
+    if (window->isMinimized() || !window->isVisible())
+        return nullptr;
+    return parent;
+}
+
 int QtPrompts::messageBox(const QString &title, const QString &text, Icon icon, Buttons buttons)
 {
-    std::unique_ptr<QMessageBox> box = makeMessageBox(title, text, icon, buttons, dialogParent());
+    std::unique_ptr<QMessageBox> box = makeMessageBox(title, text, icon, buttons, activeDialogParent());
     box->exec();
     if (buttons == Buttons::Ok)
         return IdOk;
@@ -72,7 +90,9 @@ int QtPrompts::messageBox(const QString &title, const QString &text, Icon icon, 
 
 bool QtPrompts::inputQuery(const QString &caption, const QString &prompt, QString &value)
 {
-    QInputDialog dialog(dialogParent());
+    QWidget *parent = activeDialogParent();
+    QInputDialog dialog(parent);
+    standAlone(&dialog, parent);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);

@@ -505,6 +505,9 @@ Ribbon::Ribbon(QWidget *parent)
     m_layout->setSpacing(0);
 
     m_quickBar->setObjectName(QStringLiteral("quickAccessBar"));
+    // Each row keeps its height; a ribbon given more room than it asks for leaves it below the rows.
+    m_quickBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_tabRowHost->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_quickLayout->setContentsMargins(4, 2, 4, 2);
     m_quickLayout->setSpacing(1);
     m_quickMenuButton->setObjectName(QStringLiteral("quickAccessCustomize"));
@@ -531,12 +534,14 @@ Ribbon::Ribbon(QWidget *parent)
     tabRowLayout->addStretch(1);
 
     m_panel->setObjectName(QStringLiteral("ribbonPanel"));
+    m_panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_panel->setContentsMargins(0, 0, 0, 1);
     updatePanelHeight();
 
     placeQuickBar();
     m_layout->addWidget(m_tabRowHost);
     m_layout->addWidget(m_panel);
+    m_layout->addStretch(1);
 }
 
 Ribbon::~Ribbon() = default;
@@ -636,7 +641,8 @@ void Ribbon::setQuickAccessBelow(bool below)
 void Ribbon::placeQuickBar()
 {
     m_layout->removeWidget(m_quickBar);
-    m_layout->insertWidget(m_quickBelow ? m_layout->count() : 0, m_quickBar);
+    // Above the tab row, or right under the groups (before the closing stretch).
+    m_layout->insertWidget(m_quickBelow ? m_layout->indexOf(m_panel) + 1 : 0, m_quickBar);
 }
 
 void Ribbon::setMinimized(bool minimized)
@@ -710,6 +716,7 @@ void Ribbon::updatePanelVisibility()
     const bool backstageShown = m_backstage && m_backstage->isVisible();
     m_panel->setVisible(!backstageShown && (!m_minimized || m_poppedUp));
     m_tabRow->update();
+    updateGeometry();
     update();
 }
 

@@ -1,6 +1,9 @@
 #include "components/widgets/TcxImageList.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QStandardPaths>
@@ -20,7 +23,7 @@ struct Picture {
 const Picture &namedPicture(int glyph)
 {
     static const std::array<Picture, TcxImageList::GlyphCount> pictures = {{
-        {{"spectacle", "camera-photo", "applets-screenshooter"}, QStyle::SP_DesktopIcon},  // Capture
+        {{"camera-photo"}, QStyle::SP_DesktopIcon},                                           // Capture
         {{"document-new"}, QStyle::SP_FileIcon},                                           // NewItem
         {{"document-save"}, QStyle::SP_DialogSaveButton},                                  // Save
         {{"document-open"}, QStyle::SP_DialogOpenButton},                                  // Open
@@ -50,16 +53,16 @@ const Picture &namedPicture(int glyph)
         {{"link", "insert-link"}, QStyle::SP_FileLinkIcon},                                // Link
         {{"document-save-all"}, QStyle::SP_DialogSaveButton},                              // SaveAll
         {{"edit-clear-all"}, QStyle::SP_DialogResetButton},                                // ClearAll
-        {{"list-remove"}, QStyle::SP_DialogCloseButton},                                   // Remove
+        {{"document-close", "list-remove"}, QStyle::SP_DialogCloseButton},                 // Remove
         {{"insert-image", "image-x-generic"}, QStyle::SP_DialogOpenButton},                // OpenPicture
         {{"document-save-as"}, QStyle::SP_DialogSaveButton},                               // SavePicture
         {{"document-revert", "archive-extract"}, QStyle::SP_DialogOpenButton},             // Restore
-        {{"run-build", "tools-wizard"}, QStyle::SP_BrowserReload},                         // Optimise
+        {{"database-index", "run-build"}, QStyle::SP_BrowserReload},                       // Optimise
         {{"configure-shortcuts"}, QStyle::SP_ComputerIcon},                                // HotKey
         {{"edit-select-all"}, QStyle::SP_DialogYesButton},                                 // SelectAll
         {{"edit-select-none"}, QStyle::SP_DialogNoButton},                                 // SelectNone
-        {{"tag"}, QStyle::SP_FileDialogInfoView},                                          // Keywords
-        {{"go-jump", "folder-move"}, QStyle::SP_ArrowRight},                               // MoveToNode
+        {{"edit-find-replace", "tag"}, QStyle::SP_FileDialogInfoView},                       // Keywords
+        {{"edit-move", "go-jump"}, QStyle::SP_ArrowRight},                                 // MoveToNode
         {{"go-previous"}, QStyle::SP_ArrowLeft},                                           // Previous
         {{"go-next"}, QStyle::SP_ArrowRight},                                              // Next
         {{"draw-polyline"}, QStyle::SP_ArrowRight},                                        // PolyLine
@@ -72,11 +75,11 @@ const Picture &namedPicture(int glyph)
         {{"configure"}, QStyle::SP_FileDialogDetailedView},                                // BlankSettings
         {{"edit-opacity", "color-management"}, QStyle::SP_DialogResetButton},              // BlankSelection
         {{"edit-select-invert"}, QStyle::SP_DialogResetButton},                            // BlankInverse
-        {{"help-about"}, QStyle::SP_MessageBoxInformation},                                // Introduction
-        {{"view-list-text", "help-contents"}, QStyle::SP_FileDialogContentsView},          // Guide
-        {{"media-record", "video-x-generic"}, QStyle::SP_MediaPlay},                       // Video
-        {{"contact-new", "mail-message"}, QStyle::SP_MessageBoxQuestion},                  // Contact
-        {{"internet-web-browser", "applications-internet"}, QStyle::SP_DriveNetIcon},      // WebSite
+        {{"documentinfo", "help-about"}, QStyle::SP_MessageBoxInformation},                // Introduction
+        {{"documentation", "view-list-text"}, QStyle::SP_FileDialogContentsView},          // Guide
+        {{"camera-video", "media-playlist-play"}, QStyle::SP_MediaPlay},                   // Video
+        {{"mail-message", "contact-new"}, QStyle::SP_MessageBoxQuestion},                  // Contact
+        {{"globe", "internet-web-browser"}, QStyle::SP_DriveNetIcon},                      // WebSite
         {{"view-list-details"}, QStyle::SP_FileDialogDetailedView},                        // ListMode
         {{"document-preview"}, QStyle::SP_FileDialogContentsView},                         // CardMode
     }};
@@ -111,12 +114,115 @@ const Picture &pictureAt(int index)
     return further[size_t(index - TcxImageList::GlyphCount) % further.size()];
 }
 
+// The drawing of an icon of the current theme: the file of the theme (or of the themes it builds on) drawn
+// for the size nearest the one asked for. Breeze draws most action icons for 16 and 22 pixels only, and
+// Qt's theme loader would not enlarge those for a 32-pixel button; drawn from SVG at any size they stay
+// sharp.
+QString themeFile(const QString &theme, const QString &name, int size)
+{
+    static QHash<QString, QString> found;
+    const QString key = theme + QLatin1Char('/') + name + QLatin1Char('@') + QString::number(size);
+    auto it = found.constFind(key);
+    if (it != found.constEnd())
+        return *it;
+
+    static const char *const contexts[] = {"actions", "apps", "places", "devices", "mimetypes",
+                                           "categories", "status", "preferences", "emblems"};
+    // The folder drawn for the size asked for first, then the nearest larger, then smaller ones.
+    QList<int> folders = {16, 22, 24, 32, 48, 64};
+    std::stable_sort(folders.begin(), folders.end(), [size](int a, int b) {
+        const auto distance = [size](int folder) { return folder >= size ? folder - size : 2 * (size - folder); };
+        return distance(a) < distance(b);
+    });
+    QStringList themes = {theme, QStringLiteral("breeze"), QStringLiteral("hicolor")};
+    themes.removeDuplicates();
+    QString result;
+    for (const QString &t : themes) {
+        for (const QString &base : QIcon::themeSearchPaths()) {
+            for (int folder : folders) {
+                for (const char *context : contexts) {
+                    const QString file = QStringLiteral("%1/%2/%3/%4/%5.svg")
+                                             .arg(base, t, QLatin1String(context)).arg(folder).arg(name);
+                    if (QFileInfo::exists(file)) {
+                        result = file;
+                        break;
+                    }
+                }
+                if (!result.isEmpty())
+                    break;
+            }
+            if (!result.isEmpty())
+                break;
+        }
+        if (!result.isEmpty())
+            break;
+    }
+    found.insert(key, result);
+    return result;
+}
+
+// Sizes the themes draw for; any other size is drawn from the nearest of them.
+int designSize(const QSize &size)
+{
+    const int side = qMin(size.width(), size.height());
+    return side < 20 ? 16 : side < 28 ? 22 : 32;
+}
+
+class ThemeIconEngine : public QIconEngine
+{
+public:
+    explicit ThemeIconEngine(const QString &name)
+        : m_name(name)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        drawing(rect.size()).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawing(size).pixmap(size, mode, state);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        // `size` counts device pixels; the drawing is chosen for the size the learner sees.
+        QPixmap result = drawing(size / qMax(scale, 1.0)).pixmap(size, mode, state);
+        result.setDevicePixelRatio(scale);
+        return result;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QString iconName() override { return m_name; }
+    QString key() const override { return QStringLiteral("ZorventThemeIcon"); }
+    QIconEngine *clone() const override { return new ThemeIconEngine(m_name); }
+    bool isNull() override { return themeFile(QIcon::themeName(), m_name, 22).isEmpty(); }
+
+private:
+    QIcon drawing(const QSize &size) const
+    {
+        const int design = designSize(size);
+        const QString file = themeFile(QIcon::themeName(), m_name, design);
+        auto it = m_drawings.constFind(file);
+        if (it != m_drawings.constEnd())
+            return *it;
+        const QIcon icon(file);
+        m_drawings.insert(file, icon);
+        return icon;
+    }
+
+    QString m_name;
+    mutable QHash<QString, QIcon> m_drawings;
+};
+
 QIcon loadIcon(const Picture &picture)
 {
     for (const char *name : picture.names) {
         const QString themeName = QString::fromLatin1(name);
-        if (QIcon::hasThemeIcon(themeName))
-            return QIcon::fromTheme(themeName);
+        if (!themeFile(QIcon::themeName(), themeName, 22).isEmpty())
+            return QIcon(new ThemeIconEngine(themeName));
     }
     if (QApplication::style())
         return QApplication::style()->standardIcon(picture.fallback);

@@ -178,6 +178,33 @@ TEST(MessageBoxes, RealBoxesHaveChineseButtonsAndEscMeansNo)
     EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("是(&Y)"));
 }
 
+// A message raised while the window sits minimised in the task bar (a hot key's warning) stands on its own
+// and in front; with the window up it stands on the window.
+TEST(MessageBoxes, ABoxOfAMinimisedWindowStandsAloneInFront)
+{
+    QWidget window;
+    window.show();
+    QWidget child(&window);
+    EXPECT_EQ(QtPrompts::dialogParent(&window, nullptr), &window);
+    EXPECT_EQ(QtPrompts::dialogParent(nullptr, &child), &child);
+
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(QtPrompts::dialogParent(&window, nullptr), nullptr);
+    EXPECT_EQ(QtPrompts::dialogParent(nullptr, &child), nullptr);
+    window.hide();
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(QtPrompts::dialogParent(&window, nullptr), nullptr);
+    EXPECT_EQ(QtPrompts::dialogParent(nullptr, nullptr), nullptr);
+
+    auto alone = QtPrompts::makeMessageBox(QStringLiteral("提示"), QStringLiteral("您正在抓取图片..."),
+                                           Prompts::Icon::Warning, Prompts::Buttons::Ok, nullptr);
+    EXPECT_TRUE(alone->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    window.show();
+    auto onWindow = QtPrompts::makeMessageBox(QStringLiteral("提示"), QStringLiteral("x"), Prompts::Icon::Warning,
+                                              Prompts::Buttons::Ok, &window);
+    EXPECT_FALSE(onWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
 TEST(InstalledServers, OnlyRegisteredAndWorkingLayersCount)
 {
     EXPECT_FALSE(IsProgIDInstalled(QStringLiteral("No.Such.Server")));

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QSpinBox;
+class QToolButton;
+
+// The tool panel beside the items being edited: the 26 picture tools, each button carrying its tool's tag
+// (0 to 25), in the rows the learner knows, with the eraser's diameter and the text size beside their
+// tools. A click tells the window which tool by its tag; the panel does nothing by itself.
+class CaptureToolPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CaptureToolPanel(QWidget *parent = nullptr);
+
+    static constexpr int ToolCount = 26;
+
+    // The button of the tool with `tag`; nullptr outside 0 to 25.
+    QToolButton *button(int tag) const { return m_buttons.value(tag); }
+
+    QSpinBox *spinEdtRubberWidth; // "笔触", the eraser's diameter
+    QSpinBox *spinEdtFontSize;    // "大小", the size of inserted text
+
+signals:
+    void toolClicked(int tag);
+
+private:
+    QList<QToolButton *> m_buttons;
+};

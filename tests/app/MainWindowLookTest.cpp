@@ -1,0 +1,191 @@
+// The main window as the learner sees it, in each of the four skins, at two window sizes and at display
+// scales 1 and 2: nothing of the ribbon, the quick access bar or the tool panel is cut off or squeezed.
+//
+// With ZORVENT_SCREENSHOTS set to a folder, the pictures are written there to be looked at.
+
+#include "app/CaptureToolPanel.h"
+#include "app/uZorventMain.h"
+#include "components/widgets/BackstageView.h"
+#include "components/widgets/Ribbon.h"
+#include "editing/PictureModel.h"
+#include "editing/TImageEnVect.h"
+#include "editing/TRzPageControl.h"
+#include "editing/TRzTabSheet.h"
+#include "editing/ufraCaptureItem.h"
+#include "store/udmMain.h"
+#include "support/ItemDatabaseFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const char *const Skins[] = {"Office2010Blue.skinres", "Office2010Silver.skinres", "Office2010Black.skinres",
+                             "Caramel.skinres"};
+
+class MainWindowLook : public ItemDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemDatabaseTest::SetUp();
+        QDir().mkpath(home.file(QStringLiteral("Custom")));
+        for (const char *skin : Skins) {
+            const QString name = QString::fromLatin1(skin);
+            QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/") + name, home.file(QStringLiteral("Custom/") + name));
+        }
+        savedPalette = QApplication::palette();
+        savedStyleSheet = qApp->styleSheet();
+        fillDatabase();
+    }
+
+    void TearDown() override
+    {
+        ItemDatabaseTest::TearDown();
+        QApplication::setPalette(savedPalette);
+        qApp->setStyleSheet(savedStyleSheet);
+    }
+
+    void fillDatabase()
+    {
+        addCategory(QStringLiteral("c1"), QStringLiteral("高中数学"));
+        addCategory(QStringLiteral("c2"), QStringLiteral("英语词汇"));
+        addNode(QStringLiteral("n1"), QStringLiteral("c1"), QStringLiteral("函数与导数"));
+        addNode(QStringLiteral("n2"), QStringLiteral("c1"), QStringLiteral("立体几何"));
+        addNode(QStringLiteral("n3"), QStringLiteral("c1"), QStringLiteral("概率统计"));
+        const QStringList topics = {"函数的单调性与导数", "导数的几何意义", "复合函数求导", "极值与最值",
+                                    "定积分的概念", "微积分基本定理", "函数零点的判定"};
+        for (int i = 0; i < 28; ++i) {
+            addItem(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("n1"),
+                    topics[i % topics.size()] + QStringLiteral("（第%1题）").arg(i + 1));
+        }
+        RunSQL(QStringLiteral("update TiMu set Keywords='导数,单调性', Level_TiMu=2"));
+        IniOptions->setConstCurFenLeiID(QStringLiteral("c1"));
+        IniOptions->setConstCurMuLuID(QStringLiteral("n1"));
+    }
+
+    // Two items being edited, the first with a picture.
+    static void addItemTabs(TfrmZorventMain &w)
+    {
+        for (int i = 0; i < 2; ++i) {
+            TRzTabSheet *sheet = w.pcCapture->AddPage(QStringLiteral("内容%1").arg(i + 1));
+            auto *item = new TfraCaptureItem(sheet);
+            sheet->setControl(item);
+            item->Init(QString());
+            item->setTopic(QStringLiteral("函数的单调性与导数"));
+            if (i == 0) {
+                TImageEnVect *view = item->AddImg();
+                QImage picture(640, 360, QImage::Format_RGB32);
+                picture.fill(Qt::white);
+                QPainter p(&picture);
+                p.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 22));
+                p.drawText(QRect(20, 20, 600, 320), Qt::TextWordWrap,
+                           QStringLiteral("例1 已知函数 f(x) = x³ − 3x，求 f(x) 的单调区间与极值。"));
+                view->Picture()->setImage(picture);
+            }
+        }
+        w.pcCapture->setCurrentIndex(0);
+    }
+
+    // The window drawn as a screen of the given scale would show it.
+    static QImage picture(QWidget &w, qreal scale)
+    {
+        QPixmap pixmap(w.size() * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        w.render(&pixmap);
+        return pixmap.toImage();
+    }
+
+    void keep(const QImage &image, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("ZORVENT_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+    }
+
+    QPalette savedPalette;
+    QString savedStyleSheet;
+};
+
+// Everything of the ribbon that shows lies inside it, at its full size, and every caption fits its button.
+void expectRibbonWhole(TfrmZorventMain &w, const QString &where)
+{
+    Ribbon *ribbon = w.rbnMain;
+    for (int i = 0; i < ribbon->count(); ++i)
+        EXPECT_LE(ribbon->tabRect(i).right(), ribbon->width()) << where.toStdString() << " tab " << i;
+    for (RibbonButton *button : ribbon->findChildren<RibbonButton *>()) {
+        if (!button->isVisible())
+            continue;
+        const QRect inRibbon(button->mapTo(ribbon, QPoint()), button->size());
+        const std::string name = (where + QLatin1Char(' ') + button->text()).toStdString();
+        EXPECT_TRUE(ribbon->rect().contains(inRibbon)) << name;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+        EXPECT_GE(button->height(), button->sizeHint().height()) << name;
+        const QFontMetrics fm(button->font());
+        for (const QString &line : button->captionLines())
+            EXPECT_LT(fm.horizontalAdvance(line), button->width()) << name;
+    }
+    QWidget *bar = ribbon->quickAccessBar();
+    for (QWidget *item : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (item->isVisible())
+            EXPECT_LE(item->mapTo(ribbon, QPoint(item->width(), 0)).x(), ribbon->width()) << where.toStdString();
+    }
+}
+
+void expectToolPanelWhole(TfrmZorventMain &w, const QString &where)
+{
+    CaptureToolPanel *panel = w.layoutCtrlCaptureTool;
+    for (int tag = 0; tag < CaptureToolPanel::ToolCount; ++tag) {
+        QToolButton *button = panel->button(tag);
+        const std::string name = (where + QLatin1Char(' ') + button->text()).toStdString();
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+        EXPECT_TRUE(panel->rect().contains(QRect(button->pos(), button->size()))) << name;
+    }
+}
+
+} // namespace
+
+TEST_F(MainWindowLook, EverySkinAtBothSizesShowsTheWholeRibbonAndToolPanel)
+{
+    TfrmZorventMain w;
+    w.show();
+    QTest::qWait(20);
+    addItemTabs(w);
+    const QSize sizes[] = {{1280, 800}, {1920, 1080}};
+    for (const char *skin : Skins) {
+        ApplySkin(QString::fromLatin1(skin));
+        const QString skinName = QString::fromLatin1(skin).section(QLatin1Char('.'), 0, 0);
+        for (const QSize &size : sizes) {
+            w.resize(size);
+            const QString base = QStringLiteral("%1-%2x%3").arg(skinName).arg(size.width()).arg(size.height());
+            for (int tab = 0; tab < 2; ++tab) {
+                w.rbnMain->setCurrentIndex(tab);
+                QApplication::processEvents();
+                ASSERT_EQ(w.size(), size);
+                expectRibbonWhole(w, base + QStringLiteral(" tab %1").arg(tab));
+                if (tab == 1)
+                    expectToolPanelWhole(w, base);
+                for (qreal scale : {1.0, 2.0}) {
+                    const QImage image = picture(w, scale);
+                    EXPECT_EQ(image.size(), size * scale);
+                    keep(image, QStringLiteral("%1-scale%2-%3").arg(base).arg(int(scale)).arg(tab == 0 ? "list" : "capture"));
+                }
+            }
+            w.rbnMain->applicationButton()->click();
+            QApplication::processEvents();
+            ASSERT_TRUE(w.bgViewMain->isVisible());
+            for (qreal scale : {1.0, 2.0})
+                keep(picture(w, scale), QStringLiteral("%1-scale%2-backstage").arg(base).arg(int(scale)));
+            w.bgViewMain->closeUp();
+        }
+    }
+}

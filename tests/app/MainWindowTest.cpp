@@ -1,0 +1,397 @@
+// The main window: its pages behind the ribbon's tabs, the question before closing, the layout file, the
+// return to the last category and node, and the window's mode.
+
+#include "app/BoundColumns.h"
+#include "app/CaptureToolPanel.h"
+#include "app/uZorventMain.h"
+#include "components/widgets/BackstageView.h"
+#include "components/widgets/Ribbon.h"
+#include "editing/TRzPageControl.h"
+#include "store/TUniQuery.h"
+#include "store/udmMain.h"
+#include "store/ufraNav.h"
+#include "support/ItemDatabaseFixture.h"
+#include "support/TestFiles.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace {
+
+class MainWindowTest : public ItemDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemDatabaseTest::SetUp();
+        IniOptions->setConstCurFenLeiID(QString());
+        IniOptions->setConstCurMuLuID(QString());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        ItemDatabaseTest::TearDown();
+    }
+
+    TfrmZorventMain &open()
+    {
+        window = std::make_unique<TfrmZorventMain>();
+        window->show();
+        // The navigation frame loads the list once the events of the show have run.
+        QTest::qWait(20);
+        return *window;
+    }
+
+    // Destroys the window as the program does at its end.
+    void destroy() { window.reset(); }
+
+    void clickTab(int index)
+    {
+        Ribbon *ribbon = window->rbnMain;
+        QWidget *row = ribbon->childAt(ribbon->tabRect(index).center());
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->mapFrom(ribbon, ribbon->tabRect(index).center()));
+    }
+
+    QHeaderView *columns() const { return window->grdTiLuList->horizontalHeader(); }
+
+    // Column of the item list by its component name.
+    static int column(const char *name)
+    {
+        const auto &list = ItemListColumns();
+        for (int i = 0; i < int(list.size()); ++i) {
+            if (qstrcmp(list[size_t(i)].name, name) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    QString layoutFile() const { return home.file(QStringLiteral("propStoreMain")); }
+
+    std::unique_ptr<TfrmZorventMain> window;
+};
+
+QStringList quickAccessTexts(Ribbon *ribbon)
+{
+    QStringList texts;
+    QWidget *bar = ribbon->quickAccessBar();
+    QList<QWidget *> items;
+    for (QObject *child : bar->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && widget->isVisibleTo(bar) && widget->objectName() != QLatin1String("quickAccessCustomize"))
+            items.append(widget);
+    }
+    std::sort(items.begin(), items.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    for (QWidget *item : items) {
+        if (auto *button = qobject_cast<QAbstractButton *>(item))
+            texts << button->text();
+        else if (auto *field = qobject_cast<QLineEdit *>(item))
+            texts << QStringLiteral("[%1]").arg(field->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, RibbonTabsSwitchThePagesFromTheFirstShowOn)
+{
+    window = std::make_unique<TfrmZorventMain>();
+    // Before the window shows, a tab chosen does not move the page.
+    window->rbnMain->setCurrentIndex(2);
+    EXPECT_EQ(window->pcMain->currentWidget(), window->tsList);
+    window->rbnMain->setCurrentIndex(0);
+    window->show();
+
+    const struct {
+        int tab;
+        QWidget *page;
+    } cases[] = {{1, window->tsCapture}, {2, window->tsWebIntro}, {0, window->tsList}, {2, window->tsWebIntro}};
+    for (const auto &c : cases) {
+        clickTab(c.tab);
+        EXPECT_EQ(window->pcMain->currentWidget(), c.page) << c.tab;
+        EXPECT_EQ(window->pcMain->currentIndex(), window->rbnMain->currentIndex());
+    }
+}
+
+TEST_F(MainWindowTest, PagesBarsAndBackstageStandAsTheLearnerKnowsThem)
+{
+    TfrmZorventMain &w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Quelmar－Zorvent"));
+    const QList<QWidget *> pages = {w.tsList, w.tsCapture, w.tsWebIntro, w.tsInvisible, w.tsBGView};
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(w.pcMain->widget(i), pages[i]) << i;
+
+    EXPECT_EQ(w.pcNav->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(w.pcNav->currentWidget(), w.tsMuLu);
+    QStringList navTabs;
+    for (int i = 0; i < w.pcNav->count(); ++i)
+        navTabs << w.pcNav->tabText(i);
+    EXPECT_EQ(navTabs, (QStringList{"目录导航", "分类导航", "复习计划导航"}));
+    EXPECT_EQ(w.pcNeiRong->currentWidget(), w.tsDisp_List);
+    // Dragged as far left as it goes, the navigation keeps its three tabs whole.
+    w.split1->setSizes({0, 4000});
+    QApplication::processEvents();
+    EXPECT_GE(w.pcNav->width(), 200);
+    EXPECT_GE(w.pcNav->width(), w.pcNav->tabBar()->sizeHint().width());
+    EXPECT_EQ(w.pcCapture->tabPosition(), QTabWidget::West);
+    EXPECT_TRUE(w.pcCapture->ShowCloseButtonOnActiveTab());
+
+    EXPECT_EQ(w.rbnMain->applicationButtonText(), QStringLiteral("数据备份、还原、帮助"));
+    QStringList tabs;
+    for (int i = 0; i < w.rbnMain->count(); ++i)
+        tabs << w.rbnMain->tab(i)->caption();
+    EXPECT_EQ(tabs.mid(0, 2), (QStringList{"显示与输出背诵内容", "录入背诵内容"}));
+    EXPECT_EQ(quickAccessTexts(w.rbnMain), (QStringList{"蓝色", "银色", "黑色", "棕色", "优化数据库", "数据备份",
+                                                       "数据还原", "[自定义快捷键]", "自定义快捷键"}));
+    auto *field = w.rbnMain->quickAccessBar()->findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isReadOnly());
+    EXPECT_FALSE(field->isEnabled());
+
+    // The application button opens the backstage view with its two commands and the help tab.
+    QTest::mouseClick(w.rbnMain->applicationButton(), Qt::LeftButton);
+    ASSERT_TRUE(w.bgViewMain->isVisible());
+    QStringList column;
+    for (QAbstractButton *button : w.bgViewMain->findChildren<QAbstractButton *>())
+        column << button->text();
+    EXPECT_TRUE(column.contains(QStringLiteral("数据备份")));
+    EXPECT_TRUE(column.contains(QStringLiteral("数据还原")));
+    ASSERT_EQ(w.bgViewMain->tabCount(), 1);
+    EXPECT_EQ(w.bgViewMain->tabButton(0)->text(), QStringLiteral("新手使用指南"));
+    EXPECT_EQ(w.bgViewMain->page(0), static_cast<QWidget *>(w.wbHelp));
+    // The page under it stays what the active tab says.
+    EXPECT_EQ(w.pcMain->currentIndex(), w.rbnMain->currentIndex());
+}
+
+TEST_F(MainWindowTest, ClosingAsksOnlyWhileItemsAreBeingEdited)
+{
+    const struct {
+        int tabs;
+        int answer;
+        bool closes;
+    } cases[] = {{0, Prompts::IdNo, true}, {2, Prompts::IdNo, false}, {1, Prompts::IdYes, true}};
+    for (const auto &c : cases) {
+        TfrmZorventMain &w = open();
+        for (int i = 0; i < c.tabs; ++i)
+            w.pcCapture->AddPage(QStringLiteral("内容%1").arg(i + 1));
+        w.pcCapture->setCurrentIndex(0);
+        prompts.shown.clear();
+        prompts.yesNoAnswers = {c.answer};
+        EXPECT_EQ(w.close(), c.closes) << c.tabs;
+        EXPECT_EQ(prompts.shown.size(), c.tabs > 0 ? 1 : 0) << c.tabs;
+        if (c.tabs > 0)
+            EXPECT_EQ(prompts.shown.value(0).text, QStringLiteral("仍有题目处于编辑状态，是否确定退出？"));
+        if (!c.closes) {
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.pcCapture->count(), c.tabs);
+            EXPECT_EQ(w.pcCapture->currentIndex(), 0);
+        }
+        destroy();
+    }
+}
+
+TEST_F(MainWindowTest, WithoutAUsableLayoutFileTheWindowKeepsItsDesignedLayout)
+{
+    const QByteArray files[] = {
+        QByteArray(), // none at all
+        "",
+        "[bandViewTiMuListTopic]\nWidth=abc\nPosition.ColIndex=\n[spinEdtRubberWidth]\nValue=0\n"
+        "[spinEdtFontSize]\nValue=9999\n[barItemMiniMainForm]\nEditValue=yes\n",
+        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe garbage", 28),
+    };
+    bool first = true;
+    for (const QByteArray &content : files) {
+        if (!first)
+            WriteFileBytes(layoutFile(), content);
+        first = false;
+        TfrmZorventMain &w = open();
+        EXPECT_EQ(columns()->sectionSize(column("bandViewTiMuListTopic")), 159);
+        EXPECT_EQ(columns()->sectionSize(column("bandViewTiMuListKeywords")), 117);
+        EXPECT_EQ(columns()->sectionSize(column("grdColXH")), 20);
+        for (int i = 0; i < columns()->count(); ++i)
+            EXPECT_EQ(columns()->visualIndex(i), i);
+        EXPECT_TRUE(columns()->isSectionHidden(column("bandViewTiMuListTiMuID")));
+        EXPECT_EQ(w.layoutCtrlCaptureTool->spinEdtRubberWidth->value(), 3);
+        EXPECT_EQ(w.layoutCtrlCaptureTool->spinEdtFontSize->value(), 16);
+        EXPECT_TRUE(w.barItemMiniMainForm->isChecked());
+        EXPECT_FALSE(w.barItemShowEverytime->isChecked());
+        EXPECT_TRUE(prompts.shown.isEmpty());
+        destroy();
+    }
+}
+
+TEST_F(MainWindowTest, TheLayoutSurvivesARestart)
+{
+    {
+        TfrmZorventMain &w = open();
+        columns()->resizeSection(column("bandViewTiMuListTopic"), 233);
+        columns()->resizeSection(column("grdColOperate"), 90);
+        // The keywords before the title, the date last.
+        columns()->moveSection(columns()->visualIndex(column("bandViewTiMuListKeywords")),
+                               columns()->visualIndex(column("bandViewTiMuListTopic")));
+        columns()->moveSection(columns()->visualIndex(column("bandViewTiMuListRiQi")), columns()->count() - 1);
+        w.layoutCtrlCaptureTool->spinEdtRubberWidth->setValue(7);
+        w.layoutCtrlCaptureTool->spinEdtFontSize->setValue(30);
+        w.barItemMiniMainForm->setChecked(false);
+        w.barItemShowEverytime->setChecked(true);
+    }
+    QList<int> order;
+    for (int i = 0; i < columns()->count(); ++i)
+        order << columns()->logicalIndex(i);
+    destroy();
+
+    TfrmZorventMain &w = open();
+    EXPECT_EQ(columns()->sectionSize(column("bandViewTiMuListTopic")), 233);
+    EXPECT_EQ(columns()->sectionSize(column("grdColOperate")), 90);
+    QList<int> restored;
+    for (int i = 0; i < columns()->count(); ++i)
+        restored << columns()->logicalIndex(i);
+    EXPECT_EQ(restored, order);
+    EXPECT_LT(columns()->visualIndex(column("bandViewTiMuListKeywords")),
+              columns()->visualIndex(column("bandViewTiMuListTopic")));
+    EXPECT_EQ(columns()->visualIndex(column("bandViewTiMuListRiQi")), columns()->count() - 1);
+    EXPECT_EQ(w.layoutCtrlCaptureTool->spinEdtRubberWidth->value(), 7);
+    EXPECT_EQ(w.layoutCtrlCaptureTool->spinEdtFontSize->value(), 30);
+    EXPECT_FALSE(w.barItemMiniMainForm->isChecked());
+    EXPECT_TRUE(w.barItemShowEverytime->isChecked());
+}
+
+TEST_F(MainWindowTest, TheWindowReturnsToTheLastCategoryAndNode)
+{
+    addCategory(QStringLiteral("c1"), QStringLiteral("数学"));
+    addCategory(QStringLiteral("c2"), QStringLiteral("语文"));
+    addNode(QStringLiteral("n1"), QStringLiteral("c1"), QStringLiteral("代数"));
+    addNode(QStringLiteral("n2"), QStringLiteral("c2"), QStringLiteral("古文"));
+    addNode(QStringLiteral("n3"), QStringLiteral("c2"), QStringLiteral("诗词"));
+    addItem(QStringLiteral("t1"), QStringLiteral("n3"), QStringLiteral("静夜思"));
+    addItem(QStringLiteral("t2"), QStringLiteral("n3"), QStringLiteral("春晓"));
+    addItem(QStringLiteral("t3"), QStringLiteral("n2"), QStringLiteral("出师表"));
+    IniOptions->setConstCurFenLeiID(QStringLiteral("c2"));
+    IniOptions->setConstCurMuLuID(QStringLiteral("n3"));
+
+    TfrmZorventMain &w = open();
+    EXPECT_EQ(w.fraNav_Main->CurFenLeiID(), QStringLiteral("c2"));
+    EXPECT_EQ(w.fraNav_Main->CurMuLuID(), QStringLiteral("n3"));
+    EXPECT_EQ(dmMain->qryModule->RecordCount(), 2);
+    EXPECT_EQ(w.grdTiLuList->model()->rowCount(), 2);
+    EXPECT_TRUE(prompts.shown.isEmpty());
+
+    // Closing keeps the node the learner went to.
+    w.fraNav_Main->setCurMuLuID(QStringLiteral("n2"));
+    destroy();
+    EXPECT_EQ(IniOptions->ConstCurMuLuID(), QStringLiteral("n2"));
+}
+
+TEST_F(MainWindowTest, AStoredCategoryOrNodeThatIsGoneIsPassedOverInSilence)
+{
+    addCategory(QStringLiteral("c1"), QStringLiteral("数学"));
+    addNode(QStringLiteral("n1"), QStringLiteral("c1"), QStringLiteral("代数"));
+    const struct {
+        const char *category;
+        const char *node;
+        const char *shownCategory;
+    } cases[] = {{"gone", "n1", ""}, {"c1", "gone", "c1"}};
+    for (const auto &c : cases) {
+        IniOptions->setConstCurFenLeiID(QString::fromLatin1(c.category));
+        IniOptions->setConstCurMuLuID(QString::fromLatin1(c.node));
+        TfrmZorventMain &w = open();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.fraNav_Main->CurFenLeiID(), QString::fromLatin1(c.shownCategory)) << c.category;
+        if (QString::fromLatin1(c.shownCategory) == QLatin1String("c1"))
+            EXPECT_EQ(w.fraNav_Main->CurMuLuID(), QStringLiteral("n1"));
+        EXPECT_TRUE(prompts.shown.isEmpty()) << c.category;
+        destroy();
+        dmMain->qryJieGou->Close();
+    }
+}
+
+// Without a catalogue loaded there is no current node to keep: the one kept from before stays, instead of
+// being wiped out.
+TEST_F(MainWindowTest, ANodeThatCannotBeReadAtCloseLeavesTheStoredNodeAlone)
+{
+    addCategory(QStringLiteral("c1"), QStringLiteral("数学"));
+    IniOptions->setConstCurMuLuID(QStringLiteral("n-kept"));
+    open();
+    ASSERT_FALSE(dmMain->qryJieGou->Active());
+    destroy();
+    EXPECT_EQ(IniOptions->ConstCurMuLuID(), QStringLiteral("n-kept"));
+
+    // A category whose catalogue is empty: no node either.
+    IniOptions->setConstCurFenLeiID(QStringLiteral("c1"));
+    open();
+    ASSERT_TRUE(dmMain->qryJieGou->Active());
+    ASSERT_TRUE(dmMain->qryJieGou->IsEmpty());
+    destroy();
+    EXPECT_EQ(IniOptions->ConstCurMuLuID(), QStringLiteral("n-kept"));
+}
+
+// What the learner typed into a cell of the list reaches the database when the window closes, also when the
+// question before closing keeps the window open.
+TEST_F(MainWindowTest, AnEditPendingInTheListIsPostedBeforeClosing)
+{
+    addCategory(QStringLiteral("c1"), QStringLiteral("数学"));
+    addNode(QStringLiteral("n1"), QStringLiteral("c1"), QStringLiteral("代数"));
+    addItem(QStringLiteral("t1"), QStringLiteral("n1"), QStringLiteral("旧标题"));
+    IniOptions->setConstCurFenLeiID(QStringLiteral("c1"));
+    IniOptions->setConstCurMuLuID(QStringLiteral("n1"));
+
+    for (int answer : {Prompts::IdNo, Prompts::IdYes}) {
+        TfrmZorventMain &w = open();
+        w.pcCapture->AddPage(QStringLiteral("内容1"));
+        ASSERT_EQ(w.grdTiLuList->model()->rowCount(), 1);
+        const QModelIndex topic = w.grdTiLuList->model()->index(0, column("bandViewTiMuListTopic"));
+        w.grdTiLuList->setCurrentIndex(topic);
+        w.grdTiLuList->edit(topic);
+        auto *editor = qobject_cast<QLineEdit *>(w.grdTiLuList->indexWidget(topic));
+        ASSERT_NE(editor, nullptr);
+        const QString typed = answer == Prompts::IdNo ? QStringLiteral("新标题") : QStringLiteral("再改的标题");
+        editor->setText(typed);
+        prompts.yesNoAnswers = {answer};
+        w.close();
+        EXPECT_EQ(scalar(QStringLiteral("select Topic from TiMu where TiMuID='t1'")).toString(), typed);
+        destroy();
+    }
+}
+
+TEST_F(MainWindowTest, TheModeReturnsToNormalHoweverTheWorkEnds)
+{
+    TfrmZorventMain &w = open();
+    EXPECT_EQ(w.myAppPattern, apNormal);
+    TAppPattern seen = apNormal;
+    w.RunInPattern(apZorvent, [&] { seen = w.myAppPattern; });
+    EXPECT_EQ(seen, apZorvent);
+    EXPECT_EQ(w.myAppPattern, apNormal);
+
+    // A capture whose selection form closed without a picture never fires the event that ends its mode.
+    w.RunInPattern(apNormal, [&] { w.myAppPattern = apCapture; });
+    EXPECT_EQ(w.myAppPattern, apNormal);
+
+    EXPECT_THROW(w.RunInPattern(apZorvent, [] { throw std::runtime_error("播放失败"); }), std::runtime_error);
+    EXPECT_EQ(w.myAppPattern, apNormal);
+}
+
+TEST_F(MainWindowTest, ComingBackFromTheTaskBarDoesNotLoadTheNavigationAgain)
+{
+    addCategory(QStringLiteral("c1"), QStringLiteral("数学"));
+    addCategory(QStringLiteral("c2"), QStringLiteral("语文"));
+    IniOptions->setConstCurFenLeiID(QStringLiteral("c1"));
+    TfrmZorventMain &w = open();
+    ASSERT_EQ(w.fraNav_Main->CurFenLeiID(), QStringLiteral("c1"));
+    w.fraNav_Main->setCurFenLeiID(QStringLiteral("c2"));
+    IniOptions->setConstCurFenLeiID(QStringLiteral("c1"));
+    w.hide();
+    w.show();
+    QTest::qWait(10);
+    EXPECT_EQ(w.fraNav_Main->CurFenLeiID(), QStringLiteral("c2"));
+}
