@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build clean
+.PHONY: run test bench deps build install clean
 
 deps:
 	tools/install-deps.sh
@@ -16,6 +16,10 @@ build: deps $(BUILD_DIR)/CMakeCache.txt
 
 run: build
 	$(BUILD_DIR)/Zorvent/prjZorvent
+
+# The program's entry and icon in the user's application menu; the program runs from $(BUILD_DIR)/Zorvent.
+install: build
+	tools/install-desktop-entry.sh $(BUILD_DIR)/Zorvent
 
 test: build
 	tools/run-tests.sh $(BUILD_DIR)

@@ -11,6 +11,7 @@
 #include "store/udmMain.h"
 
 #include <QFont>
+#include <QIcon>
 
 #include <memory>
 
@@ -34,6 +35,11 @@ int RunProgramBlock(ZorventApplication &app)
     if (!CheckDateFormatOrRestart())
         return 0;
 
+    // The desktop shows the program with its own icon, the one its menu entry has. The library's resources
+    // are registered by hand: a static library's own registration would be dropped by the linker.
+    Q_INIT_RESOURCE(zorvent);
+    QGuiApplication::setDesktopFileName(QStringLiteral("zorvent"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorvent.svg")));
     ChineseFonts::installSubstitutes();
     // The windows' own font: "宋体" 13 pixels high.
     QFont windowFont(ChineseFonts::SongTi);

@@ -24,7 +24,7 @@ packages=(
     # the desktop's default opener, which starts documents and web addresses for the program
     xdg-utils
     # tests and benchmarks
-    xvfb xauth xdotool libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth xdotool libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils
     # tests only: a window manager for the captures of framed windows
     openbox
     # tests only: an office suite and PDF tools read the written documents back; benchmarks only: zip

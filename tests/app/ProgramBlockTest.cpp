@@ -76,6 +76,7 @@ TEST(ProgramBlock, StartsClosesAndWritesTheSettings)
             } else if (auto *main = qobject_cast<TfrmZorventMain *>(widget); main && main->isVisible()) {
                 mainWindowSeen = true;
                 EXPECT_EQ(main->windowTitle(), QStringLiteral("Quelmar－Zorvent"));
+                EXPECT_FALSE(main->windowIcon().isNull());
                 main->close();
             }
         }
