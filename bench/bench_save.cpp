@@ -122,6 +122,7 @@ private:
         }
     }
 
+    // The data module reports the skin that the benchmark's folder does not have.
     QuietPrompts m_prompts;
     QTemporaryDir m_home;
     std::unique_ptr<TdmMain> m_dataModule;

@@ -11,7 +11,6 @@
 #include "bench/BenchMain.h"
 
 #include "app/uZorventMain.h"
-#include "platform/Prompts.h"
 #include "store/DbKey.h"
 #include "store/SqlFormat.h"
 #include "store/TUniConnection.h"
@@ -41,17 +40,6 @@ namespace {
 constexpr int ItemCount = 10000;
 const QString Category = QStringLiteral("bench-category-000000000000000");
 const QString Node = QStringLiteral("bench-node-000000000000000005");
-
-class QuietPrompts : public Prompts
-{
-public:
-    int messageBox(const QString &title, const QString &text, Icon, Buttons buttons) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        return buttons == Buttons::Ok ? IdOk : IdNo;
-    }
-    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
-};
 
 QString sourceFile(const QString &relative)
 {
@@ -214,18 +202,24 @@ void BM_SplashClosedToListShown(benchmark::State &state)
 }
 BENCHMARK(BM_SplashClosedToListShown)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// Opens the database and reads the stored node's items, as the program does.
+void readItems(TUniConnection &connection, TUniQuery &items)
+{
+    connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+    connection.setDatabase(environment().database());
+    connection.Open();
+    items.setConnection(&connection);
+    ReOpenQuery(&items, FormatSQL(QStringLiteral("select * from TiMu where MuLuID = %s"), {Node}));
+}
+
 // Anchor: the database work alone, the least any window showing these items must do.
 void BM_AnchorOpenAndReadItems(benchmark::State &state)
 {
-    const StartupEnvironment &env = environment();
+    environment();
     for (auto _ : state) {
         TUniConnection connection;
-        connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
-        connection.setDatabase(env.database());
-        connection.Open();
         TUniQuery items;
-        items.setConnection(&connection);
-        ReOpenQuery(&items, FormatSQL(QStringLiteral("select * from TiMu where MuLuID = %s"), {Node}));
+        readItems(connection, items);
         if (items.RecordCount() != ItemCount)
             state.SkipWithError("wrong item count");
     }
@@ -236,15 +230,11 @@ BENCHMARK(BM_AnchorOpenAndReadItems)->Unit(benchmark::kMillisecond)->UseRealTime
 // standard item model.
 void BM_AnchorPlainWindowWithTable(benchmark::State &state)
 {
-    const StartupEnvironment &env = environment();
+    environment();
     for (auto _ : state) {
         TUniConnection connection;
-        connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
-        connection.setDatabase(env.database());
-        connection.Open();
         TUniQuery items;
-        items.setConnection(&connection);
-        ReOpenQuery(&items, FormatSQL(QStringLiteral("select * from TiMu where MuLuID = %s"), {Node}));
+        readItems(connection, items);
         QMainWindow window;
         auto *table = new QTableView(&window);
         auto *model = new QStandardItemModel(items.RecordCount(), 5, table);

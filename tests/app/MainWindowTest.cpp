@@ -14,6 +14,7 @@
 #include "support/TestFiles.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTextBrowser>
 
 namespace {
@@ -172,6 +174,37 @@ TEST_F(MainWindowTest, PagesBarsAndBackstageStandAsTheLearnerKnowsThem)
     EXPECT_EQ(w.bgViewMain->page(0), static_cast<QWidget *>(w.wbHelp));
     // The page under it stays what the active tab says.
     EXPECT_EQ(w.pcMain->currentIndex(), w.rbnMain->currentIndex());
+}
+
+// The shared handlers tell their commands apart by these numbers: a wrong one would capture in the wrong
+// mode, play all items instead of the checked ones, or load the wrong skin.
+TEST_F(MainWindowTest, CommandsCarryTheNumbersTheirSharedHandlersReadThemBy)
+{
+    TfrmZorventMain &w = open();
+    const QList<QPair<QObject *, int>> tagged = {
+        {w.actCapture_TiMu, 0}, {w.actCapture_Annex, 1}, {w.actCapture_CTiMu, 2}, {w.actCapture_Replace_CurImg, 3},
+        {w.actExport_Sel, 1}, {w.actExport_All, 0}, {w.actPlay_Sel, 1}, {w.actPlay_All, 0},
+        {w.actJiHua_SaveSel, 1}, {w.actJiHua_SaveAll, 0}, {w.actBatch_ChangeKeyWords, 1},
+        {w.actBatch_ChangeMuLu, 0}, {w.actBatch_Delete, 2}, {w.actAll_Sel, 1}, {w.actAll_UnSel, 0},
+        {w.actOpen_Add, 0}, {w.actOpen_New, 1}, {w.btnBlue, 0}, {w.btnSilver, 1}, {w.btnBlack, 2}, {w.btnCaramel, 3},
+    };
+    for (const auto &[command, tag] : tagged)
+        EXPECT_EQ(Tag(command), tag) << command->objectName().toStdString();
+    ASSERT_EQ(w.lnkButtons.size(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(Tag(w.lnkButtons[i]), i);
+    for (int i = 0; i < CaptureToolPanel::ToolCount; ++i)
+        EXPECT_EQ(Tag(w.layoutCtrlCaptureTool->button(i)), i);
+    EXPECT_EQ(w.layoutCtrlCaptureTool->button(15)->text(), QStringLiteral("填    充"));
+    EXPECT_EQ(w.layoutCtrlCaptureTool->button(18)->text(), QStringLiteral("橡    皮"));
+
+    const QList<QPair<QAction *, QString>> keys = {{w.actExport_Sel, "Ctrl+E"}, {w.actExport_All, "Ctrl+Alt+E"},
+                                                   {w.actPlay_Sel, "Ctrl+W"}, {w.actPlay_All, "Ctrl+Alt+W"},
+                                                   {w.actBatch_Save, "Ctrl+S"}};
+    for (const auto &[action, key] : keys)
+        EXPECT_EQ(action->shortcut(), QKeySequence(key)) << key.toStdString();
+    // The capture actions name the default keys and have none of their own: the global hot keys run them.
+    EXPECT_TRUE(w.actCapture_TiMu->shortcut().isEmpty());
 }
 
 TEST_F(MainWindowTest, ClosingAsksOnlyWhileItemsAreBeingEdited)
