@@ -422,8 +422,12 @@ void TfrmZorventMain::SetMainFont()
 
 void TfrmZorventMain::fitToWorkArea()
 {
+    // The window covers the work area of its screen. The window manager alone knows the size of the frame it
+    // puts around the window, so it is asked to fit the window, frame and all; coming back from the task bar
+    // keeps that, and a window that is no longer maximised covers the work area with its inside.
     if (const QScreen *screen = this->screen())
         setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TfrmZorventMain::FormCreate()
