@@ -1,7 +1,7 @@
 #include "app/BoundColumns.h"
 
-#include "store/DatasetModel.h"
-#include "store/TUniQuery.h"
+#include "components/db/DatasetModel.h"
+#include "components/db/TUniQuery.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -1,6 +1,6 @@
 #include "app/CaptureToolPanel.h"
 
-#include "store/TImageList.h"
+#include "components/widgets/TcxImageList.h"
 #include "store/udmMain.h"
 
 #include <QFrame>
@@ -21,32 +21,32 @@ struct Tool {
 // By tag. The captions of 15 to 18 keep four blanks between their two characters, so that they line up
 // with the four-character captions around them.
 const Tool Tools[CaptureToolPanel::ToolCount] = {
-    {"btnShuiPingAllItem", "水平所有项", TImageList::StraightenAll},
-    {"btnShuiPingCurItem", "水平当前项", TImageList::Straighten},
-    {"btnShuiPingCurImg", "水平当前图", TImageList::Straighten},
-    {"btnPiaoBai_Param", "漂白参数", TImageList::BlankSettings},
-    {"btnPiaoBai", "漂白所有项", TImageList::Blank},
-    {"btnPiaoBaiCurItem", "漂白当前项", TImageList::Blank},
-    {"btnPiaoBaiCurImg", "漂白当前图", TImageList::Blank},
-    {"btnPiaoBai_Sel_Inverse", "漂白选区", TImageList::BlankSelection},
-    {"btnPiaoBai_Cur", "漂白反选", TImageList::BlankInverse},
-    {"btnCrop", "裁剪", TImageList::Crop},
-    {"btnUndo", "撤销", TImageList::Undo},
-    {"btnRedo", "重做", TImageList::Redo},
-    {"btnSel_Lasso", "自由选取", TImageList::Lasso},
-    {"btnSel_Polygon", "逐点选取", TImageList::Polygon},
-    {"btnSel_Magic", "魔棒选取", TImageList::MagicWand},
-    {"btnFill", "填    充", TImageList::Fill},
-    {"btnCopySel", "拷    贝", TImageList::Copy},
-    {"btnPasteSel", "粘    贴", TImageList::Paste},
-    {"btnRubber", "橡    皮", TImageList::Eraser},
-    {"btnSelect_Obj", "选取物件", TImageList::SelectObject},
-    {"btnDel_Obj", "删除物件", TImageList::DeleteObject},
-    {"btnDangBan", "挡板", TImageList::Board},
-    {"btnLine", "直线", TImageList::Line},
-    {"btnPolyLine", "折线", TImageList::PolyLine},
-    {"btnText_Single", "插入文字", TImageList::Text},
-    {"btnOCR", "文字识别", TImageList::Recognise},
+    {"btnShuiPingAllItem", "水平所有项", TcxImageList::StraightenAll},
+    {"btnShuiPingCurItem", "水平当前项", TcxImageList::Straighten},
+    {"btnShuiPingCurImg", "水平当前图", TcxImageList::Straighten},
+    {"btnPiaoBai_Param", "漂白参数", TcxImageList::BlankSettings},
+    {"btnPiaoBai", "漂白所有项", TcxImageList::Blank},
+    {"btnPiaoBaiCurItem", "漂白当前项", TcxImageList::Blank},
+    {"btnPiaoBaiCurImg", "漂白当前图", TcxImageList::Blank},
+    {"btnPiaoBai_Sel_Inverse", "漂白选区", TcxImageList::BlankSelection},
+    {"btnPiaoBai_Cur", "漂白反选", TcxImageList::BlankInverse},
+    {"btnCrop", "裁剪", TcxImageList::Crop},
+    {"btnUndo", "撤销", TcxImageList::Undo},
+    {"btnRedo", "重做", TcxImageList::Redo},
+    {"btnSel_Lasso", "自由选取", TcxImageList::Lasso},
+    {"btnSel_Polygon", "逐点选取", TcxImageList::Polygon},
+    {"btnSel_Magic", "魔棒选取", TcxImageList::MagicWand},
+    {"btnFill", "填    充", TcxImageList::Fill},
+    {"btnCopySel", "拷    贝", TcxImageList::Copy},
+    {"btnPasteSel", "粘    贴", TcxImageList::Paste},
+    {"btnRubber", "橡    皮", TcxImageList::Eraser},
+    {"btnSelect_Obj", "选取物件", TcxImageList::SelectObject},
+    {"btnDel_Obj", "删除物件", TcxImageList::DeleteObject},
+    {"btnDangBan", "挡板", TcxImageList::Board},
+    {"btnLine", "直线", TcxImageList::Line},
+    {"btnPolyLine", "折线", TcxImageList::PolyLine},
+    {"btnText_Single", "插入文字", TcxImageList::Text},
+    {"btnOCR", "文字识别", TcxImageList::Recognise},
 };
 
 // The rows, top to bottom: tags, -1 for the spin edit of the row's tool, an empty list for an empty row and
@@ -80,7 +80,7 @@ CaptureToolPanel::CaptureToolPanel(QWidget *parent)
     spinEdtFontSize->setRange(10, 200);
     spinEdtFontSize->setValue(16);
 
-    const TImageList *icons = dmMain ? dmMain->imgLstSmall : nullptr;
+    const TcxImageList *icons = dmMain ? dmMain->imgLstSmall : nullptr;
     for (int tag = 0; tag < ToolCount; ++tag) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(Tools[tag].name));

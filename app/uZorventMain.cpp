@@ -3,16 +3,16 @@
 #include "app/BoundColumns.h"
 #include "app/CaptureToolPanel.h"
 #include "capture/KioCapture.h"
+#include "components/db/DatasetModel.h"
+#include "components/db/TUniQuery.h"
 #include "components/widgets/BackstageView.h"
 #include "components/widgets/PropertiesStore.h"
 #include "components/widgets/Ribbon.h"
-#include "editing/TRzPageControl.h"
+#include "components/widgets/TRichViewEdit.h"
+#include "components/widgets/TRzPageControl.h"
+#include "components/widgets/TcxImageList.h"
 #include "platform/ChineseFonts.h"
 #include "platform/Prompts.h"
-#include "store/DatasetModel.h"
-#include "store/TImageList.h"
-#include "store/TRichViewEdit.h"
-#include "store/TUniQuery.h"
 #include "store/uIniOptions.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
@@ -92,8 +92,8 @@ QVBoxLayout *fill(QWidget *host, QWidget *content)
 
 // The link buttons of tab 2: captions by tag.
 const char *const LinkCaptions[] = {"软件简介", "使用入门", "学习方法", "复习技巧", "视频课程", "联系我们", "官方网站"};
-const int LinkGlyphs[] = {TImageList::Introduction, TImageList::Help, TImageList::Guide, TImageList::Plan,
-                          TImageList::Video, TImageList::Contact, TImageList::WebSite};
+const int LinkGlyphs[] = {TcxImageList::Introduction, TcxImageList::Help, TcxImageList::Guide, TcxImageList::Plan,
+                          TcxImageList::Video, TcxImageList::Contact, TcxImageList::WebSite};
 
 } // namespace
 
@@ -172,25 +172,25 @@ void TfrmZorventMain::buildRibbon()
     actJiHua_SaveSel = command(this, "actJiHua_SaveSel", QStringLiteral("所选项（勾选）"), -1, 1);
     actJiHua_SaveAll = command(this, "actJiHua_SaveAll", QStringLiteral("列表项（全部）"), -1, 0);
     RibbonGroup *output = rbnTabTopic->addGroup(QStringLiteral("背诵与输出"));
-    output->addLargeAction(menuCommand(this, QStringLiteral("输出内容 到Word"), TImageList::Export,
+    output->addLargeAction(menuCommand(this, QStringLiteral("输出内容 到Word"), TcxImageList::Export,
                                        {actExport_Sel, actExport_All}));
-    output->addLargeAction(menuCommand(this, QStringLiteral("播放 背诵内容"), TImageList::Play,
+    output->addLargeAction(menuCommand(this, QStringLiteral("播放 背诵内容"), TcxImageList::Play,
                                        {actPlay_Sel, actPlay_All}));
-    output->addLargeAction(menuCommand(this, QStringLiteral("保存到 复习计划"), TImageList::Plan,
+    output->addLargeAction(menuCommand(this, QStringLiteral("保存到 复习计划"), TcxImageList::Plan,
                                        {actJiHua_SaveSel, actJiHua_SaveAll}));
 
     actBatch_ChangeKeyWords = command(this, "actBatch_ChangeKeyWords", QStringLiteral("更换所选 关键字"),
-                                      TImageList::Keywords, 1);
+                                      TcxImageList::Keywords, 1);
     actBatch_ChangeMuLu = command(this, "actBatch_ChangeMuLu", QStringLiteral("更换所选 内容目录"),
-                                  TImageList::MoveToNode, 0);
-    actBatch_Edit = command(this, "actBatch_Edit", QStringLiteral("编辑 所选内容"), TImageList::Edit, 0);
-    actBatch_Delete = command(this, "actBatch_Delete", QStringLiteral("删除所选内容"), TImageList::Delete, 2);
+                                  TcxImageList::MoveToNode, 0);
+    actBatch_Edit = command(this, "actBatch_Edit", QStringLiteral("编辑 所选内容"), TcxImageList::Edit, 0);
+    actBatch_Delete = command(this, "actBatch_Delete", QStringLiteral("删除所选内容"), TcxImageList::Delete, 2);
     actAll_Sel = command(this, "actAll_Sel", QStringLiteral("全选"), -1, 1);
-    actAll_Sel->setIcon(smallIcon(TImageList::SelectAll));
+    actAll_Sel->setIcon(smallIcon(TcxImageList::SelectAll));
     actAll_UnSel = command(this, "actAll_UnSel", QStringLiteral("不选"), -1, 0);
-    actAll_UnSel->setIcon(smallIcon(TImageList::SelectNone));
+    actAll_UnSel->setIcon(smallIcon(TcxImageList::SelectNone));
     actBatch_Save = command(this, "actBatch_Save", QStringLiteral("保存更改 (Ctrl+S)"), -1, 0);
-    actBatch_Save->setIcon(smallIcon(TImageList::Save));
+    actBatch_Save->setIcon(smallIcon(TcxImageList::Save));
     actBatch_Save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     RibbonGroup *batch = rbnTabTopic->addGroup(QStringLiteral("批量处理"));
     batch->addLargeAction(actBatch_ChangeKeyWords);
@@ -209,15 +209,15 @@ void TfrmZorventMain::buildRibbon()
     // Tab 1: capturing and editing.
     rbnTabCapture = rbnMain->addTab(QStringLiteral("录入背诵内容"));
     rbnTabCapture->setObjectName(QStringLiteral("rbnTabCapture"));
-    actInput_Blank = command(this, "actInput_Blank", QStringLiteral("添加 空白项"), TImageList::NewItem);
+    actInput_Blank = command(this, "actInput_Blank", QStringLiteral("添加 空白项"), TcxImageList::NewItem);
     actCapture_TiMu = command(this, "actCapture_TiMu", QStringLiteral("截取新内容(F2)"), -1, 0);
     actCapture_Annex = command(this, "actCapture_Annex", QStringLiteral("附加到当前内容（独立图片）(F3)"), -1, 1);
     actCapture_CTiMu = command(this, "actCapture_CTiMu", QStringLiteral("附加到当前图片(Ctrl+F2)"), -1, 2);
     actCapture_Replace_CurImg = command(this, "actCapture_Replace_CurImg", QStringLiteral("取代当前图片(F5)"), -1, 3);
-    actOCR = command(this, "actOCR", QStringLiteral("文字识别"), TImageList::Recognise);
+    actOCR = command(this, "actOCR", QStringLiteral("文字识别"), TcxImageList::Recognise);
     RibbonGroup *input = rbnTabCapture->addGroup(QStringLiteral("录入操作"));
     input->addLargeAction(actInput_Blank);
-    input->addLargeAction(menuCommand(this, QStringLiteral("截取内容"), TImageList::Capture,
+    input->addLargeAction(menuCommand(this, QStringLiteral("截取内容"), TcxImageList::Capture,
                                       {actCapture_TiMu, actCapture_Annex, actCapture_CTiMu, actCapture_Replace_CurImg}));
     barItemMiniMainForm = new QCheckBox(QStringLiteral("截取题目时最小化窗口"));
     barItemMiniMainForm->setObjectName(QStringLiteral("barItemMiniMainForm"));
@@ -229,19 +229,19 @@ void TfrmZorventMain::buildRibbon()
     input->addSmallWidget(barItemShowEverytime);
     input->addLargeAction(actOCR);
 
-    actCR_SaveAll = command(this, "actCR_SaveAll", QStringLiteral("保存 全部内容"), TImageList::SaveAll);
-    actCR_SaveCur = command(this, "actCR_SaveCur", QStringLiteral("保存 当前内容"), TImageList::Save);
-    actCR_ClearAll = command(this, "actCR_ClearAll", QStringLiteral("清空 所有内容"), TImageList::ClearAll);
-    actCR_RemoveCur = command(this, "actCR_RemoveCur", QStringLiteral("移除 当前内容"), TImageList::Remove);
+    actCR_SaveAll = command(this, "actCR_SaveAll", QStringLiteral("保存 全部内容"), TcxImageList::SaveAll);
+    actCR_SaveCur = command(this, "actCR_SaveCur", QStringLiteral("保存 当前内容"), TcxImageList::Save);
+    actCR_ClearAll = command(this, "actCR_ClearAll", QStringLiteral("清空 所有内容"), TcxImageList::ClearAll);
+    actCR_RemoveCur = command(this, "actCR_RemoveCur", QStringLiteral("移除 当前内容"), TcxImageList::Remove);
     RibbonGroup *handling = rbnTabCapture->addGroup(QStringLiteral("录入内容处理"));
     for (QAction *action : {actCR_SaveAll, actCR_SaveCur, actCR_ClearAll, actCR_RemoveCur})
         handling->addLargeAction(action);
 
     actOpen_Add = command(this, "actOpen_Add", QStringLiteral("添加到当前项"), -1, 0);
     actOpen_New = command(this, "actOpen_New", QStringLiteral("生成新项"), -1, 1);
-    actImg_SaveAs = command(this, "actImg_SaveAs", QStringLiteral("另存图片"), TImageList::SavePicture);
+    actImg_SaveAs = command(this, "actImg_SaveAs", QStringLiteral("另存图片"), TcxImageList::SavePicture);
     RibbonGroup *pictures = rbnTabCapture->addGroup(QStringLiteral("使用现有照片"));
-    pictures->addLargeAction(menuCommand(this, QStringLiteral("打开 现有照片"), TImageList::OpenPicture,
+    pictures->addLargeAction(menuCommand(this, QStringLiteral("打开 现有照片"), TcxImageList::OpenPicture,
                                          {actOpen_Add, actOpen_New}));
     pictures->addLargeAction(actImg_SaveAs);
 
@@ -264,15 +264,15 @@ void TfrmZorventMain::buildRibbon()
     btnBlack = command(this, "btnBlack", QStringLiteral("黑色"), -1, 2);
     btnCaramel = command(this, "btnCaramel", QStringLiteral("棕色"), -1, 3);
     btnDBOptimise = command(this, "btnDBOptimise", QStringLiteral("优化数据库"));
-    btnDBOptimise->setIcon(smallIcon(TImageList::Optimise));
+    btnDBOptimise->setIcon(smallIcon(TcxImageList::Optimise));
     actData_Backup = command(this, "actData_Backup", QStringLiteral("数据备份"));
-    actData_Backup->setIcon(smallIcon(TImageList::Backup));
+    actData_Backup->setIcon(smallIcon(TcxImageList::Backup));
     actData_Restore = command(this, "actData_Restore", QStringLiteral("数据还原"));
-    actData_Restore->setIcon(smallIcon(TImageList::Restore));
+    actData_Restore->setIcon(smallIcon(TcxImageList::Restore));
     btnCustomHotKey = command(this, "btnCustomHotKey", QStringLiteral("自定义快捷键"));
-    btnCustomHotKey->setIcon(smallIcon(TImageList::HotKey));
+    btnCustomHotKey->setIcon(smallIcon(TcxImageList::HotKey));
     for (QAction *skin : {btnBlue, btnSilver, btnBlack, btnCaramel}) {
-        skin->setIcon(smallIcon(TImageList::Skin));
+        skin->setIcon(smallIcon(TcxImageList::Skin));
         rbnMain->addQuickAccessAction(skin);
     }
     for (QAction *action : {btnDBOptimise, actData_Backup, actData_Restore})
@@ -301,9 +301,9 @@ void TfrmZorventMain::buildListPage()
     tsMuLu = page(pcNav, "tsMuLu");
     tsMulti_FenLei_MuLu = page(pcNav, "tsMulti_FenLei_MuLu");
     tsJiHua = page(pcNav, "tsJiHua");
-    pcNav->addTab(tsMuLu, smallIcon(TImageList::Category), QStringLiteral("目录导航"));
-    pcNav->addTab(tsMulti_FenLei_MuLu, smallIcon(TImageList::Link), QStringLiteral("分类导航"));
-    pcNav->addTab(tsJiHua, smallIcon(TImageList::Plan), QStringLiteral("复习计划导航"));
+    pcNav->addTab(tsMuLu, smallIcon(TcxImageList::Category), QStringLiteral("目录导航"));
+    pcNav->addTab(tsMulti_FenLei_MuLu, smallIcon(TcxImageList::Link), QStringLiteral("分类导航"));
+    pcNav->addTab(tsJiHua, smallIcon(TcxImageList::Plan), QStringLiteral("复习计划导航"));
     fraNav_Main = new TfraNav(tsMuLu);
     fraNav_Main->setObjectName(QStringLiteral("fraNav_Main"));
     fill(tsMuLu, fraNav_Main);
@@ -317,8 +317,8 @@ void TfrmZorventMain::buildListPage()
     pcNeiRong->setObjectName(QStringLiteral("pcNeiRong"));
     tsDisp_Single = page(pcNeiRong, "tsDisp_Single");
     tsDisp_List = page(pcNeiRong, "tsDisp_List");
-    pcNeiRong->addTab(tsDisp_Single, smallIcon(TImageList::CardMode), QStringLiteral("卡片显示模式"));
-    pcNeiRong->addTab(tsDisp_List, smallIcon(TImageList::ListMode), QStringLiteral("列表显示模式"));
+    pcNeiRong->addTab(tsDisp_Single, smallIcon(TcxImageList::CardMode), QStringLiteral("卡片显示模式"));
+    pcNeiRong->addTab(tsDisp_List, smallIcon(TcxImageList::ListMode), QStringLiteral("列表显示模式"));
 
     // The card: the toolbar "浏览控制" above the item.
     barSingle = new QToolBar(QStringLiteral("浏览控制"), tsDisp_Single);
@@ -327,11 +327,11 @@ void TfrmZorventMain::buildListPage()
     barSingle->setFloatable(false);
     barSingle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     barSingle->setIconSize(QSize(16, 16));
-    actCard_Prior = barSingle->addAction(smallIcon(TImageList::Previous), QStringLiteral("前一个"));
-    actCard_Next = barSingle->addAction(smallIcon(TImageList::Next), QStringLiteral("下一个"));
-    actCard_Edit = barSingle->addAction(smallIcon(TImageList::Edit), QStringLiteral("编辑"));
-    actCard_ChangeMuLu = barSingle->addAction(smallIcon(TImageList::MoveToNode), QStringLiteral("更换目录"));
-    actCard_Delete = barSingle->addAction(smallIcon(TImageList::Delete), QStringLiteral("删除"));
+    actCard_Prior = barSingle->addAction(smallIcon(TcxImageList::Previous), QStringLiteral("前一个"));
+    actCard_Next = barSingle->addAction(smallIcon(TcxImageList::Next), QStringLiteral("下一个"));
+    actCard_Edit = barSingle->addAction(smallIcon(TcxImageList::Edit), QStringLiteral("编辑"));
+    actCard_ChangeMuLu = barSingle->addAction(smallIcon(TcxImageList::MoveToNode), QStringLiteral("更换目录"));
+    actCard_Delete = barSingle->addAction(smallIcon(TcxImageList::Delete), QStringLiteral("删除"));
     barSingle->addSeparator();
     barSingle->addWidget(new QLabel(QStringLiteral("提示 "), barSingle));
     barItemSingleInfo = new QLineEdit(barSingle);

@@ -11,10 +11,11 @@
 #include "bench/BenchMain.h"
 
 #include "app/uZorventMain.h"
-#include "store/DbKey.h"
-#include "store/SqlFormat.h"
-#include "store/TUniConnection.h"
-#include "store/TUniQuery.h"
+#include "components/db/SqlFormat.h"
+#include "components/db/SqliteHandle.h"
+#include "components/db/TUniConnection.h"
+#include "components/db/TUniQuery.h"
+#include "store/DatabaseCipher.h"
 #include "store/uDataSetHelpers.h"
 #include "store/uIniOptions.h"
 #include "store/uPublic_Progress.h"
@@ -91,8 +92,14 @@ private:
         sqlite3 *raw = nullptr;
         sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr);
-        std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close_v2);
+        const SqliteHandle db(raw);
         check(sqlite3_key(raw, DatabaseKey, DatabaseKeyLength), raw);
+        // The format of the file that ships with the program.
+        const QByteArray format = QStringLiteral("PRAGMA cipher_compatibility = %1; PRAGMA cipher_page_size = %2;")
+                                      .arg(DatabaseCipherCompatibility)
+                                      .arg(DatabasePageSize)
+                                      .toLatin1();
+        check(sqlite3_exec(raw, format.constData(), nullptr, nullptr, nullptr), raw);
         check(sqlite3_exec(raw, schema.constData(), nullptr, nullptr, nullptr), raw);
         check(sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr), raw);
         check(sqlite3_exec(raw, FormatSQL(QStringLiteral("insert into FenLei values(%s,'高中数学')"), {Category}).toUtf8(),
