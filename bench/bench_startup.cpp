@@ -213,6 +213,7 @@ BENCHMARK(BM_SplashClosedToListShown)->Unit(benchmark::kMillisecond)->UseRealTim
 void readItems(TUniConnection &connection, TUniQuery &items)
 {
     connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
+    connection.setCipherFormat(DatabaseCipherCompatibility, DatabasePageSize);
     connection.setDatabase(environment().database());
     connection.Open();
     items.setConnection(&connection);
