@@ -10,6 +10,7 @@
 #include "components/widgets/Ribbon.h"
 #include "components/widgets/TRichViewEdit.h"
 #include "components/widgets/TRzPageControl.h"
+#include "components/widgets/TWebBrowser.h"
 #include "components/widgets/TcxImageList.h"
 #include "platform/ChineseFonts.h"
 #include "platform/Prompts.h"
@@ -32,7 +33,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -394,9 +394,8 @@ void TfrmZorventMain::buildCapturePage()
 
 void TfrmZorventMain::buildLinksPage()
 {
-    wbIntro = new QTextBrowser(tsWebIntro);
+    wbIntro = new TWebBrowser(tsWebIntro);
     wbIntro->setObjectName(QStringLiteral("wbIntro"));
-    wbIntro->setOpenLinks(false);
     fill(tsWebIntro, wbIntro);
 }
 
@@ -404,9 +403,8 @@ void TfrmZorventMain::buildBackstage()
 {
     bgViewMain->addButton(actData_Backup);
     bgViewMain->addButton(actData_Restore);
-    wbHelp = new QTextBrowser;
+    wbHelp = new TWebBrowser;
     wbHelp->setObjectName(QStringLiteral("wbHelp"));
-    wbHelp->setOpenLinks(false);
     bgViewMain->addTab(QStringLiteral("新手使用指南"), wbHelp);
 }
 
@@ -494,8 +492,8 @@ void TfrmZorventMain::FormCreate()
         header->moveSection(header->visualIndex(column), m_storedColumnPositions[column]);
 
     // The global hot keys are registered here once they are part of the program.
-    // The help page and the first link page load here once the web-archive reader is part of the program;
-    // the first link button is the one that shows entry 0.
+    wbHelp->Navigate(AppPath + QStringLiteral("Custom/help.mht"));
+    // The first link button shows link entry 0.
     lnkButtons.first()->trigger();
 }
 

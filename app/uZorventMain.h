@@ -17,7 +17,6 @@ class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 class QTableView;
-class QTextBrowser;
 class QToolBar;
 class QToolButton;
 class Ribbon;
@@ -25,6 +24,7 @@ class RibbonTab;
 class TKioScreenCapture;
 class TRichViewEdit;
 class TRzPageControl;
+class TWebBrowser;
 class TfraNav;
 
 // The window's mode: what the capture commands and the tool panel may do while it holds.
@@ -95,8 +95,8 @@ public:
     CaptureToolPanel *layoutCtrlCaptureTool;
 
     // The links page and the help page of the backstage view.
-    QTextBrowser *wbIntro;
-    QTextBrowser *wbHelp;
+    TWebBrowser *wbIntro;
+    TWebBrowser *wbHelp;
     BackstageView *bgViewMain;
 
     TKioScreenCapture *captureMain;

@@ -39,6 +39,7 @@ protected:
             const QString name = QString::fromLatin1(skin);
             QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/") + name, home.file(QStringLiteral("Custom/") + name));
         }
+        QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/help.mht"), home.file(QStringLiteral("Custom/help.mht")));
         savedPalette = QApplication::palette();
         savedStyleSheet = qApp->styleSheet();
         fillDatabase();

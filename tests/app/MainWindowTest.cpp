@@ -8,6 +8,7 @@
 #include "components/widgets/BackstageView.h"
 #include "components/widgets/Ribbon.h"
 #include "components/widgets/TRzPageControl.h"
+#include "components/widgets/TWebBrowser.h"
 #include "store/udmMain.h"
 #include "store/ufraNav.h"
 #include "support/ItemDatabaseFixture.h"
@@ -27,7 +28,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <QTextBrowser>
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -128,6 +130,8 @@ TEST_F(MainWindowTest, RibbonTabsSwitchThePagesFromTheFirstShowOn)
 
 TEST_F(MainWindowTest, PagesBarsAndBackstageStandAsTheLearnerKnowsThem)
 {
+    QDir().mkpath(home.file(QStringLiteral("Custom")));
+    QFile::copy(QStringLiteral(ZORVENT_SOURCE_DIR "/assets/Custom/help.mht"), home.file(QStringLiteral("Custom/help.mht")));
     TfrmZorventMain &w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Quelmar－Zorvent"));
     const QList<QWidget *> pages = {w.tsList, w.tsCapture, w.tsWebIntro, w.tsInvisible, w.tsBGView};
@@ -172,6 +176,8 @@ TEST_F(MainWindowTest, PagesBarsAndBackstageStandAsTheLearnerKnowsThem)
     ASSERT_EQ(w.bgViewMain->tabCount(), 1);
     EXPECT_EQ(w.bgViewMain->tabButton(0)->text(), QStringLiteral("新手使用指南"));
     EXPECT_EQ(w.bgViewMain->page(0), static_cast<QWidget *>(w.wbHelp));
+    EXPECT_EQ(w.wbHelp->LocationURL(), home.file(QStringLiteral("Custom/help.mht")));
+    EXPECT_TRUE(w.wbHelp->toPlainText().contains(QStringLiteral("新手使用指南")));
     // The page under it stays what the active tab says.
     EXPECT_EQ(w.pcMain->currentIndex(), w.rbnMain->currentIndex());
 }
