@@ -1,5 +1,5 @@
 // The main window as the learner sees it, in each of the four skins, at two window sizes and at display
-// scales 1 and 2: nothing of the ribbon, the quick access bar or the tool panel is cut off or squeezed.
+// scales 1, 1.5 and 2: nothing of the ribbon, the quick access bar or the tool panel is cut off or squeezed.
 //
 // With ZORVENT_SCREENSHOTS set to a folder, the pictures are written there to be looked at.
 
@@ -175,10 +175,10 @@ TEST_F(MainWindowLook, EverySkinAtBothSizesShowsTheWholeRibbonAndToolPanel)
                 expectRibbonWhole(w, base + QStringLiteral(" tab %1").arg(tab));
                 if (tab == 1)
                     expectToolPanelWhole(w, base);
-                for (qreal scale : {1.0, 2.0}) {
+                for (qreal scale : {1.0, 1.5, 2.0}) {
                     const QImage image = picture(w, scale);
                     EXPECT_EQ(image.size(), size * scale);
-                    keep(image, QStringLiteral("%1-scale%2-%3").arg(base).arg(int(scale)).arg(tab == 0 ? "list" : "capture"));
+                    keep(image, QStringLiteral("%1-scale%2-%3").arg(base).arg(scale).arg(tab == 0 ? "list" : "capture"));
                 }
             }
             w.rbnMain->applicationButton()->click();
