@@ -2,6 +2,7 @@
 
 #include "app/BoundColumns.h"
 #include "app/CaptureToolPanel.h"
+#include "app/ufraJiHua.h"
 #include "capture/KioCapture.h"
 #include "components/db/DatasetModel.h"
 #include "components/db/TUniQuery.h"
@@ -12,6 +13,7 @@
 #include "components/widgets/TRzPageControl.h"
 #include "components/widgets/TWebBrowser.h"
 #include "components/widgets/TcxImageList.h"
+#include "editing/uCLS_Capture.h"
 #include "platform/ChineseFonts.h"
 #include "platform/Prompts.h"
 #include "store/uIniOptions.h"
@@ -310,8 +312,9 @@ void TfrmZorventMain::buildListPage()
     grdFenLei = new QTableView(tsMulti_FenLei_MuLu);
     grdFenLei->setObjectName(QStringLiteral("grdFenLei"));
     fill(tsMulti_FenLei_MuLu, grdFenLei);
-    // The plan frame (review plans) takes its place on tsJiHua once it is there.
-    new QVBoxLayout(tsJiHua);
+    fraJiHuaMain = new TfraJiHua(tsJiHua);
+    fraJiHuaMain->setObjectName(QStringLiteral("fraJiHuaMain"));
+    fill(tsJiHua, fraJiHuaMain);
 
     pcNeiRong = new QTabWidget(split1);
     pcNeiRong->setObjectName(QStringLiteral("pcNeiRong"));
@@ -435,7 +438,7 @@ void TfrmZorventMain::FormCreate()
     edtCustomHotKey->setFixedWidth(edtCustomHotKey->fontMetrics().horizontalAdvance(edtCustomHotKey->text())
                                    + 4 * edtCustomHotKey->fontMetrics().averageCharWidth());
     fitToWorkArea();
-    // The capture list over pcCapture and captureMain is created here once it is part of the program.
+    myCapture = std::make_unique<TCapture>(pcCapture, captureMain);
     pcMain->setCurrentWidget(tsList);
     rbnMain->setCurrentIndex(0);
     pcNeiRong->setCurrentWidget(tsDisp_List);
@@ -516,7 +519,8 @@ void TfrmZorventMain::FormShow()
     dmMain->qryFenLei->Open();
     fraNav_Main->Init(true);
     dmMain->qryJiHua->Open();
-    // The plan frame is initialised here, with every plan unchecked, once it is part of the program.
+    fraJiHuaMain->Init();
+    fraJiHuaMain->Sel_All(0);
 
     if (dmMain->qryFenLei->Locate(QStringLiteral("FenLeiID"), IniOptions->ConstCurFenLeiID()))
         fraNav_Main->setCurFenLeiID(IniOptions->ConstCurFenLeiID());
@@ -561,7 +565,8 @@ void TfrmZorventMain::FormCloseQuery(bool &CanClose)
 
 void TfrmZorventMain::FormDestroy()
 {
-    // The global hot keys are unregistered and the capture list freed here once they are part of the program.
+    // The global hot keys are unregistered here once they are part of the program.
+    myCapture.reset();
     // A catalogue that is not loaded has no current node: the one kept from before stays.
     if (dmMain && IniOptions && dmMain->qryJieGou->Active() && !dmMain->qryJieGou->IsEmpty())
         IniOptions->setConstCurMuLuID(dmMain->qryJieGou->FieldByName(QStringLiteral("MuLuID")).AsString());

@@ -21,10 +21,12 @@ class QToolBar;
 class QToolButton;
 class Ribbon;
 class RibbonTab;
+class TCapture;
 class TKioScreenCapture;
 class TRichViewEdit;
 class TRzPageControl;
 class TWebBrowser;
+class TfraJiHua;
 class TfraNav;
 
 // The window's mode: what the capture commands and the tool panel may do while it holds.
@@ -54,6 +56,8 @@ public:
     ~TfrmZorventMain() override;
 
     TAppPattern myAppPattern = apNormal;
+    // The items being edited: the tabs of pcCapture, filled by captures through captureMain.
+    std::unique_ptr<TCapture> myCapture;
 
     // Runs `work` with the window in the mode `during`; the window is back in apNormal afterwards however
     // `work` ends: returned, failed, or left without the event that should have ended its mode (a capture
@@ -80,6 +84,7 @@ public:
     QWidget *tsMulti_FenLei_MuLu;
     QWidget *tsJiHua;
     TfraNav *fraNav_Main;
+    TfraJiHua *fraJiHuaMain;
     QTableView *grdFenLei;
     QSplitter *split1;
     QTabWidget *pcNeiRong;

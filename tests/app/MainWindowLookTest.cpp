@@ -10,7 +10,8 @@
 #include "components/widgets/Ribbon.h"
 #include "components/widgets/TImageEnVect.h"
 #include "components/widgets/TRzPageControl.h"
-#include "components/widgets/TRzTabSheet.h"
+#include "components/widgets/TcxSplitter.h"
+#include "editing/uCLS_Capture.h"
 #include "editing/ufraCaptureItem.h"
 #include "store/udmMain.h"
 #include "support/ItemDatabaseFixture.h"
@@ -66,18 +67,17 @@ protected:
                     topics[i % topics.size()] + QStringLiteral("（第%1题）").arg(i + 1));
         }
         RunSQL(QStringLiteral("update TiMu set Keywords='导数,单调性', Level_TiMu=2"));
+        RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('p1','期中复习','2013-03-07','''t01''')"));
+        RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('p2','错题重做','2013-04-11','')"));
         IniOptions->setConstCurFenLeiID(QStringLiteral("c1"));
         IniOptions->setConstCurMuLuID(QStringLiteral("n1"));
     }
 
-    // Two items being edited, the first with a picture.
+    // Two items being edited, the first with a picture in sight, as after a capture.
     static void addItemTabs(TfrmZorventMain &w)
     {
         for (int i = 0; i < 2; ++i) {
-            TRzTabSheet *sheet = w.pcCapture->AddPage(QStringLiteral("内容%1").arg(i + 1));
-            auto *item = new TfraCaptureItem(sheet);
-            sheet->setControl(item);
-            item->Init(QString());
+            TfraCaptureItem *item = w.myCapture->CreateCaptureItem(QString());
             item->setTopic(QStringLiteral("函数的单调性与导数"));
             if (i == 0) {
                 TImageEnVect *view = item->AddImg();
@@ -88,6 +88,7 @@ protected:
                 p.drawText(QRect(20, 20, 600, 320), Qt::TextWordWrap,
                            QStringLiteral("例1 已知函数 f(x) = x³ − 3x，求 f(x) 的单调区间与极值。"));
                 view->Picture()->setImage(picture);
+                item->splitCaptureItem->OpenSplitter();
             }
         }
         w.pcCapture->setCurrentIndex(0);
@@ -181,6 +182,15 @@ TEST_F(MainWindowLook, EverySkinAtBothSizesShowsTheWholeRibbonAndToolPanel)
                     keep(image, QStringLiteral("%1-scale%2-%3").arg(base).arg(scale).arg(tab == 0 ? "list" : "capture"));
                 }
             }
+            // The review plans and the categories in the navigation.
+            w.rbnMain->setCurrentIndex(0);
+            for (QWidget *navigation : {w.tsJiHua, w.tsMulti_FenLei_MuLu}) {
+                w.pcNav->setCurrentWidget(navigation);
+                QApplication::processEvents();
+                for (qreal scale : {1.0, 2.0})
+                    keep(picture(w, scale), QStringLiteral("%1-scale%2-%3").arg(base).arg(int(scale)).arg(navigation->objectName()));
+            }
+            w.pcNav->setCurrentWidget(w.tsMuLu);
             w.rbnMain->applicationButton()->click();
             QApplication::processEvents();
             ASSERT_TRUE(w.bgViewMain->isVisible());

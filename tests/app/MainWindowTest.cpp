@@ -3,12 +3,14 @@
 
 #include "app/BoundColumns.h"
 #include "app/CaptureToolPanel.h"
+#include "app/ufraJiHua.h"
 #include "app/uZorventMain.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/BackstageView.h"
 #include "components/widgets/Ribbon.h"
 #include "components/widgets/TRzPageControl.h"
 #include "components/widgets/TWebBrowser.h"
+#include "editing/uCLS_Capture.h"
 #include "store/udmMain.h"
 #include "store/ufraNav.h"
 #include "support/ItemDatabaseFixture.h"
@@ -223,7 +225,7 @@ TEST_F(MainWindowTest, ClosingAsksOnlyWhileItemsAreBeingEdited)
     for (const auto &c : cases) {
         TfrmZorventMain &w = open();
         for (int i = 0; i < c.tabs; ++i)
-            w.pcCapture->AddPage(QStringLiteral("内容%1").arg(i + 1));
+            w.myCapture->CreateCaptureItem(QString());
         w.pcCapture->setCurrentIndex(0);
         prompts.shown.clear();
         prompts.yesNoAnswers = {c.answer};
@@ -332,6 +334,29 @@ TEST_F(MainWindowTest, TheWindowReturnsToTheLastCategoryAndNode)
     EXPECT_EQ(IniOptions->ConstCurMuLuID(), QStringLiteral("n2"));
 }
 
+// The plan tab lists every plan unchecked, and the checked plans' items reach the window's list.
+TEST_F(MainWindowTest, ThePlanTabListsThePlansUncheckedAndLoadsTheirItemsIntoTheList)
+{
+    addCategory(QStringLiteral("c1"), QStringLiteral("数学"));
+    addNode(QStringLiteral("n1"), QStringLiteral("c1"), QStringLiteral("代数"));
+    for (const char *item : {"t1", "t2", "t3"})
+        addItem(QString::fromLatin1(item), QStringLiteral("n1"), QString::fromLatin1(item));
+    RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('p1','期中复习','2013-03-07','''t1'',''t3''')"));
+    RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('p2','期末复习','2013-06-07','''t2''')"));
+
+    TfrmZorventMain &w = open();
+    EXPECT_EQ(w.fraJiHuaMain->parentWidget(), w.tsJiHua);
+    ASSERT_TRUE(dmMain->qryJiHua->Active());
+    EXPECT_EQ(dmMain->qryJiHua->RecordCount(), 2);
+    EXPECT_TRUE(w.fraJiHuaMain->GetSelIDs().isEmpty());
+
+    dmMain->qryJiHua->Locate(QStringLiteral("JiHuaID"), QStringLiteral("p1"));
+    w.pcNav->setCurrentWidget(w.tsJiHua);
+    w.fraJiHuaMain->Sel_All(1);
+    w.fraJiHuaMain->GetData_JiHua();
+    EXPECT_EQ(w.grdTiLuList->model()->rowCount(), 3);
+}
+
 TEST_F(MainWindowTest, AStoredCategoryOrNodeThatIsGoneIsPassedOverInSilence)
 {
     addCategory(QStringLiteral("c1"), QStringLiteral("数学"));
@@ -387,7 +412,7 @@ TEST_F(MainWindowTest, AnEditPendingInTheListIsPostedBeforeClosing)
 
     for (int answer : {Prompts::IdNo, Prompts::IdYes}) {
         TfrmZorventMain &w = open();
-        w.pcCapture->AddPage(QStringLiteral("内容1"));
+        w.myCapture->CreateCaptureItem(QString());
         ASSERT_EQ(w.grdTiLuList->model()->rowCount(), 1);
         const QModelIndex topic = w.grdTiLuList->model()->index(0, column("bandViewTiMuListTopic"));
         w.grdTiLuList->setCurrentIndex(topic);
