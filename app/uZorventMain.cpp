@@ -1,12 +1,14 @@
 #include "app/uZorventMain.h"
 
-#include "app/BoundColumns.h"
+#include "app/ItemListPage.h"
 #include "app/CaptureToolPanel.h"
 #include "app/ufraJiHua.h"
 #include "capture/KioCapture.h"
-#include "components/db/DatasetModel.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/BackstageView.h"
+#include "components/widgets/CardView.h"
+#include "components/widgets/DataGrid.h"
+#include "components/widgets/GridColumn.h"
 #include "components/widgets/PropertiesStore.h"
 #include "components/widgets/Ribbon.h"
 #include "components/widgets/TRichViewEdit.h"
@@ -25,22 +27,21 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 int Tag(const QObject *command)
 {
+    if (const auto *action = qobject_cast<const QAction *>(command))
+        return action->data().toInt();
     return command ? command->property("Tag").toInt() : 0;
 }
 
@@ -60,7 +61,7 @@ QAction *command(QObject *owner, const char *name, const QString &caption, int g
 {
     auto *action = new QAction(caption, owner);
     action->setObjectName(QString::fromLatin1(name));
-    action->setProperty("Tag", tag);
+    action->setData(tag);
     if (glyph >= 0)
         action->setIcon(largeIcon(glyph));
     return action;
@@ -110,6 +111,21 @@ TfrmZorventMain::TfrmZorventMain(QWidget *parent)
     captureMain->setMinimize(false);
     captureMain->setShowCursor(false);
     captureMain->setMainWindow(this);
+
+    ItemListPage::Host host;
+    host.navigation = [this] { return fraNav_Main; };
+    host.captureList = [this] { return myCapture.get(); };
+    host.showCapturePage = [this] { rbnMain->setCurrentIndex(rbnMain->count() > 1 ? 1 : 0); };
+    host.showListPage = [this] {
+        rbnMain->setCurrentIndex(0);
+        pcNeiRong->setCurrentWidget(tsDisp_List);
+    };
+    host.setPlaying = [this](bool playing) { myAppPattern = playing ? apZorvent : apNormal; };
+    host.uncheckPlans = [this] { fraJiHuaMain->Sel_All(0); };
+    listPage = new ItemListPage(this, host);
+    grdTiLuList = listPage->grdTiLuList;
+    grdFenLei = listPage->grdFenLei;
+    richEdtTiMu = listPage->richEdtTiMu;
 
     buildRibbon();
     auto *central = new QWidget(this);
@@ -163,50 +179,7 @@ void TfrmZorventMain::buildRibbon()
     // Tab 0: the list's commands.
     rbnTabTopic = rbnMain->addTab(QStringLiteral("显示与输出背诵内容"));
     rbnTabTopic->setObjectName(QStringLiteral("rbnTabTopic"));
-    actExport_Sel = command(this, "actExport_Sel", QStringLiteral("所选项（勾选）"), -1, 1);
-    actExport_Sel->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    actExport_All = command(this, "actExport_All", QStringLiteral("所有项（列表）"), -1, 0);
-    actExport_All->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
-    actPlay_Sel = command(this, "actPlay_Sel", QStringLiteral("所选项（勾选）"), -1, 1);
-    actPlay_Sel->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
-    actPlay_All = command(this, "actPlay_All", QStringLiteral("列表项（全部）"), -1, 0);
-    actPlay_All->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+W")));
-    actJiHua_SaveSel = command(this, "actJiHua_SaveSel", QStringLiteral("所选项（勾选）"), -1, 1);
-    actJiHua_SaveAll = command(this, "actJiHua_SaveAll", QStringLiteral("列表项（全部）"), -1, 0);
-    RibbonGroup *output = rbnTabTopic->addGroup(QStringLiteral("背诵与输出"));
-    output->addLargeAction(menuCommand(this, QStringLiteral("输出内容 到Word"), TcxImageList::Export,
-                                       {actExport_Sel, actExport_All}));
-    output->addLargeAction(menuCommand(this, QStringLiteral("播放 背诵内容"), TcxImageList::Play,
-                                       {actPlay_Sel, actPlay_All}));
-    output->addLargeAction(menuCommand(this, QStringLiteral("保存到 复习计划"), TcxImageList::Plan,
-                                       {actJiHua_SaveSel, actJiHua_SaveAll}));
-
-    actBatch_ChangeKeyWords = command(this, "actBatch_ChangeKeyWords", QStringLiteral("更换所选 关键字"),
-                                      TcxImageList::Keywords, 1);
-    actBatch_ChangeMuLu = command(this, "actBatch_ChangeMuLu", QStringLiteral("更换所选 内容目录"),
-                                  TcxImageList::MoveToNode, 0);
-    actBatch_Edit = command(this, "actBatch_Edit", QStringLiteral("编辑 所选内容"), TcxImageList::Edit, 0);
-    actBatch_Delete = command(this, "actBatch_Delete", QStringLiteral("删除所选内容"), TcxImageList::Delete, 2);
-    actAll_Sel = command(this, "actAll_Sel", QStringLiteral("全选"), -1, 1);
-    actAll_Sel->setIcon(smallIcon(TcxImageList::SelectAll));
-    actAll_UnSel = command(this, "actAll_UnSel", QStringLiteral("不选"), -1, 0);
-    actAll_UnSel->setIcon(smallIcon(TcxImageList::SelectNone));
-    actBatch_Save = command(this, "actBatch_Save", QStringLiteral("保存更改 (Ctrl+S)"), -1, 0);
-    actBatch_Save->setIcon(smallIcon(TcxImageList::Save));
-    actBatch_Save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    RibbonGroup *batch = rbnTabTopic->addGroup(QStringLiteral("批量处理"));
-    batch->addLargeAction(actBatch_ChangeKeyWords);
-    batch->addLargeAction(actBatch_ChangeMuLu);
-    // The ribbon button reads "编辑所选内容"; the menus keep the action's own caption.
-    auto *editSelected = new QAction(actBatch_Edit->icon(), QStringLiteral("编辑所选内容"), this);
-    connect(editSelected, &QAction::triggered, actBatch_Edit, &QAction::trigger);
-    batch->addLargeAction(editSelected);
-    batch->addLargeAction(actBatch_Delete);
-    batch->addSmallAction(actAll_Sel);
-    batch->addSmallAction(actAll_UnSel);
-    batch->addSmallAction(actBatch_Save);
-    for (QAction *action : {actExport_Sel, actExport_All, actPlay_Sel, actPlay_All, actBatch_Save})
-        addAction(action);
+    buildListCommands(rbnTabTopic);
 
     // Tab 1: capturing and editing.
     rbnTabCapture = rbnMain->addTab(QStringLiteral("录入背诵内容"));
@@ -287,6 +260,49 @@ void TfrmZorventMain::buildRibbon()
     rbnMain->addQuickAccessAction(btnCustomHotKey);
 }
 
+void TfrmZorventMain::buildListCommands(RibbonTab *tab)
+{
+    actExport_Sel = command(this, "actExport_Sel", QStringLiteral("所选项（勾选）"), -1, 1);
+    actExport_Sel->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    actExport_All = command(this, "actExport_All", QStringLiteral("所有项（列表）"), -1, 0);
+    actExport_All->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    addAction(actExport_Sel);
+    addAction(actExport_All);
+
+    ItemListPage *l = listPage;
+    RibbonGroup *output = tab->addGroup(QStringLiteral("背诵与输出"));
+    output->addLargeAction(menuCommand(this, QStringLiteral("输出内容 到Word"), TcxImageList::Export,
+                                       {actExport_Sel, actExport_All}));
+    output->addLargeAction(menuCommand(this, QStringLiteral("播放 背诵内容"), TcxImageList::Play,
+                                       {l->actPlay_Sel, l->actPlay_All}));
+    output->addLargeAction(menuCommand(this, QStringLiteral("保存到 复习计划"), TcxImageList::Plan,
+                                       {l->actJiHua_SaveSel, l->actJiHua_SaveAll}));
+
+    const struct {
+        QAction *action;
+        int glyph;
+        bool large;
+    } pictures[] = {
+        {l->actBatch_ChangeKeyWords, TcxImageList::Keywords, true}, {l->actBatch_ChangeMuLu, TcxImageList::MoveToNode, true},
+        {l->actBatch_Edit, TcxImageList::Edit, true},               {l->actBatch_Delete, TcxImageList::Delete, true},
+        {l->actAll_Sel, TcxImageList::SelectAll, false},            {l->actAll_UnSel, TcxImageList::SelectNone, false},
+        {l->actBatch_Save, TcxImageList::Save, false},
+    };
+    for (const auto &p : pictures)
+        p.action->setIcon(p.large ? largeIcon(p.glyph) : smallIcon(p.glyph));
+    RibbonGroup *batch = tab->addGroup(QStringLiteral("批量处理"));
+    batch->addLargeAction(l->actBatch_ChangeKeyWords);
+    batch->addLargeAction(l->actBatch_ChangeMuLu);
+    // The ribbon button reads "编辑所选内容"; the menus keep the action's own caption.
+    auto *editSelected = new QAction(l->actBatch_Edit->icon(), QStringLiteral("编辑所选内容"), this);
+    connect(editSelected, &QAction::triggered, l->actBatch_Edit, &QAction::trigger);
+    batch->addLargeAction(editSelected);
+    batch->addLargeAction(l->actBatch_Delete);
+    batch->addSmallAction(l->actAll_Sel);
+    batch->addSmallAction(l->actAll_UnSel);
+    batch->addSmallAction(l->actBatch_Save);
+}
+
 void TfrmZorventMain::buildListPage()
 {
     split1 = new QSplitter(Qt::Horizontal, tsList);
@@ -309,8 +325,6 @@ void TfrmZorventMain::buildListPage()
     fraNav_Main = new TfraNav(tsMuLu);
     fraNav_Main->setObjectName(QStringLiteral("fraNav_Main"));
     fill(tsMuLu, fraNav_Main);
-    grdFenLei = new QTableView(tsMulti_FenLei_MuLu);
-    grdFenLei->setObjectName(QStringLiteral("grdFenLei"));
     fill(tsMulti_FenLei_MuLu, grdFenLei);
     fraJiHuaMain = new TfraJiHua(tsJiHua);
     fraJiHuaMain->setObjectName(QStringLiteral("fraJiHuaMain"));
@@ -323,58 +337,14 @@ void TfrmZorventMain::buildListPage()
     pcNeiRong->addTab(tsDisp_Single, smallIcon(TcxImageList::CardMode), QStringLiteral("卡片显示模式"));
     pcNeiRong->addTab(tsDisp_List, smallIcon(TcxImageList::ListMode), QStringLiteral("列表显示模式"));
 
-    // The card: the toolbar "浏览控制" above the item.
-    barSingle = new QToolBar(QStringLiteral("浏览控制"), tsDisp_Single);
-    barSingle->setObjectName(QStringLiteral("barSingle"));
-    barSingle->setMovable(false);
-    barSingle->setFloatable(false);
-    barSingle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    barSingle->setIconSize(QSize(16, 16));
-    actCard_Prior = barSingle->addAction(smallIcon(TcxImageList::Previous), QStringLiteral("前一个"));
-    actCard_Next = barSingle->addAction(smallIcon(TcxImageList::Next), QStringLiteral("下一个"));
-    actCard_Edit = barSingle->addAction(smallIcon(TcxImageList::Edit), QStringLiteral("编辑"));
-    actCard_ChangeMuLu = barSingle->addAction(smallIcon(TcxImageList::MoveToNode), QStringLiteral("更换目录"));
-    actCard_Delete = barSingle->addAction(smallIcon(TcxImageList::Delete), QStringLiteral("删除"));
-    barSingle->addSeparator();
-    barSingle->addWidget(new QLabel(QStringLiteral("提示 "), barSingle));
-    barItemSingleInfo = new QLineEdit(barSingle);
-    barItemSingleInfo->setObjectName(QStringLiteral("barItemSingleInfo"));
-    barItemSingleInfo->setReadOnly(true);
-    barItemSingleInfo->setFixedWidth(204);
-    barSingle->addWidget(barItemSingleInfo);
-    richEdtTiMu = new TRichViewEdit(tsDisp_Single);
-    richEdtTiMu->setObjectName(QStringLiteral("richEdtTiMu"));
-    richEdtTiMu->setReadOnly(true);
-    auto *card = new QVBoxLayout(tsDisp_Single);
-    card->setContentsMargins(0, 0, 0, 0);
-    card->setSpacing(0);
-    card->addWidget(barSingle);
-    card->addWidget(richEdtTiMu, 1);
-
-    buildItemList();
+    fill(tsDisp_Single, listPage->cardSingle);
+    fill(tsDisp_List, grdTiLuList);
+    connect(pcNav, &QTabWidget::currentChanged, listPage, &ItemListPage::pcNavChange);
+    connect(pcNeiRong, &QTabWidget::currentChanged, listPage, &ItemListPage::pcNeiRongChange);
     split1->addWidget(pcNav);
     split1->addWidget(pcNeiRong);
     split1->setStretchFactor(1, 1);
     split1->setSizes({260, 1000});
-}
-
-void TfrmZorventMain::buildItemList()
-{
-    grdTiLuList = new QTableView(tsDisp_List);
-    grdTiLuList->setObjectName(QStringLiteral("grdTiLuList"));
-    grdTiLuList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdTiLuList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grdTiLuList->setAlternatingRowColors(true);
-    fill(tsDisp_List, grdTiLuList);
-    if (!dmMain)
-        return;
-    // The list's edits stay pending on their row until the row is left or posted, as in a data-aware grid.
-    auto *items = new DatasetModel(dmMain->qryModule, grdTiLuList);
-    items->setAutoPost(false);
-    SetUpBoundColumnsView(grdTiLuList, new BoundColumnsModel(items, ItemListColumns(), grdTiLuList));
-    auto *categories = new DatasetModel(dmMain->qryFenLei, grdFenLei);
-    SetUpBoundColumnsView(grdFenLei, new BoundColumnsModel(categories, CategoryListColumns(), grdFenLei));
-    grdFenLei->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 void TfrmZorventMain::buildCapturePage()
@@ -442,26 +412,25 @@ void TfrmZorventMain::FormCreate()
     pcMain->setCurrentWidget(tsList);
     rbnMain->setCurrentIndex(0);
     pcNeiRong->setCurrentWidget(tsDisp_List);
+    listPage->pcNeiRongChange(pcNeiRong->currentIndex());
     pcNav->setCurrentWidget(tsMuLu);
 
     // The stored layout: every list column, the two check boxes and the two spin edits.
-    QHeaderView *header = grdTiLuList->horizontalHeader();
-    const auto &columns = ItemListColumns();
-    m_storedColumnPositions = QList<int>(int(columns.size()), -1);
-    for (int i = 0; i < int(columns.size()); ++i) {
-        const QString name = QString::fromLatin1(columns[size_t(i)].name);
+    const QList<GridColumn *> columns = grdTiLuList->columns();
+    for (GridColumn *column : columns) {
+        const QString name = column->objectName();
         propStoreMain->AddInteger(
-            name, QStringLiteral("Width"), [header, i] { return header->sectionSize(i); },
-            [header, i](int width) {
+            name, QStringLiteral("Width"), [column] { return column->width(); },
+            [column](int width) {
                 if (width > 0 && width <= 10000)
-                    header->resizeSection(i, width);
+                    column->setWidth(width);
             });
         // The list never groups its rows; the value is kept as the file has it.
         propStoreMain->AddInteger(
             name, QStringLiteral("GroupIndex"), [] { return -1; }, [](int) {});
         propStoreMain->AddInteger(
-            name, QStringLiteral("Position.ColIndex"), [header, i] { return header->visualIndex(i); },
-            [this, i](int position) { m_storedColumnPositions[i] = position; });
+            name, QStringLiteral("Position.ColIndex"), [this, column] { return grdTiLuList->visualIndex(column); },
+            [this, column](int position) { m_storedColumnPositions.insert(column, position); });
     }
     propStoreMain->AddBoolean(
         QStringLiteral("barItemMiniMainForm"), QStringLiteral("EditValue"),
@@ -484,15 +453,17 @@ void TfrmZorventMain::FormCreate()
         propStoreMain->RestoreFrom();
     }
     // The columns take their stored places from the first place on, so each move lands where it belongs.
-    QList<int> order;
-    for (int i = 0; i < m_storedColumnPositions.size(); ++i) {
-        if (m_storedColumnPositions[i] >= 0 && m_storedColumnPositions[i] < header->count())
-            order.append(i);
+    QList<GridColumn *> placed;
+    for (GridColumn *column : columns) {
+        const int position = m_storedColumnPositions.value(column, -1);
+        if (position >= 0 && position < columns.size())
+            placed.append(column);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b) { return m_storedColumnPositions[a] < m_storedColumnPositions[b]; });
-    for (int column : order)
-        header->moveSection(header->visualIndex(column), m_storedColumnPositions[column]);
+    std::stable_sort(placed.begin(), placed.end(), [this](GridColumn *a, GridColumn *b) {
+        return m_storedColumnPositions.value(a) < m_storedColumnPositions.value(b);
+    });
+    for (GridColumn *column : placed)
+        grdTiLuList->setVisualIndex(column, m_storedColumnPositions.value(column));
 
     // The global hot keys are registered here once they are part of the program.
     wbHelp->Navigate(AppPath + QStringLiteral("Custom/help.mht"));
@@ -533,18 +504,6 @@ void TfrmZorventMain::rbnMainTabChanged()
     pcMain->setCurrentIndex(rbnMain->currentIndex());
 }
 
-void TfrmZorventMain::PostPendingListEdit()
-{
-    // An editor still open in a cell holds the learner's last typing: it goes into the row first.
-    const QModelIndex current = grdTiLuList->currentIndex();
-    if (QWidget *editor = current.isValid() ? grdTiLuList->indexWidget(current) : nullptr) {
-        emit grdTiLuList->itemDelegate()->commitData(editor);
-        emit grdTiLuList->itemDelegate()->closeEditor(editor);
-    }
-    if (dmMain)
-        PostDataSet(dmMain->qryModule);
-}
-
 void TfrmZorventMain::closeEvent(QCloseEvent *event)
 {
     bool canClose = true;
@@ -558,7 +517,7 @@ void TfrmZorventMain::closeEvent(QCloseEvent *event)
 void TfrmZorventMain::FormCloseQuery(bool &CanClose)
 {
     // What the learner typed into the list is kept whatever the answer below.
-    RunGuarded([this] { PostPendingListEdit(); });
+    RunGuarded([this] { listPage->PostPendingEdit(); });
     if (pcCapture->count() > 0)
         CanClose = AskYesNo(QStringLiteral("仍有题目处于编辑状态，是否确定退出？")) == Prompts::IdYes;
 }

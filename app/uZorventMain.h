@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 
@@ -7,17 +8,16 @@
 #include <memory>
 
 class BackstageView;
+class DataGrid;
+class ItemListPage;
 class CaptureToolPanel;
 class PropertiesStore;
 class QAction;
 class QCheckBox;
-class QHeaderView;
 class QLineEdit;
 class QSplitter;
 class QStackedWidget;
 class QTabWidget;
-class QTableView;
-class QToolBar;
 class QToolButton;
 class Ribbon;
 class RibbonTab;
@@ -37,7 +37,8 @@ enum TAppPattern {
     apCapture = 3, // a capture is running: captures are ignored, tools refuse with a warning
 };
 
-// The tag of a command, a button or an action: the number its shared handler tells it apart by.
+// The tag of a command: the number its shared handler tells it apart by. An action keeps it as its data, a
+// button as its property "Tag".
 int Tag(const QObject *command);
 
 // The program's main window: the ribbon over a page for each of its tabs (the item list with its
@@ -85,15 +86,15 @@ public:
     QWidget *tsJiHua;
     TfraNav *fraNav_Main;
     TfraJiHua *fraJiHuaMain;
-    QTableView *grdFenLei;
+    // The item list with its card and the category grid, and the commands that work on them.
+    ItemListPage *listPage;
+    DataGrid *grdFenLei;
     QSplitter *split1;
     QTabWidget *pcNeiRong;
     QWidget *tsDisp_Single;
     QWidget *tsDisp_List;
-    QToolBar *barSingle;
-    QLineEdit *barItemSingleInfo;
     TRichViewEdit *richEdtTiMu;
-    QTableView *grdTiLuList;
+    DataGrid *grdTiLuList;
 
     // The capture page: the items being edited, one tab each, and the tool panel.
     TRzPageControl *pcCapture;
@@ -110,26 +111,9 @@ public:
     QCheckBox *barItemMiniMainForm;
     QCheckBox *barItemShowEverytime;
 
-    // Commands of tab 0 "显示与输出背诵内容".
+    // Commands of tab 0 "显示与输出背诵内容" besides those of the list page.
     QAction *actExport_Sel;
     QAction *actExport_All;
-    QAction *actPlay_Sel;
-    QAction *actPlay_All;
-    QAction *actJiHua_SaveSel;
-    QAction *actJiHua_SaveAll;
-    QAction *actBatch_ChangeKeyWords;
-    QAction *actBatch_ChangeMuLu;
-    QAction *actBatch_Edit;
-    QAction *actBatch_Delete;
-    QAction *actAll_Sel;
-    QAction *actAll_UnSel;
-    QAction *actBatch_Save;
-    // The card's toolbar "浏览控制".
-    QAction *actCard_Prior;
-    QAction *actCard_Next;
-    QAction *actCard_Edit;
-    QAction *actCard_ChangeMuLu;
-    QAction *actCard_Delete;
 
     // Commands of tab 1 "录入背诵内容".
     QAction *actCapture_TiMu;
@@ -166,8 +150,6 @@ public:
     void SetMainFont();
     // Sets the page of pcMain to the index of the ribbon's active tab.
     void rbnMainTabChanged();
-    // Commits an edit still open in a cell of the item list and posts the item list's pending row.
-    void PostPendingListEdit();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -184,10 +166,10 @@ private:
     void buildCapturePage();
     void buildLinksPage();
     void buildBackstage();
-    void buildItemList();
+    void buildListCommands(RibbonTab *tab);
     void storeLayout();
     void fitToWorkArea();
 
     bool m_shown = false;
-    QList<int> m_storedColumnPositions;
+    QHash<QObject *, int> m_storedColumnPositions;
 };

@@ -1,12 +1,15 @@
 // The main window: its pages behind the ribbon's tabs, the question before closing, the layout file, the
 // return to the last category and node, and the window's mode.
 
-#include "app/BoundColumns.h"
+#include "app/ItemListPage.h"
 #include "app/CaptureToolPanel.h"
 #include "app/ufraJiHua.h"
 #include "app/uZorventMain.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/BackstageView.h"
+#include "components/widgets/DataGrid.h"
+#include "components/widgets/GridColumn.h"
+#include "components/widgets/GridModel.h"
 #include "components/widgets/Ribbon.h"
 #include "components/widgets/TRzPageControl.h"
 #include "components/widgets/TWebBrowser.h"
@@ -20,7 +23,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSplitter>
@@ -70,17 +72,26 @@ protected:
         QTest::mouseClick(row, Qt::LeftButton, {}, row->mapFrom(ribbon, ribbon->tabRect(index).center()));
     }
 
-    QHeaderView *columns() const { return window->grdTiLuList->horizontalHeader(); }
-
-    // Column of the item list by its component name.
-    static int column(const char *name)
+    // A column of the item list by its component name.
+    GridColumn *column(const char *name) const { return window->grdTiLuList->column(QString::fromLatin1(name)); }
+    // The list's columns by name, left to right.
+    QStringList columnOrder() const
     {
-        const auto &list = ItemListColumns();
-        for (int i = 0; i < int(list.size()); ++i) {
-            if (qstrcmp(list[size_t(i)].name, name) == 0)
-                return i;
-        }
-        return -1;
+        QList<GridColumn *> columns = window->grdTiLuList->columns();
+        std::sort(columns.begin(), columns.end(), [this](GridColumn *a, GridColumn *b) {
+            return window->grdTiLuList->visualIndex(a) < window->grdTiLuList->visualIndex(b);
+        });
+        QStringList names;
+        for (GridColumn *c : columns)
+            names << c->objectName();
+        return names;
+    }
+    QList<int> columnWidths() const
+    {
+        QList<int> widths;
+        for (GridColumn *c : window->grdTiLuList->columns())
+            widths << c->width();
+        return widths;
     }
 
     QString layoutFile() const { return home.file(QStringLiteral("propStoreMain")); }
@@ -191,9 +202,10 @@ TEST_F(MainWindowTest, CommandsCarryTheNumbersTheirSharedHandlersReadThemBy)
     TfrmZorventMain &w = open();
     const QList<QPair<QObject *, int>> tagged = {
         {w.actCapture_TiMu, 0}, {w.actCapture_Annex, 1}, {w.actCapture_CTiMu, 2}, {w.actCapture_Replace_CurImg, 3},
-        {w.actExport_Sel, 1}, {w.actExport_All, 0}, {w.actPlay_Sel, 1}, {w.actPlay_All, 0},
-        {w.actJiHua_SaveSel, 1}, {w.actJiHua_SaveAll, 0}, {w.actBatch_ChangeKeyWords, 1},
-        {w.actBatch_ChangeMuLu, 0}, {w.actBatch_Delete, 2}, {w.actAll_Sel, 1}, {w.actAll_UnSel, 0},
+        {w.actExport_Sel, 1}, {w.actExport_All, 0}, {w.listPage->actPlay_Sel, 1}, {w.listPage->actPlay_All, 0},
+        {w.listPage->actJiHua_SaveSel, 1}, {w.listPage->actJiHua_SaveAll, 0},
+        {w.listPage->actBatch_ChangeKeyWords, 1}, {w.listPage->actBatch_ChangeMuLu, 0},
+        {w.listPage->actBatch_Delete, 2}, {w.listPage->actAll_Sel, 1}, {w.listPage->actAll_UnSel, 0},
         {w.actOpen_Add, 0}, {w.actOpen_New, 1}, {w.btnBlue, 0}, {w.btnSilver, 1}, {w.btnBlack, 2}, {w.btnCaramel, 3},
     };
     for (const auto &[command, tag] : tagged)
@@ -207,8 +219,9 @@ TEST_F(MainWindowTest, CommandsCarryTheNumbersTheirSharedHandlersReadThemBy)
     EXPECT_EQ(w.layoutCtrlCaptureTool->button(18)->text(), QStringLiteral("橡    皮"));
 
     const QList<QPair<QAction *, QString>> keys = {{w.actExport_Sel, "Ctrl+E"}, {w.actExport_All, "Ctrl+Alt+E"},
-                                                   {w.actPlay_Sel, "Ctrl+W"}, {w.actPlay_All, "Ctrl+Alt+W"},
-                                                   {w.actBatch_Save, "Ctrl+S"}};
+                                                   {w.listPage->actPlay_Sel, "Ctrl+W"},
+                                                   {w.listPage->actPlay_All, "Ctrl+Alt+W"},
+                                                   {w.listPage->actBatch_Save, "Ctrl+S"}};
     for (const auto &[action, key] : keys)
         EXPECT_EQ(action->shortcut(), QKeySequence(key)) << key.toStdString();
     // The capture actions name the default keys and have none of their own: the global hot keys run them.
@@ -251,18 +264,23 @@ TEST_F(MainWindowTest, WithoutAUsableLayoutFileTheWindowKeepsItsDesignedLayout)
         "[spinEdtFontSize]\nValue=9999\n[barItemMiniMainForm]\nEditValue=yes\n",
         QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe garbage", 28),
     };
+    const QStringList designedOrder = {"bandViewTiMuListTiMuID", "bandViewTiMuListMuLuID", "grdColXH", "grdColPreview",
+                                       "grdColSel", "bandViewTiMuListlevel_TiMu", "bandViewTiMuListRiQi",
+                                       "bandViewTiMuListTopic", "bandViewTiMuListKeywords", "bandViewTiMuListBeiZhu",
+                                       "grdColOperate"};
     bool first = true;
     for (const QByteArray &content : files) {
         if (!first)
             WriteFileBytes(layoutFile(), content);
         first = false;
-        TfrmZorventMain &w = open();
-        EXPECT_EQ(columns()->sectionSize(column("bandViewTiMuListTopic")), 159);
-        EXPECT_EQ(columns()->sectionSize(column("bandViewTiMuListKeywords")), 117);
-        EXPECT_EQ(columns()->sectionSize(column("grdColXH")), 20);
-        for (int i = 0; i < columns()->count(); ++i)
-            EXPECT_EQ(columns()->visualIndex(i), i);
-        EXPECT_TRUE(columns()->isSectionHidden(column("bandViewTiMuListTiMuID")));
+        // As built, before the list shares out the width of the window.
+        window = std::make_unique<TfrmZorventMain>();
+        TfrmZorventMain &w = *window;
+        EXPECT_EQ(column("bandViewTiMuListTopic")->width(), 159);
+        EXPECT_EQ(column("bandViewTiMuListKeywords")->width(), 117);
+        EXPECT_EQ(column("grdColXH")->width(), 20);
+        EXPECT_EQ(columnOrder(), designedOrder);
+        EXPECT_FALSE(column("bandViewTiMuListTiMuID")->isVisible());
         EXPECT_EQ(w.layoutCtrlCaptureTool->spinEdtRubberWidth->value(), 3);
         EXPECT_EQ(w.layoutCtrlCaptureTool->spinEdtFontSize->value(), 16);
         EXPECT_TRUE(w.barItemMiniMainForm->isChecked());
@@ -274,34 +292,32 @@ TEST_F(MainWindowTest, WithoutAUsableLayoutFileTheWindowKeepsItsDesignedLayout)
 
 TEST_F(MainWindowTest, TheLayoutSurvivesARestart)
 {
+    QList<int> widths;
+    QStringList order;
     {
         TfrmZorventMain &w = open();
-        columns()->resizeSection(column("bandViewTiMuListTopic"), 233);
-        columns()->resizeSection(column("grdColOperate"), 90);
+        column("bandViewTiMuListTopic")->setWidth(233);
+        column("grdColOperate")->setWidth(90);
         // The keywords before the title, the date last.
-        columns()->moveSection(columns()->visualIndex(column("bandViewTiMuListKeywords")),
-                               columns()->visualIndex(column("bandViewTiMuListTopic")));
-        columns()->moveSection(columns()->visualIndex(column("bandViewTiMuListRiQi")), columns()->count() - 1);
+        w.grdTiLuList->setVisualIndex(column("bandViewTiMuListKeywords"),
+                                      w.grdTiLuList->visualIndex(column("bandViewTiMuListTopic")));
+        w.grdTiLuList->setVisualIndex(column("bandViewTiMuListRiQi"), w.grdTiLuList->columns().size() - 1);
         w.layoutCtrlCaptureTool->spinEdtRubberWidth->setValue(7);
         w.layoutCtrlCaptureTool->spinEdtFontSize->setValue(30);
         w.barItemMiniMainForm->setChecked(false);
         w.barItemShowEverytime->setChecked(true);
+        widths = columnWidths();
+        order = columnOrder();
     }
-    QList<int> order;
-    for (int i = 0; i < columns()->count(); ++i)
-        order << columns()->logicalIndex(i);
+    ASSERT_LT(order.indexOf(QStringLiteral("bandViewTiMuListKeywords")), order.indexOf(QStringLiteral("bandViewTiMuListTopic")));
+    ASSERT_EQ(order.last(), QStringLiteral("bandViewTiMuListRiQi"));
     destroy();
 
-    TfrmZorventMain &w = open();
-    EXPECT_EQ(columns()->sectionSize(column("bandViewTiMuListTopic")), 233);
-    EXPECT_EQ(columns()->sectionSize(column("grdColOperate")), 90);
-    QList<int> restored;
-    for (int i = 0; i < columns()->count(); ++i)
-        restored << columns()->logicalIndex(i);
-    EXPECT_EQ(restored, order);
-    EXPECT_LT(columns()->visualIndex(column("bandViewTiMuListKeywords")),
-              columns()->visualIndex(column("bandViewTiMuListTopic")));
-    EXPECT_EQ(columns()->visualIndex(column("bandViewTiMuListRiQi")), columns()->count() - 1);
+    // Read back as the window is built, before it shares out its width again.
+    window = std::make_unique<TfrmZorventMain>();
+    TfrmZorventMain &w = *window;
+    EXPECT_EQ(columnWidths(), widths);
+    EXPECT_EQ(columnOrder(), order);
     EXPECT_EQ(w.layoutCtrlCaptureTool->spinEdtRubberWidth->value(), 7);
     EXPECT_EQ(w.layoutCtrlCaptureTool->spinEdtFontSize->value(), 30);
     EXPECT_FALSE(w.barItemMiniMainForm->isChecked());
@@ -325,7 +341,7 @@ TEST_F(MainWindowTest, TheWindowReturnsToTheLastCategoryAndNode)
     EXPECT_EQ(w.fraNav_Main->CurFenLeiID(), QStringLiteral("c2"));
     EXPECT_EQ(w.fraNav_Main->CurMuLuID(), QStringLiteral("n3"));
     EXPECT_EQ(dmMain->qryModule->RecordCount(), 2);
-    EXPECT_EQ(w.grdTiLuList->model()->rowCount(), 2);
+    EXPECT_EQ(w.grdTiLuList->model()->recordCount(), 2);
     EXPECT_TRUE(prompts.shown.isEmpty());
 
     // Closing keeps the node the learner went to.
@@ -354,7 +370,7 @@ TEST_F(MainWindowTest, ThePlanTabListsThePlansUncheckedAndLoadsTheirItemsIntoThe
     w.pcNav->setCurrentWidget(w.tsJiHua);
     w.fraJiHuaMain->Sel_All(1);
     w.fraJiHuaMain->GetData_JiHua();
-    EXPECT_EQ(w.grdTiLuList->model()->rowCount(), 3);
+    EXPECT_EQ(w.grdTiLuList->model()->recordCount(), 3);
 }
 
 TEST_F(MainWindowTest, AStoredCategoryOrNodeThatIsGoneIsPassedOverInSilence)
@@ -413,11 +429,14 @@ TEST_F(MainWindowTest, AnEditPendingInTheListIsPostedBeforeClosing)
     for (int answer : {Prompts::IdNo, Prompts::IdYes}) {
         TfrmZorventMain &w = open();
         w.myCapture->CreateCaptureItem(QString());
-        ASSERT_EQ(w.grdTiLuList->model()->rowCount(), 1);
-        const QModelIndex topic = w.grdTiLuList->model()->index(0, column("bandViewTiMuListTopic"));
-        w.grdTiLuList->setCurrentIndex(topic);
-        w.grdTiLuList->edit(topic);
-        auto *editor = qobject_cast<QLineEdit *>(w.grdTiLuList->indexWidget(topic));
+        ASSERT_EQ(w.grdTiLuList->model()->recordCount(), 1);
+        QTableView *view = w.grdTiLuList->tableView();
+        view->edit(w.grdTiLuList->model()->index(0, column("bandViewTiMuListTopic")->index()));
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : view->viewport()->findChildren<QLineEdit *>()) {
+            if (e->isVisible())
+                editor = e;
+        }
         ASSERT_NE(editor, nullptr);
         const QString typed = answer == Prompts::IdNo ? QStringLiteral("新标题") : QStringLiteral("再改的标题");
         editor->setText(typed);
