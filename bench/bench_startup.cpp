@@ -15,6 +15,8 @@
 #include "components/db/SqliteHandle.h"
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
+#include "components/widgets/DataGrid.h"
+#include "components/widgets/GridModel.h"
 #include "store/DatabaseCipher.h"
 #include "store/uDataSetHelpers.h"
 #include "store/uIniOptions.h"
@@ -181,6 +183,7 @@ bool startProgram(Started &started)
     started.progress = std::make_unique<TfrmPublic_Progress>();
     started.window->resize(1280, 800);
     started.window->show();
+    // The list shows the rows that its filter lets through: all of them here.
     return showUntilListed(*started.window, started.window->grdTiLuList->model());
 }
 
