@@ -101,6 +101,28 @@ QSize SizeStitchedPicture(ScrollSteps &vertical, ScrollSteps &horizontal, const 
     return QSize(int(width), int(height));
 }
 
+QImage SettledFrame(ScrollingWindow &window, const QRect &area, const QImage &before, const QImage &known)
+{
+    QImage last;
+    for (int poll = 0; poll < ScrollingCapture::PollLimit; ++poll) {
+        window.pause(ScrollingCapture::PollMilliseconds);
+        QImage frame = window.grab(area);
+        if (frame.isNull())
+            return frame;
+        if (!known.isNull() && frame == known)
+            return frame;
+        if (!last.isNull() && frame == last && frame != before)
+            return frame;
+        last = std::move(frame);
+    }
+    return last;
+}
+
+QPoint WheelPoint(const QRect &area)
+{
+    return QPoint(area.right() - qMin(8, area.width() / 4), area.center().y());
+}
+
 ScrollingCapture::ScrollingCapture(ScrollingWindow &window, const ScrollCaptureArea &area)
     : m_window(window)
     , m_area(area)
@@ -110,7 +132,7 @@ ScrollingCapture::ScrollingCapture(ScrollingWindow &window, const ScrollCaptureA
 
 QImage ScrollingCapture::run()
 {
-    const QImage saved = grab();
+    const QImage saved = settle(QImage(), QImage());
     for (int pass = 1; pass <= 4; ++pass) {
         if (pass > 1)
             m_mode = m_mode + 1 >= 4 ? 0 : m_mode + 1;
@@ -244,17 +266,21 @@ void ScrollingCapture::restore(const QImage &saved)
 
 ScrollingCapture::Walk ScrollingCapture::walkTo(QImage &frame, const QImage &saved, ScrollStep forward)
 {
-    if (frame == saved)
+    // Frames are compared over their middle, as in measuring: the scroll bar and the parked pointer's
+    // hover on it may look different at the very same place.
+    const ScrollAxis axis = axisOf(forward);
+    const QList<quint64> savedLines = LineHashes(saved, axis);
+    const auto whereIs = [&](const QImage &shown) { return FindFrameOverlap(savedLines, LineHashes(shown, axis)).kind; };
+    if (whereIs(frame) == FrameOverlap::Kind::Unchanged)
         return Walk::Reached;
     if (ScrollStepInputs(forward, m_mode).isEmpty())
         return Walk::NotFound;
-    const ScrollAxis axis = axisOf(forward);
-    const QList<quint64> savedLines = LineHashes(saved, axis);
     for (int k = 1; k < stepLimit(m_mode); ++k) {
         if (!sendStep(forward))
             return Walk::NotFound;
         const QImage next = settle(frame, saved);
-        if (next == saved) {
+        const FrameOverlap::Kind where = whereIs(next);
+        if (where == FrameOverlap::Kind::Unchanged) {
             frame = next;
             return Walk::Reached;
         }
@@ -262,7 +288,7 @@ ScrollingCapture::Walk ScrollingCapture::walkTo(QImage &frame, const QImage &sav
             return Walk::NotFound;
         // Once the frame shows what the saved one showed further along, the saved place lies within the
         // last step: the step goes back, and the window stands at most one step before it.
-        if (FindFrameOverlap(savedLines, LineHashes(next, axis)).kind == FrameOverlap::Kind::Shifted) {
+        if (where == FrameOverlap::Kind::Shifted) {
             if (!sendStep(backOf(forward)))
                 return Walk::NotFound;
             frame = settle(next, frame);
@@ -309,17 +335,10 @@ QImage ScrollingCapture::runToStart(bool left, bool top, const QImage &known)
 
 QImage ScrollingCapture::settle(const QImage &before, const QImage &known)
 {
-    QImage last;
-    for (int poll = 0; poll < PollLimit; ++poll) {
-        m_window.pause(PollMilliseconds);
-        QImage frame = grab();
-        if (!known.isNull() && frame == known)
-            return frame;
-        if (!last.isNull() && frame == last && frame != before)
-            return frame;
-        last = std::move(frame);
-    }
-    return last;
+    QImage frame = SettledFrame(m_window, m_area.rect, before, known);
+    if (frame.isNull())
+        throw std::runtime_error(UnreadableScreen);
+    return frame;
 }
 
 QImage ScrollingCapture::grab()

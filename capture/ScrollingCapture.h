@@ -53,6 +53,15 @@ inline constexpr qint64 MaxStitchedPixels = 69'120'000;
 // (count 0), so the picture is the area alone. Without strips sideways the extra rows come below.
 QSize SizeStitchedPicture(ScrollSteps &vertical, ScrollSteps &horizontal, const QSize &area, int extraRows);
 
+// The frame of `area` once the window has settled after a step (see ScrollingCapture): `known` as soon
+// as it shows; a null frame when the screen cannot be read. With a null `before` any two equal frames in
+// a row will do.
+QImage SettledFrame(ScrollingWindow &window, const QRect &area, const QImage &before, const QImage &known = {});
+
+// Where the pointer stays while the wheel turns the window: on the area's right edge, among the columns
+// that the comparison of frames leaves out (and usually on the window's scroll bar).
+QPoint WheelPoint(const QRect &area);
+
 // Takes one picture of everything that a window can scroll to. It steps the window down from the top, and
 // then right from the left, finding after each step how far the content moved by comparing the frame
 // with the one before (FindFrameOverlap); if neither way scrolls it tries the next scroll mode, four

@@ -104,9 +104,10 @@ TEST(ScrollingCapture, EachStepWaitsForTheWindowToSettle)
     const qint64 unchanged = ScrollingCapture::PollLimit * ScrollingCapture::PollMilliseconds;
     const qint64 moved = 2 * ScrollingCapture::PollMilliseconds;
     const qint64 known = ScrollingCapture::PollMilliseconds;
-    // Measuring: to the top (already there), a step, the end; to the top for sideways. Stitching: to the
-    // top, a step. Restoring: to the top, where it was.
-    EXPECT_EQ(window.pausedMilliseconds, unchanged + moved + unchanged + known + known + moved + known);
+    // The window as it was: two frames alike. Measuring: to the top (already there), a step, the end; to
+    // the top for sideways. Stitching: to the top, a step. Restoring: to the top, where it was.
+    const qint64 asItWas = 2 * ScrollingCapture::PollMilliseconds;
+    EXPECT_EQ(window.pausedMilliseconds, asItWas + unchanged + moved + unchanged + known + known + moved + known);
 
     // A window that answers three polls late costs three polls more every time it moves: down in
     // measuring, back up, down in stitching, back up.

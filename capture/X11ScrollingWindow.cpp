@@ -1,0 +1,105 @@
+#include "capture/X11ScrollingWindow.h"
+
+#include "capture/ScrollingCapture.h"
+#include "platform/x11/X11Pointer.h"
+#include "platform/x11/X11SyntheticInput.h"
+#include "platform/x11/X11WindowQueries.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+// The mouse buttons that turn the wheel one notch.
+unsigned int wheelButton(ScrollStep way)
+{
+    switch (way) {
+    case ScrollStep::Up:
+        return 4;
+    case ScrollStep::Down:
+        return 5;
+    case ScrollStep::Left:
+        return 6;
+    case ScrollStep::Right:
+        return 7;
+    }
+    return 5;
+}
+
+} // namespace
+
+X11ScrollingWindow::X11ScrollingWindow(X11Display display, unsigned long window)
+    : m_display(display)
+    , m_window(window)
+    , m_grabber(display)
+    , m_input(display, window, [this](int milliseconds) { pause(milliseconds); })
+{
+}
+
+X11ScrollingWindow::~X11ScrollingWindow()
+{
+    if (m_pointerBefore)
+        m_input.input().movePointerTo(*m_pointerBefore);
+}
+
+QRect X11ScrollingWindow::clientRect()
+{
+    return X11WindowClientRect(m_display, m_window);
+}
+
+QRect X11ScrollingWindow::windowRect()
+{
+    return X11WindowOuterRect(m_display, m_window);
+}
+
+QStringList X11ScrollingWindow::windowClass()
+{
+    return X11WindowClass(m_display, m_window);
+}
+
+void X11ScrollingWindow::takeOver(const QPoint &pointer)
+{
+    if (!m_pointerBefore)
+        m_pointerBefore = X11PointerPosition(m_display);
+    m_wheelPoint = pointer;
+    m_input.input().movePointerTo(pointer);
+    m_input.activate();
+}
+
+ScrollingWindow::Sent X11ScrollingWindow::send(const QList<ScrollInput> &inputs)
+{
+    for (const ScrollInput &input : inputs) {
+        X11WindowInput::Result result;
+        if (input.kind == ScrollInput::Kind::Key) {
+            const unsigned long keysym = X11KeysymOfVirtualKey(input.key);
+            if (!keysym)
+                continue;
+            result = m_input.tapKey(keysym);
+        } else {
+            if (!m_wheelPoint)
+                m_wheelPoint = WheelPoint(clientRect());
+            result = m_input.turnWheel(wheelButton(input.wheel), *m_wheelPoint);
+        }
+        if (result != X11WindowInput::Result::Sent)
+            return Sent::Refused;
+    }
+    return Sent::Sent;
+}
+
+QImage X11ScrollingWindow::grab(const QRect &area)
+{
+    return m_grabber.grab(area);
+}
+
+void X11ScrollingWindow::pause(int milliseconds)
+{
+    m_display.sync();
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void X11ScrollingWindow::redraw()
+{
+    X11RedrawWindow(m_display, m_window);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "capture/ScrollingWindow.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11ScreenGrabber.h"
+#include "platform/x11/X11WindowInput.h"
+
+#include <optional>
+
+// A window on the X server (another program's, or one of ours) for the scrolling capture: its keys go
+// through XTest while it is the active window, its wheel notches with the pointer on it, and its frames
+// come from the screen. The pointer goes back where it was when this object goes.
+class X11ScrollingWindow : public ScrollingWindow
+{
+public:
+    X11ScrollingWindow(X11Display display, unsigned long window);
+    ~X11ScrollingWindow() override;
+
+    QRect clientRect() override;
+    QRect windowRect() override;
+    QStringList windowClass() override;
+    void takeOver(const QPoint &pointer) override;
+    Sent send(const QList<ScrollInput> &inputs) override;
+    QImage grab(const QRect &area) override;
+    // Serves every event of this program meanwhile, so that a window of its own scrolls and paints too.
+    void pause(int milliseconds) override;
+
+    // Makes the window paint all of itself again.
+    void redraw();
+
+private:
+    X11Display m_display;
+    unsigned long m_window;
+    X11ScreenGrabber m_grabber;
+    X11WindowInput m_input;
+    std::optional<QPoint> m_wheelPoint;
+    std::optional<QPoint> m_pointerBefore;
+};
