@@ -48,3 +48,20 @@ inline double residentMegabytes()
         ::benchmark::Shutdown();                                                                              \
         return 0;                                                                                             \
     }
+
+// Benchmarks of what happens on the X server (DISPLAY, which tools/run-bench.sh starts), never on the
+// offscreen platform.
+#define ZORVENT_X11_BENCHMARK_MAIN(name)                                                                      \
+    int main(int argc, char **argv)                                                                           \
+    {                                                                                                         \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                                                    \
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {                                                         \
+            std::fprintf(stderr, name " needs an X server (DISPLAY)\n");                                      \
+            return 1;                                                                                         \
+        }                                                                                                     \
+        QApplication app(argc, argv);                                                                         \
+        ::benchmark::Initialize(&argc, argv);                                                                 \
+        ::benchmark::RunSpecifiedBenchmarks();                                                                \
+        ::benchmark::Shutdown();                                                                              \
+        return 0;                                                                                             \
+    }

@@ -1,6 +1,8 @@
 // Freezing a 3840 x 2160 screen, cutting a full-screen rectangle to 24 bits, and one step of the
 // marching band, on the X server named by DISPLAY (tools/run-bench.sh starts an Xvfb).
 
+#include "bench/BenchMain.h"
+
 #include "capture/CaptureTheRect.h"
 #include "capture/PixelFormatFix.h"
 #include "capture/X11CaptureScreen.h"
@@ -138,17 +140,5 @@ BENCHMARK(BM_MarchingAntsRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    // The freeze is measured against the real X server, never the offscreen platform.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_capture needs an X server (DISPLAY)\n");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}
+// The freeze is measured against the real X server.
+ZORVENT_X11_BENCHMARK_MAIN("bench_capture")

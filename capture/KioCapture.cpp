@@ -9,13 +9,19 @@
 #include "capture/MonitorChoice.h"
 #include "capture/PixelFormatFix.h"
 #include "capture/PointerDrawing.h"
+#include "capture/ScrollingCapture.h"
 #include "capture/SelectionDimensions.h"
+#include "capture/X11ScrollingWindow.h"
 #include "capture/promptdialog.h"
+#include "platform/x11/X11SyntheticInput.h"
+#include "platform/x11/X11Windows.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSpinBox>
+#include <QStyle>
 #include <QWidget>
 
 #include <optional>
@@ -389,7 +395,12 @@ int TKioScreenCapture::LetUserPicksWindowHandle()
         return 0;
     CapturingFlag capturing;
     std::unique_ptr<CaptureScreen> screen = makeScreen();
-    TCaptureObjectForm form(*screen, fMonitorNum);
+    return pickWindow(*screen);
+}
+
+int TKioScreenCapture::pickWindow(CaptureScreen &screen)
+{
+    TCaptureObjectForm form(screen, fMonitorNum);
     return form.exec() == TCaptureObjectForm::mrOk ? int(form.pointedWindow()) : 0;
 }
 
@@ -536,4 +547,179 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificRegionPure(int Capture
     fObjectTop -= taken.top();
     recordCaptured(taken);
     return finish(region.isEmpty() ? QImage() : grabOrThrow(screen, region));
+}
+
+std::unique_ptr<ScrollingWindow> TKioScreenCapture::makeScrollingWindow(CaptureScreen::WindowId window) const
+{
+    if (m_scrollingWindowFactory)
+        return m_scrollingWindowFactory(window);
+    const X11Display display = X11Display::application();
+    if (!window || !display.isValid() || !X11WindowExists(display, window))
+        return nullptr;
+    return std::make_unique<X11ScrollingWindow>(display, window);
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureObjectByHWND_AutoScroll(int Handles, int scrollmode,
+                                                                         const QString &Exceptionstrings)
+{
+    if (s_capturing)
+        return nullptr;
+    // A mistyped line is refused before the window is touched, the pointer moved or anything waited for.
+    const QString fault = WindowExceptionsFault(Exceptionstrings);
+    if (!fault.isEmpty())
+        throw std::invalid_argument(fault.toStdString());
+    // The window must have time to come to the front and settle after the main window is gone.
+    fDelay = qMax(fDelay, 1000);
+    std::unique_ptr<Session> session = beginCapture(true);
+    if (!session)
+        return nullptr;
+    const auto handle = CaptureScreen::WindowId(Handles ? Handles : pickWindow(*session->screen));
+    std::unique_ptr<ScrollingWindow> window = handle ? makeScrollingWindow(handle) : nullptr;
+    const QRect windowRect = window ? window->windowRect() : QRect();
+    if (windowRect.isEmpty())
+        return std::make_unique<QImage>();
+
+    const ScrollBarSizes sizes{Qz_GetSystemMetrics_XVScroll(), Qz_GetSystemMetrics_YHScroll()};
+    const ScrollCaptureArea area = ScrollCaptureAreaFor(window->windowClass(), window->clientRect(), windowRect,
+                                                        Exceptionstrings, scrollmode, sizes);
+    recordCaptured(area.rect);
+    if (area.rect.width() <= 0 || area.rect.height() <= 0) {
+        ++fCaptureCount;
+        CaptureCount = fCaptureCount;
+        return nullptr;
+    }
+    window->takeOver(WheelPoint(area.rect));
+    ScrollingCapture capture(*window, area);
+    const QImage picture = capture.run();
+    if (capture.stopped())
+        return nullptr;
+    return finish(picture);
+}
+
+std::unique_ptr<QImage> TKioScreenCapture::CaptureObjectByTControlp_AutoScroll(const QWidget *tcontrolp,
+                                                                              int scrollmode,
+                                                                              const QString &Exceptionstrings)
+{
+    CaptureScreen::WindowId window = 0;
+    if (tcontrolp) {
+        const QPoint corner = CaptureScreen::toDevice(tcontrolp->mapToGlobal(QPoint(0, 0)));
+        window = makeScreen()->windowAt(corner, false);
+    }
+    // No window at all must not mean "let the user pick one".
+    if (!window)
+        return s_capturing ? nullptr : std::make_unique<QImage>();
+    return CaptureObjectByHWND_AutoScroll(int(window), scrollmode, Exceptionstrings);
+}
+
+int TKioScreenCapture::CalcWindowExceptions(const QString &windowclassname, const QString &Exceptionstrings, int &x1o,
+                                            int &y1o, int &x2o, int &y2o, int &scrollmode, bool &stoponnochange,
+                                            QString &extras) const
+{
+    return ::CalcWindowExceptions(windowclassname, Exceptionstrings, x1o, y1o, x2o, y2o, scrollmode, stoponnochange,
+                                  extras, {Qz_GetSystemMetrics_XVScroll(), Qz_GetSystemMetrics_YHScroll()});
+}
+
+void TKioScreenCapture::scrollOnce(int Handles, ScrollStep step, int scrollmode, bool dorepaint)
+{
+    const QList<ScrollInput> inputs = ScrollStepInputs(step, scrollmode);
+    if (inputs.isEmpty())
+        return;
+    if (std::unique_ptr<ScrollingWindow> window = makeScrollingWindow(CaptureScreen::WindowId(Handles))) {
+        window->send(inputs);
+        if (dorepaint)
+            SettledFrame(*window, window->clientRect(), QImage());
+    }
+}
+
+void TKioScreenCapture::ScrollWindow_OneDown(int Handles, int scrollmode, bool dorepaint)
+{
+    scrollOnce(Handles, ScrollStep::Down, scrollmode, dorepaint);
+}
+
+void TKioScreenCapture::ScrollWindow_OneUp(int Handles, int scrollmode, bool dorepaint)
+{
+    scrollOnce(Handles, ScrollStep::Up, scrollmode, dorepaint);
+}
+
+void TKioScreenCapture::ScrollWindow_OneRight(int Handles, int scrollmode, bool dorepaint)
+{
+    scrollOnce(Handles, ScrollStep::Right, scrollmode, dorepaint);
+}
+
+void TKioScreenCapture::ScrollWindow_OneLeft(int Handles, int scrollmode, bool dorepaint)
+{
+    scrollOnce(Handles, ScrollStep::Left, scrollmode, dorepaint);
+}
+
+void TKioScreenCapture::runToStart(int Handles, ScrollStep towards, int scrollmode)
+{
+    if (std::unique_ptr<ScrollingWindow> window = makeScrollingWindow(CaptureScreen::WindowId(Handles)))
+        window->send(RunToStartInputs(towards, scrollmode));
+}
+
+void TKioScreenCapture::ScrollWindow_FullLeft(int Handles, int scrollmode)
+{
+    runToStart(Handles, ScrollStep::Left, scrollmode);
+}
+
+void TKioScreenCapture::ScrollWindow_FullTop(int Handles, int scrollmode)
+{
+    runToStart(Handles, ScrollStep::Up, scrollmode);
+}
+
+void TKioScreenCapture::InducePartialRepaint(int Handles)
+{
+    if (std::unique_ptr<ScrollingWindow> window = makeScrollingWindow(CaptureScreen::WindowId(Handles)))
+        SettledFrame(*window, window->clientRect(), QImage());
+}
+
+void TKioScreenCapture::ForceWinRectRedraw(int Handles)
+{
+    if (std::unique_ptr<ScrollingWindow> window = makeScrollingWindow(CaptureScreen::WindowId(Handles))) {
+        window->redraw();
+        SettledFrame(*window, window->clientRect(), QImage());
+    }
+}
+
+X11SyntheticInput *TKioScreenCapture::keys()
+{
+    if (!m_keys) {
+        const X11Display display = X11Display::application();
+        if (!display.isValid())
+            return nullptr;
+        m_keys = std::make_unique<X11SyntheticInput>(display);
+    }
+    return m_keys.get();
+}
+
+void TKioScreenCapture::SimulateKeyDown(unsigned int MyKey)
+{
+    if (const unsigned long keysym = X11KeysymOfVirtualKey(MyKey))
+        if (X11SyntheticInput *input = keys())
+            input->keyDown(keysym);
+}
+
+void TKioScreenCapture::SimulateKeyUp(unsigned int MyKey)
+{
+    if (const unsigned long keysym = X11KeysymOfVirtualKey(MyKey))
+        if (X11SyntheticInput *input = keys())
+            input->keyUp(keysym);
+}
+
+void TKioScreenCapture::SimulateMouseEvent(unsigned int MyKey)
+{
+    if (MyKey != VK_NEXT && MyKey != VK_PRIOR)
+        return;
+    if (X11SyntheticInput *input = keys())
+        input->click(MyKey == VK_NEXT ? 5 : 4);
+}
+
+int TKioScreenCapture::Qz_GetSystemMetrics_YHScroll()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+int TKioScreenCapture::Qz_GetSystemMetrics_XVScroll()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }

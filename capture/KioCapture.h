@@ -1,11 +1,13 @@
 #pragma once
 
 #include "capture/CaptureScreen.h"
+#include "capture/ScrollingWindow.h"
 
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +18,8 @@
 // picks what to capture, and hands back a new picture of 24 bits per pixel that the caller owns. Around
 // every capture it fires a before- and an after-capture event, can hide the main window, waits a set
 // delay, can copy the picture to the clipboard and counts the captures.
+class X11SyntheticInput;
+
 class TKioScreenCapture : public QObject
 {
     Q_OBJECT
@@ -150,6 +154,57 @@ public:
     std::unique_ptr<QImage> CaptureSpecificRegionPure(int CaptureX, int CaptureY, int CaptureWidth,
                                                       int CaptureHeight);
 
+    // Everything that the window `Handles` (0: one that the user picks first) can scroll to, stitched
+    // into one picture. The window is brought to the front and stepped in `scrollmode` (0 pages, 1 lines,
+    // 2 keys, 3 the mouse wheel; the next modes are tried when one does not scroll it), down from the top
+    // and right from the left end; at the end it is stepped back to where it was. The window-class
+    // exception lines `Exceptionstrings` may set the capture area, the mode and blank-stop
+    // (WindowExceptions.h). Delay is raised to 1000 first, and stays so. An empty picture, without
+    // events, when there is no window; nullptr when the capture area is empty (counted, without the
+    // after-capture event) and when the window stops being the active one or the user's modifier keys
+    // stay held (then nothing more is sent to it, and nothing counted). Throws std::invalid_argument,
+    // before anything happens, when an exception line cannot be read.
+    std::unique_ptr<QImage> CaptureObjectByHWND_AutoScroll(int Handles, int scrollmode,
+                                                           const QString &Exceptionstrings);
+    // The same for the window that the screen shows at the top-left corner of `tcontrolp`.
+    std::unique_ptr<QImage> CaptureObjectByTControlp_AutoScroll(const QWidget *tcontrolp, int scrollmode,
+                                                                const QString &Exceptionstrings);
+    // The first exception line for `windowclassname` (WindowExceptions.h), "s" standing for the scroll
+    // bars of this program's style. The marker tests and ParseDelimited are free functions on pictures
+    // and texts (ScrollMarkers.h, WindowExceptions.h).
+    int CalcWindowExceptions(const QString &windowclassname, const QString &Exceptionstrings, int &x1o, int &y1o,
+                             int &x2o, int &y2o, int &scrollmode, bool &stoponnochange, QString &extras) const;
+
+    // One step of the window `Handles` in `scrollmode`, sent only while it is the active window (ScrollInputs.h
+    // says what each mode sends). With `dorepaint`, the step is followed by InducePartialRepaint; a step
+    // that sends nothing (the wheel mode sideways) does not wait.
+    void ScrollWindow_OneDown(int Handles, int scrollmode, bool dorepaint);
+    void ScrollWindow_OneUp(int Handles, int scrollmode, bool dorepaint);
+    void ScrollWindow_OneRight(int Handles, int scrollmode, bool dorepaint);
+    void ScrollWindow_OneLeft(int Handles, int scrollmode, bool dorepaint);
+    // A run to the left end or the top (RunToStartInputs); neither waits.
+    void ScrollWindow_FullLeft(int Handles, int scrollmode);
+    void ScrollWindow_FullTop(int Handles, int scrollmode);
+    // Waits until the window has painted what a step left to paint: until two frames of it in a row are
+    // equal, polling every 20 ms for about a second at most. The other one first makes the whole window
+    // with everything inside it paint again.
+    void InducePartialRepaint(int Handles);
+    void ForceWinRectRedraw(int Handles);
+    // A key (by its virtual-key code) pressed or released, or one wheel notch (VK_NEXT down, VK_PRIOR up,
+    // any other key nothing), as if by the user, wherever the focus or the pointer is. A key still held
+    // when the component goes is released then.
+    void SimulateKeyDown(unsigned int MyKey);
+    void SimulateKeyUp(unsigned int MyKey);
+    void SimulateMouseEvent(unsigned int MyKey);
+    // The height of a horizontal and the width of a vertical scroll bar in this program's style.
+    static int Qz_GetSystemMetrics_YHScroll();
+    static int Qz_GetSystemMetrics_XVScroll();
+
+    // Where the scrolling capture's window comes from: the X11 window unless a test puts in its own. A
+    // null window means there is no such window.
+    using ScrollingWindowFactory = std::function<std::unique_ptr<ScrollingWindow>(CaptureScreen::WindowId)>;
+    void setScrollingWindowFactory(ScrollingWindowFactory factory) { m_scrollingWindowFactory = std::move(factory); }
+
     // Whether any capture is running in this program.
     static bool isCapturing();
 
@@ -159,6 +214,11 @@ private:
     // runs. What it did is undone when the session goes, on every way out.
     std::unique_ptr<Session> beginCapture(bool fireBeforeEvent);
     std::unique_ptr<CaptureScreen> makeScreen() const;
+    std::unique_ptr<ScrollingWindow> makeScrollingWindow(CaptureScreen::WindowId window) const;
+    int pickWindow(CaptureScreen &screen);
+    void scrollOnce(int Handles, ScrollStep step, int scrollmode, bool dorepaint);
+    void runToStart(int Handles, ScrollStep towards, int scrollmode);
+    X11SyntheticInput *keys();
     void recordForeground(const QRect &window);
     void recordCaptured(const QRect &rect);
     void showPrompt(QWidget *form, const char *prompt) const;
@@ -199,4 +259,6 @@ private:
 
     QPointer<QWidget> m_mainWindow;
     ScreenFactory m_screenFactory;
+    ScrollingWindowFactory m_scrollingWindowFactory;
+    std::unique_ptr<X11SyntheticInput> m_keys;
 };

@@ -1,5 +1,6 @@
 #include "capture/ScrollingCapture.h"
 
+#include "capture/CaptureScreen.h"
 #include "capture/ScrollingWindow.h"
 
 #include <QPainter>
@@ -7,8 +8,6 @@
 #include <stdexcept>
 
 namespace {
-
-const char *const UnreadableScreen = "无法读取屏幕图像";
 
 ScrollAxis axisOf(ScrollStep step)
 {
@@ -210,8 +209,8 @@ QImage ScrollingCapture::stitch(const QSize &size)
 {
     QImage picture(size, QImage::Format_RGB888);
     if (picture.isNull()) {
-        throw std::runtime_error(
-            QStringLiteral("内存不足，无法拼接 %1 × %2 像素的滚动截图").arg(size.width()).arg(size.height()).toStdString());
+        const QString message = QStringLiteral("内存不足，无法拼接 %1 × %2 像素的滚动截图");
+        throw std::runtime_error(message.arg(size.width()).arg(size.height()).toStdString());
     }
     QImage frame = runToStart(true, true);
     QPainter painter(&picture);
@@ -235,10 +234,12 @@ QImage ScrollingCapture::stitch(const QSize &size)
             }
             const int width = m_horizontal.stripLength(c, area.width());
             const QRect strip(m_horizontal.offsets[c], m_vertical.offsets[r], width, height);
-            if (extraRows > 0)
-                painter.drawImage(QPoint(x, y), grabArea(strip.translated(area.topLeft()).adjusted(0, 0, 0, extraRows)));
-            else
+            if (extraRows > 0) {
+                const QRect taller = strip.translated(area.topLeft()).adjusted(0, 0, 0, extraRows);
+                painter.drawImage(QPoint(x, y), grabArea(taller));
+            } else {
                 painter.drawImage(QPoint(x, y), frame, strip);
+            }
             x += width;
         }
         // Back to the row's left end, whose frame is known, before the next step down.
@@ -270,7 +271,9 @@ ScrollingCapture::Walk ScrollingCapture::walkTo(QImage &frame, const QImage &sav
     // hover on it may look different at the very same place.
     const ScrollAxis axis = axisOf(forward);
     const QList<quint64> savedLines = LineHashes(saved, axis);
-    const auto whereIs = [&](const QImage &shown) { return FindFrameOverlap(savedLines, LineHashes(shown, axis)).kind; };
+    const auto whereIs = [&](const QImage &shown) {
+        return FindFrameOverlap(savedLines, LineHashes(shown, axis)).kind;
+    };
     if (whereIs(frame) == FrameOverlap::Kind::Unchanged)
         return Walk::Reached;
     if (ScrollStepInputs(forward, m_mode).isEmpty())
@@ -337,7 +340,7 @@ QImage ScrollingCapture::settle(const QImage &before, const QImage &known)
 {
     QImage frame = SettledFrame(m_window, m_area.rect, before, known);
     if (frame.isNull())
-        throw std::runtime_error(UnreadableScreen);
+        throw std::runtime_error(UnreadableScreenMessage);
     return frame;
 }
 
@@ -350,6 +353,6 @@ QImage ScrollingCapture::grabArea(const QRect &area)
 {
     QImage frame = m_window.grab(area);
     if (frame.isNull())
-        throw std::runtime_error(UnreadableScreen);
+        throw std::runtime_error(UnreadableScreenMessage);
     return frame;
 }

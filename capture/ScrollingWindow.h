@@ -38,4 +38,6 @@ public:
     virtual QImage grab(const QRect &area) = 0;
     // Lets the window, and this program, go on working for `milliseconds`.
     virtual void pause(int milliseconds) = 0;
+    // Makes the window, with everything inside it, paint all of itself again.
+    virtual void redraw() = 0;
 };

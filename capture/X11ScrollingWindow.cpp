@@ -3,7 +3,7 @@
 #include "capture/ScrollingCapture.h"
 #include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11SyntheticInput.h"
-#include "platform/x11/X11WindowQueries.h"
+#include "platform/x11/X11Windows.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -25,8 +25,7 @@ public:
     // Serves every event of this program meanwhile, so that a window of its own scrolls and paints too.
     void pause(int milliseconds) override;
 
-    // Makes the window paint all of itself again.
-    void redraw();
+    void redraw() override;
 
 private:
     X11Display m_display;

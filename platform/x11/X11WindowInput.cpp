@@ -3,7 +3,7 @@
 #include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11Pointer.h"
-#include "platform/x11/X11WindowQueries.h"
+#include "platform/x11/X11Windows.h"
 
 #include <QElapsedTimer>
 

@@ -34,7 +34,8 @@ TEST(FrameOverlap, HowFarTheContentMoved)
         int preferred;
         FrameOverlap expected;
     } cases[] = {
-        {"three lines", lines({1, 2, 3, 4, 5, 6, 7, 8}), lines({4, 5, 6, 7, 8, 9, 10, 11}), 0, {Kind::Shifted, 3, 0, 0}},
+        {"three lines", lines({1, 2, 3, 4, 5, 6, 7, 8}), lines({4, 5, 6, 7, 8, 9, 10, 11}), 0,
+         {Kind::Shifted, 3, 0, 0}},
         {"one line", lines({1, 2, 3, 4, 5}), lines({2, 3, 4, 5, 6}), 0, {Kind::Shifted, 1, 0, 0}},
         // A single line in common proves nothing, unless the steps went that far before.
         {"all but one", lines({1, 2, 3, 4, 5}), lines({5, 6, 7, 8, 9}), 0, {Kind::Unmatched, 0, 0, 0}},

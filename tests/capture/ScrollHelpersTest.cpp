@@ -165,7 +165,8 @@ TEST(WindowExceptions, TheFirstLineForTheClassSetsInsetsAndKeywords)
 TEST(WindowExceptions, UnreadableInsetsAreFoundBeforeAnythingHappens)
 {
     const QString lines = QStringLiteral("Edit;0;0;s;s\nOther;0;x;0;0\nShort;y;z");
-    EXPECT_EQ(WindowExceptionsFault(lines), QStringLiteral("窗口类例外设置第2行：“x”不是有效的整数值。"));
+    EXPECT_EQ(WindowExceptionsFault(lines),
+              QStringLiteral("窗口类例外设置第2行：“x”不是有效的整数值。"));
     EXPECT_EQ(WindowExceptionsFault(QStringLiteral("Edit;0;0;S;0")),
               QStringLiteral("窗口类例外设置第1行：“S”不是有效的整数值。"));
     EXPECT_EQ(WindowExceptionsFault(QStringLiteral("Edit;0;0;s;s\nShort;y;z;w\n;;;;")),

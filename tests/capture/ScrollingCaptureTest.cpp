@@ -46,8 +46,18 @@ TEST(ScrollingCapture, StitchesEverythingTheWindowScrollsTo)
     } cases[] = {
         {"the wheel, down only", 3, [](SimulatedScrollingWindow &) {}},
         {"keys, down and sideways", 2, [](SimulatedScrollingWindow &) {}},
-        {"a line at a time", 1, [](SimulatedScrollingWindow &w) { w.lineStep = 1; w.columnStep = 1; w.contentSize = {225, 180}; }},
-        {"pages", 0, [](SimulatedScrollingWindow &w) { w.viewport = {200, 140}; w.lineStep = 120; w.columnStep = 180; }},
+        {"a line at a time", 1,
+         [](SimulatedScrollingWindow &w) {
+             w.lineStep = 1;
+             w.columnStep = 1;
+             w.contentSize = {225, 180};
+         }},
+        {"pages", 0,
+         [](SimulatedScrollingWindow &w) {
+             w.viewport = {200, 140};
+             w.lineStep = 120;
+             w.columnStep = 180;
+         }},
         {"a header, a footer and side bars that stay", 2,
          [](SimulatedScrollingWindow &w) { w.bands = QMargins(7, 12, 15, 9); }},
         {"whole pages with nothing in common, the last one shorter", 2,
@@ -137,7 +147,8 @@ TEST(ScrollingCapture, AWindowThatDoesNotScrollGivesItsArea)
     EXPECT_EQ(difference(picture, window.expectedPicture(false, 3)), QString());
     // Every mode was tried both ways it can step.
     for (const ScrollInput &input : {ScrollInput::pressKey(VK_NEXT), ScrollInput::pressKey(VK_RIGHT),
-                                     ScrollInput::turnWheel(ScrollStep::Down), ScrollInput::turnWheel(ScrollStep::Right)})
+                                     ScrollInput::turnWheel(ScrollStep::Down),
+                                     ScrollInput::turnWheel(ScrollStep::Right)})
         EXPECT_GT(countOf(window.received, input), 0);
 }
 
@@ -152,7 +163,8 @@ TEST(ScrollingCapture, StepLimitsEndAPass)
         const int steps = mode == 0 ? 199 : 499;
         EXPECT_EQ(capture.vertical().count, steps) << mode;
         EXPECT_EQ(picture.height(), 150 + steps * 37) << mode;
-        EXPECT_EQ(picture.pixel(0, picture.height() - 1), SimulatedScrollingWindow::patternPixel(0, picture.height() - 1));
+        const int last = picture.height() - 1;
+        EXPECT_EQ(picture.pixel(0, last), SimulatedScrollingWindow::patternPixel(0, last));
     }
 
     // Whole pages without end never show anything twice: no step counts, and a direction ends after 50
@@ -181,7 +193,8 @@ TEST(ScrollingCapture, BlankStopTakesEveryStepUpToTheUnchangedOne)
         window.contentSize = {200, 1500};
         ScrollingCapture capture(window, wholeClient(window, 2, blankStop));
         const QImage picture = capture.run();
-        const QImage expected = blankStop ? window.expectedPicture(false) : window.expectedPicture(false).copy(0, 0, 200, 150);
+        const QImage whole = window.expectedPicture(false);
+        const QImage expected = blankStop ? whole : whole.copy(0, 0, 200, 150);
         EXPECT_EQ(difference(picture, expected), QString()) << blankStop;
     }
 }
@@ -255,7 +268,10 @@ TEST(ScrollingCapture, PicturesOverTheLimitFallBackToTheArea)
         ScrollSteps vertical = c.vertical;
         ScrollSteps horizontal = c.horizontal;
         EXPECT_EQ(SizeStitchedPicture(vertical, horizontal, c.area, c.extraRows), c.size);
-        EXPECT_EQ(vertical.count == 0 && horizontal.count == 0, c.fellBack || (c.vertical.count == 0 && c.horizontal.count == 0));
+        if (c.fellBack)
+            EXPECT_EQ(vertical.count + horizontal.count, 0);
+        else
+            EXPECT_EQ(vertical.count + horizontal.count, c.vertical.count + c.horizontal.count);
     }
 
     // The window still goes back where it was.

@@ -46,6 +46,7 @@ public:
     QPoint pointer{-1, -1};
     bool takenOver = false;
     int grabs = 0;
+    int redraws = 0;
     qint64 pausedMilliseconds = 0;
 
     QSize clientSize() const
@@ -102,6 +103,7 @@ public:
     }
 
     void pause(int milliseconds) override { pausedMilliseconds += milliseconds; }
+    void redraw() override { ++redraws; }
 
     // The whole picture as the capture must stitch it: the bands around the whole content, the bottom one
     // `bottomRowsLost` rows short. Without steps sideways only the viewport's width of the content shows.

@@ -1,7 +1,8 @@
 #include "X11TestSupport.h"
 
+#include "capture/KioCapture.h"
 #include "platform/x11/X11WindowInput.h"
-#include "platform/x11/X11WindowQueries.h"
+#include "platform/x11/X11Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,27 @@ TEST_F(X11WindowInputTest, KeysHeldDownAreReleasedWhenTheInputGoes)
     EXPECT_FALSE(input.input().modifierHeld());
     ASSERT_TRUE(WaitFor([&] { return target.events.contains("release Home with modifiers"); }))
         << qPrintable(target.events.join(", "));
+}
+
+TEST_F(X11WindowInputTest, TheComponentsKeysAndWheelGoWhereTheUsersWould)
+{
+    X11WindowInput input(display, target.winId(), serveEvents);
+    ASSERT_TRUE(input.activate());
+    input.input().movePointerTo(centreOf(target));
+    {
+        TKioScreenCapture capture;
+        capture.SimulateKeyDown(VK_HOME);
+        capture.SimulateMouseEvent(VK_PRIOR);
+        capture.SimulateMouseEvent(VK_NEXT);
+        capture.SimulateMouseEvent('A');
+        capture.SimulateKeyUp('A');
+        ASSERT_TRUE(WaitFor([&] { return target.events.size() >= 3; }));
+        EXPECT_TRUE(input.input().isKeyDown(XK_Home));
+    }
+    // The component let go of the key it held.
+    ASSERT_TRUE(WaitFor([&] { return target.events.size() >= 4; }));
+    EXPECT_EQ(target.events, (QStringList{"press Home", "wheel 0,120", "wheel 0,-120", "release Home"}));
+    EXPECT_FALSE(input.input().isKeyDown(XK_Home));
 }
 
 TEST(X11SyntheticInput, VirtualKeysByTheirKeys)
