@@ -26,6 +26,7 @@ void EraserTool::apply(ToolContext &context)
     context.view->setToolCursor(TImageEnVect::ToolCursor::Eraser);
     context.view->showBrush(m_width, centre);
     m_brushView = context.view;
+    m_running = true;
 }
 
 void EraserTool::clear(TImageEnVect *view)
@@ -37,6 +38,7 @@ void EraserTool::clear(TImageEnVect *view)
         each->setToolCursor(TImageEnVect::ToolCursor::Default);
     }
     m_brushView = nullptr;
+    m_running = false;
 }
 
 void EraserTool::paint(PictureModel *picture, const QPointF &from, const QPointF &to)
@@ -52,7 +54,7 @@ void EraserTool::paint(PictureModel *picture, const QPointF &from, const QPointF
 
 void EraserTool::mousePress(ToolContext &context, QMouseEvent *event, const QPointF &point)
 {
-    if (event->button() != Qt::LeftButton || context.picture->layerCount() == 0)
+    if (!m_running || event->button() != Qt::LeftButton || context.picture->layerCount() == 0)
         return;
     m_strokePicture = context.picture;
     m_strokeBefore = context.picture->state();
@@ -62,6 +64,8 @@ void EraserTool::mousePress(ToolContext &context, QMouseEvent *event, const QPoi
 
 void EraserTool::mouseMove(ToolContext &context, QMouseEvent *event, const QPointF &point)
 {
+    if (!m_running)
+        return;
     // The disc follows the pointer on whichever picture is current, also after a change of picture tab.
     if (m_brushView != context.view) {
         if (m_brushView)

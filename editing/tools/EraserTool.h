@@ -21,7 +21,8 @@ public:
 
     // Flattens the picture and starts erasing on it, ending a running eraser first.
     void apply(ToolContext &context) override;
-    // Ends erasing: the disc goes; the item's state stays as it is.
+    // Ends erasing: the disc goes, and the mouse no longer erases until the tool is started again; the
+    // item's state stays as it is.
     void clear(TImageEnVect *view);
 
     // The view's mouse, while the eraser runs.
@@ -33,6 +34,7 @@ private:
     void paint(PictureModel *picture, const QPointF &from, const QPointF &to);
 
     int m_width = 3;
+    bool m_running = false;
     QPointer<TImageEnVect> m_brushView;
     QPointer<PictureModel> m_strokePicture;
     PictureState m_strokeBefore;

@@ -352,6 +352,21 @@ TEST_F(PictureToolsTest, EraserBrushFollowsThePointerAndIsNeverPartOfThePicture)
     EXPECT_FALSE(frame.CurImg()->brushVisible());
     EXPECT_EQ(frame.State(), otNone);
     EXPECT_EQ(frame.CurImg()->toolCursor(), Cursor::Default);
+
+    // The main window ends the eraser before any other tool. After one that sets no state of its own
+    // ("选取物件", "撤销") the state is still the eraser's, yet the pointer no longer shows the disc and
+    // a drag no longer erases.
+    frame.Eraser(20);
+    frame.ClearEraser();
+    frame.Obj_Sel();
+    EXPECT_EQ(frame.State(), otEraser);
+    const QImage beforeDrag = picture()->flattened();
+    QTest::mouseMove(viewport(), at(QPointF(150, 50)));
+    drag(QPointF(150, 50), QPointF(250, 60));
+    EXPECT_FALSE(frame.CurImg()->brushVisible());
+    EXPECT_EQ(frame.CurImg()->toolCursor(), Cursor::Default);
+    EXPECT_EQ(picture()->flattened(), beforeDrag);
+    EXPECT_EQ(picture()->undoStack()->count(), 2);
 }
 
 TEST_F(PictureToolsTest, ObjectsBoardsLinesTextAndDeletion)
