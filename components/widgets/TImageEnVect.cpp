@@ -550,6 +550,12 @@ void TImageEnVect::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TImageEnVect::keyPressEvent(QKeyEvent *event)
 {
+    // A text being typed takes every key, Enter (a new line) and Esc (the text placed) too: they are the
+    // text box's, not the picture's.
+    if (m_textEditor) {
+        QGraphicsView::keyPressEvent(event);
+        return;
+    }
     if (OnKeyPress && OnKeyPress(event)) {
         event->accept();
         return;

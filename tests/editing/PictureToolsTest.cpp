@@ -427,6 +427,23 @@ TEST_F(PictureToolsTest, ObjectsBoardsLinesTextAndDeletion)
     const QImage flat = picture()->flattened();
     EXPECT_EQ(flat.pixel(30, 20) & 0xffffff, 0xffffffu);
     EXPECT_EQ(flat.pixel(80, 20) & 0xffffff, 0u);
+
+    // A selection left from an earlier tool takes no key from a text being typed: Enter starts a new line
+    // of the text, Esc places it; the selection stays.
+    select(QRect(250, 100, 40, 40));
+    frame.Draw_Text(16);
+    click(QPointF(150, 60));
+    ASSERT_TRUE(frame.CurImg()->isEditingText());
+    for (const QString &line : {QStringLiteral("一"), QStringLiteral("二")}) {
+        if (line != QStringLiteral("一"))
+            EXPECT_TRUE(key(Qt::Key_Return));
+        QKeyEvent typedLine(QEvent::KeyPress, 0, Qt::NoModifier, line);
+        QApplication::sendEvent(frame.CurImg(), &typedLine);
+    }
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(frame.CurImg()->isEditingText());
+    EXPECT_EQ(picture()->object(picture()->objectHandles().last()).text, QStringLiteral("一\n二"));
+    EXPECT_TRUE(picture()->hasSelection());
 }
 
 TEST_F(PictureToolsTest, EveryToolIsOneUndoStepAndRedoable)
