@@ -302,9 +302,17 @@ void PictureModel::mergeLayers()
 {
     if (m_layers.isEmpty() || isPlainLayer())
         return;
+    const QPoint origin = layersRect().topLeft();
     const QImage merged = flattened(false);
     m_layers = {PictureLayer{merged, QPoint(), QSize()}};
     m_currentLayer = 0;
+    // The merged picture starts at (0, 0): objects and the selection move with it, each staying over what
+    // it lay on.
+    if (!origin.isNull()) {
+        for (VectorObject &object : m_objects)
+            object = object.translated(-origin);
+        m_selection.translate(-origin);
+    }
     contentChanged();
 }
 

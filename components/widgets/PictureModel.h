@@ -111,7 +111,8 @@ public:
     // all layers merged over white into one layer at (0, 0), the objects removed. A picture that
     // is already one plain layer is left as it is, and so counts as unchanged.
     void mergeAll();
-    // Merges the layers into one over white and keeps the objects as movable objects.
+    // Merges the layers into one over white at (0, 0) and keeps the objects as movable objects, moved along
+    // with the pixels they lie on.
     void mergeLayers();
 
     PictureState state() const;

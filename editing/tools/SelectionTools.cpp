@@ -57,7 +57,11 @@ void FillTool::apply(ToolContext &context)
         return;
     const PictureState before = picture->state();
     const QPainterPath area = picture->selection().translated(-picture->layersRect().topLeft());
-    picture->setImage(ImageOps::fillWhite(picture->flattened(), area));
+    // The picture's pixels alone: objects over it stay, so that a copy of the selection taken first can
+    // still be pasted and moved away from the white left in its place.
+    picture->deselect();
+    picture->mergeLayers();
+    picture->setLayerImage(0, ImageOps::fillWhite(picture->layer(0).image, area));
     PictureCommand::record(picture, before, QStringLiteral("填充"));
     context.view->Update();
 }

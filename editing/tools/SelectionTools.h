@@ -16,7 +16,7 @@ public:
 
 // The selection tools and "填    充": 12 lasso ("自由选取"), 13 point by point ("逐点选取"), 14 magic wand
 // ("魔棒选取"), any other tag (15, or -1 from Enter) keeps the way of selecting. Applied, the selected
-// pixels turn white.
+// pixels turn white; objects over the picture, such as a copy of the selection, stay objects.
 class FillTool : public PictureTool
 {
 public:

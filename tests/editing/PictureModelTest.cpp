@@ -115,6 +115,26 @@ TEST(PictureModel, ObjectsAreDrawnOverAllLayersNotIntoTheCurrentOne)
     EXPECT_EQ(at(merged, 5, 5), 0xffffffu);
 }
 
+// Merging the layers alone (the drawing tools, the fill) keeps the objects movable and over the pixels they
+// lay on, also when a layer was dragged above or left of the picture's corner.
+TEST(PictureModel, MergingLayersKeepsObjectsOverWhatTheyCover)
+{
+    PictureModel picture;
+    picture.setImage(filled({40, 30}, Qt::blue));
+    picture.addLayer(filled({10, 10}, Qt::red), QPoint(-8, -6));
+    const int handle = picture.addObject(board(QRectF(20, 10, 6, 6)));
+    picture.setSelection(QRect(2, 2, 4, 4));
+    const QImage before = picture.flattened();
+
+    picture.mergeLayers();
+
+    ASSERT_EQ(picture.layerCount(), 1);
+    ASSERT_EQ(picture.objectCount(), 1);
+    EXPECT_EQ(picture.object(handle).rect, QRectF(28, 16, 6, 6));
+    EXPECT_EQ(picture.selection().boundingRect(), QRectF(10, 8, 4, 4));
+    EXPECT_EQ(picture.flattened(), before);
+}
+
 TEST(PictureModel, FlattenedCopyLeavesThePictureAsItIs)
 {
     PictureModel picture;

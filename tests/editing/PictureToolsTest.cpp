@@ -317,6 +317,23 @@ TEST_F(PictureToolsTest, PastedCopyIsDraggedToItsPlaceAndMergedThere)
     EXPECT_EQ(merged.pixel(10, 10) & 0xffffff, 0xc80000u); // the original stays
     frame.Undo();
     EXPECT_EQ(picture()->flattened().pixel(70, 40) & 0xffffff, 0xffffffu);
+
+    // A piece moved away: the copy lying over the selection outlasts the fill of its place, so pasting
+    // it moves the piece and leaves white behind.
+    addPicture(image);
+    frame.Sel_Fill(15);
+    select(QRect(5, 5, 10, 10));
+    frame.Sel_Copy();
+    frame.Sel_Fill(15);
+    EXPECT_EQ(picture()->flattened().pixel(10, 10) & 0xffffff, 0xc80000u); // the copy still covers it
+    frame.Sel_Paste();
+    drag(QPointF(10, 10), QPointF(70, 40));
+    frame.ImgMergeAll();
+    const QImage moved = picture()->flattened();
+    EXPECT_EQ(moved.pixel(70, 40) & 0xffffff, 0xc80000u);
+    EXPECT_EQ(moved.pixel(10, 10) & 0xffffff, 0xffffffu);
+    EXPECT_EQ(picture()->undoStack()->count(), 2);
+    EXPECT_EQ(prompts.shown.size(), 0);
 }
 
 TEST_F(PictureToolsTest, EraserBrushFollowsThePointerAndIsNeverPartOfThePicture)
