@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#include <algorithm>
+
 PictureSceneItem::PictureSceneItem(PictureModel *picture)
     : m_picture(picture)
 {
@@ -78,9 +80,14 @@ void PictureSceneItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     // Outlines stay one screen pixel wide at any zoom (cosmetic pens).
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setBrush(Qt::NoBrush);
+    // The resize handle: a square of a few screen pixels inside the bottom-right corner, at any zoom.
+    const qreal handleSize = 6.0 / std::max(painter->worldTransform().m11(), 0.001);
     for (int handle : m_picture->selectedObjects()) {
+        const QRectF bounds = m_picture->object(handle).boundingRect();
         painter->setPen(QPen(QColor(0, 120, 215), 0, Qt::DashLine));
-        painter->drawRect(m_picture->object(handle).boundingRect());
+        painter->drawRect(bounds);
+        painter->fillRect(QRectF(bounds.bottomRight() - QPointF(handleSize, handleSize), QSizeF(handleSize, handleSize)),
+                          QColor(0, 120, 215));
     }
     if (m_picture->hasSelection()) {
         const QPainterPath outline = m_picture->selection();

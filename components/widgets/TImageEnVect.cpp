@@ -9,6 +9,8 @@
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -20,6 +22,15 @@ class TextEditorItem : public QGraphicsTextItem
 {
 public:
     std::function<void()> onDone;
+    // The text object it becomes: its font, colours and background.
+    VectorObject style;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        // On the background the placed text will have, so that typing shows what will be placed.
+        painter->fillRect(boundingRect(), style.brush);
+        QGraphicsTextItem::paint(painter, option, widget);
+    }
 
 protected:
     void focusOutEvent(QFocusEvent *event) override
@@ -70,6 +81,13 @@ Qt::CursorShape shapeOf(TImageEnVect::ToolCursor cursor)
 QRectF rectBetween(const QPointF &a, const QPointF &b)
 {
     return QRectF(a, b).normalized();
+}
+
+// What a resize stretches: the rectangle an object fills, or the bounds of its points.
+QRectF shapeBounds(const VectorObject &object)
+{
+    const bool drawn = object.kind == VectorObject::Kind::Line || object.kind == VectorObject::Kind::PolyLine;
+    return drawn ? object.points.boundingRect() : object.rect.normalized();
 }
 
 } // namespace
@@ -138,6 +156,17 @@ void TImageEnVect::setToolCursor(ToolCursor cursor)
 {
     m_toolCursor = cursor;
     viewport()->setCursor(shapeOf(cursor));
+}
+
+int TImageEnVect::objectCornerAt(const QPointF &point) const
+{
+    const qreal reach = HandleReach / transform().m11();
+    const QList<int> selected = m_picture->selectedObjects();
+    for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
+        if (QLineF(point, m_picture->object(*it).boundingRect().bottomRight()).length() <= reach)
+            return *it;
+    }
+    return -1;
 }
 
 void TImageEnVect::showBrush(int diameter, const QPointF &centre)
@@ -301,6 +330,13 @@ bool TImageEnVect::startLayerGesture(const QPointF &point)
 void TImageEnVect::startObjectGesture(QMouseEvent *event, const QPointF &point)
 {
     if (m_mouseInteractVt & miObjectSelect) {
+        // The corner of a selected object resizes it; anywhere else on an object moves the selection.
+        if (const int corner = objectCornerAt(point); corner >= 0) {
+            m_gesture = Gesture::ResizeObject;
+            m_movedObjects = {corner};
+            m_movedOriginals = {m_picture->object(corner)};
+            return;
+        }
         const int hit = objectAt(point);
         if (hit < 0) {
             m_picture->unselectAllObjects();
@@ -327,7 +363,7 @@ void TImageEnVect::startObjectGesture(QMouseEvent *event, const QPointF &point)
         return;
     }
     if (m_mouseInteractVt & miPutText)
-        openTextEditor(point);
+        openTextEditor(point, m_nextObject, m_picture->state());
 }
 
 void TImageEnVect::mousePressEvent(QMouseEvent *event)
@@ -425,7 +461,18 @@ void TImageEnVect::mouseMoveEvent(QMouseEvent *event)
             }
         }
         break;
+    case Gesture::ResizeObject:
+        if (held && m_picture->hasObject(m_movedObjects.first())) {
+            const QRectF from = shapeBounds(m_movedOriginals.first());
+            const QPointF grown = point - m_gestureStart;
+            const QSizeF size(from.width() + grown.x(), from.height() + grown.y());
+            m_picture->replaceObject(m_movedObjects.first(),
+                                     m_movedOriginals.first().resized(QRectF(from.topLeft(), size)));
+        }
+        break;
     case Gesture::None:
+        if (m_mouseInteractVt & miObjectSelect)
+            viewport()->setCursor(objectCornerAt(point) >= 0 ? Qt::SizeFDiagCursor : shapeOf(m_toolCursor));
         break;
     }
     event->accept();
@@ -448,6 +495,7 @@ void TImageEnVect::finishGesture(const QPointF &point)
     case Gesture::MoveLayer:
     case Gesture::ResizeLayer:
     case Gesture::MoveObjects:
+    case Gesture::ResizeObject:
         m_gesture = Gesture::None;
         if (OnUserEdit && !samePictureContent(m_gestureBefore, m_picture->state()))
             OnUserEdit(m_gestureBefore);
@@ -533,6 +581,15 @@ void TImageEnVect::mouseDoubleClickEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    // A double click on a text, while objects are selected by clicks, opens it for editing.
+    if (m_gesture == Gesture::None && (m_mouseInteractVt & miObjectSelect) && !m_picture->isEmpty()) {
+        const int hit = objectAt(mapToPicture(event->position().toPoint()));
+        if (hit >= 0 && m_picture->object(hit).kind == VectorObject::Kind::Text) {
+            editText(hit);
+            event->accept();
+            return;
+        }
+    }
     if (m_gesture == Gesture::PolyLine) {
         const QPolygonF points = m_points;
         cancelGesture();
@@ -575,14 +632,29 @@ void TImageEnVect::placeObject(VectorObject object)
         OnNewObject(handle, m_gestureBefore);
 }
 
-void TImageEnVect::openTextEditor(const QPointF &point)
+void TImageEnVect::editText(int handle)
 {
     commitText();
-    m_gestureBefore = m_picture->state();
+    const PictureState before = m_picture->state();
+    const VectorObject text = m_picture->object(handle);
+    // Typed over anew in its box; placing it puts it back, emptying it removes it.
+    m_picture->removeObject(handle);
+    openTextEditor(text.rect.normalized().topLeft(), text, before);
+}
+
+void TImageEnVect::openTextEditor(const QPointF &point, const VectorObject &style, const PictureState &before)
+{
+    commitText();
+    m_gestureBefore = before;
     auto *editor = new TextEditorItem;
-    editor->setFont(m_nextObject.font);
-    editor->setDefaultTextColor(m_nextObject.textColor);
+    editor->style = style;
+    editor->setFont(style.font);
+    editor->setDefaultTextColor(style.textColor);
     editor->document()->setDocumentMargin(0);
+    editor->setPlainText(style.text);
+    QTextCursor end = editor->textCursor();
+    end.movePosition(QTextCursor::End);
+    editor->setTextCursor(end);
     editor->setPos(point);
     editor->setZValue(4);
     editor->setTextInteractionFlags(Qt::TextEditorInteraction);
@@ -602,11 +674,15 @@ void TImageEnVect::commitText()
     editor->onDone = nullptr;
     const QString text = editor->toPlainText();
     const QRectF area(editor->pos(), editor->boundingRect().size());
+    VectorObject object = editor->style;
     m_scene->removeItem(editor);
     editor->deleteLater();
-    if (text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty()) {
+        // A text emptied while it was edited is gone, which is a change of its own.
+        if (OnUserEdit && !samePictureContent(m_gestureBefore, m_picture->state()))
+            OnUserEdit(m_gestureBefore);
         return;
-    VectorObject object = m_nextObject;
+    }
     object.kind = VectorObject::Kind::Text;
     object.text = text;
     object.rect = area;

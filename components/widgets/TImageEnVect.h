@@ -49,7 +49,8 @@ public:
         miPutPolyLine = 0x2, // point by point, ended by a double click
         miPutBox = 0x4,
         miPutText = 0x8, // a click opens a text box; it is placed when the typing ends
-        miObjectSelect = 0x10, // selects objects by a click (Ctrl adds) and drags them
+        miObjectSelect = 0x10, // selects objects by a click (Ctrl adds) and drags them; the corner of a
+                               // selected object resizes it, a double click on a text edits it
     };
     Q_DECLARE_FLAGS(MouseInteractVt, MouseInteractVtItem)
 
@@ -125,7 +126,9 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
-    enum class Gesture { None, MoveLayer, ResizeLayer, SelectRect, Lasso, Polygon, PutLine, PutBox, PolyLine, MoveObjects };
+    enum class Gesture {
+        None, MoveLayer, ResizeLayer, SelectRect, Lasso, Polygon, PutLine, PutBox, PolyLine, MoveObjects, ResizeObject
+    };
 
     void pictureChanged();
     void areaChanged(const QRect &area);
@@ -140,8 +143,12 @@ private:
     void selectPolygon();
     void showRubber(const QPainterPath &path);
     void placeObject(VectorObject object);
-    void openTextEditor(const QPointF &point);
+    // A text box at `point` that becomes a text object of `style`; `before` is the picture before it.
+    void openTextEditor(const QPointF &point, const VectorObject &style, const PictureState &before);
+    void editText(int handle);
     int objectAt(const QPointF &point) const;
+    // The selected object whose bottom-right corner (its resize handle) is under `point`; -1 for none.
+    int objectCornerAt(const QPointF &point) const;
 
     PictureModel *m_picture;
     QGraphicsScene *m_scene;

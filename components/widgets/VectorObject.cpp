@@ -31,6 +31,30 @@ VectorObject VectorObject::translated(const QPointF &offset) const
     return moved;
 }
 
+VectorObject VectorObject::resized(const QRectF &area) const
+{
+    const QRectF target(area.topLeft(), area.size().expandedTo(QSizeF(1, 1)));
+    VectorObject stretched = *this;
+    switch (kind) {
+    case Kind::Box:
+    case Kind::Text:
+    case Kind::Bitmap:
+        stretched.rect = target;
+        break;
+    case Kind::Line:
+    case Kind::PolyLine: {
+        const QRectF from = points.boundingRect();
+        // A level or upright line keeps its thickness along the side it has none.
+        const qreal sx = from.width() > 0 ? target.width() / from.width() : 1.0;
+        const qreal sy = from.height() > 0 ? target.height() / from.height() : 1.0;
+        for (QPointF &point : stretched.points)
+            point = target.topLeft() + QPointF((point.x() - from.left()) * sx, (point.y() - from.top()) * sy);
+        break;
+    }
+    }
+    return stretched;
+}
+
 void VectorObject::paint(QPainter &painter) const
 {
     painter.save();

@@ -35,6 +35,9 @@ struct VectorObject
     QRectF boundingRect() const;
     // The same object moved by `offset`.
     VectorObject translated(const QPointF &offset) const;
+    // The same object stretched so that its rectangle, or the bounds of its points, becomes `area` (at
+    // least one pixel each way).
+    VectorObject resized(const QRectF &area) const;
     // Draws the object; the painter's antialiasing hint is left to the caller.
     void paint(QPainter &painter) const;
 

@@ -463,6 +463,67 @@ TEST_F(PictureToolsTest, ObjectsBoardsLinesTextAndDeletion)
     EXPECT_TRUE(picture()->hasSelection());
 }
 
+TEST_F(PictureToolsTest, SelectedObjectsResizeByTheirCornerAndTextsEditByADoubleClick)
+{
+    const auto type = [&](const QString &text) {
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(frame.CurImg(), &typed);
+    };
+    addPicture(filled({300, 200}, Qt::black));
+    frame.Draw_Ractangle();
+    drag(QPointF(10, 10), QPointF(60, 40));
+    frame.Draw_Line();
+    drag(QPointF(100, 100), QPointF(200, 150));
+    const QList<int> handles = picture()->objectHandles();
+    ASSERT_EQ(handles.size(), 2);
+    QUndoStack *steps = picture()->undoStack();
+    ASSERT_EQ(steps->count(), 2);
+
+    // The corner of a selected object resizes it: a board grows, a line stretches; each drag is one step.
+    frame.Obj_Sel();
+    click(QPointF(30, 20));
+    drag(QPointF(60, 40), QPointF(90, 70));
+    EXPECT_EQ(picture()->object(handles.at(0)).rect, QRectF(10, 10, 80, 60));
+    click(QPointF(150, 125));
+    const QPointF corner = picture()->object(handles.at(1)).boundingRect().bottomRight();
+    drag(corner, corner + QPointF(100, -25));
+    EXPECT_EQ(picture()->object(handles.at(1)).points, QPolygonF({QPointF(100, 100), QPointF(300, 125)}));
+    EXPECT_EQ(steps->count(), 4);
+    frame.Undo();
+    frame.Undo();
+    EXPECT_EQ(picture()->object(handles.at(0)).rect, QRectF(10, 10, 50, 30));
+
+    // A double click opens a placed text for editing; it keeps its style, and the edit is one step.
+    frame.Draw_Text(16);
+    click(QPointF(150, 20));
+    type(QStringLiteral("学习"));
+    click(QPointF(290, 190));
+    ASSERT_EQ(picture()->objectCount(), 3);
+    const int placed = steps->count();
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, at(QPointF(155, 25)));
+    ASSERT_TRUE(frame.CurImg()->isEditingText());
+    type(QStringLiteral("！"));
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    ASSERT_EQ(picture()->objectCount(), 3);
+    const VectorObject edited = picture()->object(picture()->objectHandles().last());
+    EXPECT_EQ(edited.text, QStringLiteral("学习！"));
+    EXPECT_TRUE(edited.font.bold());
+    EXPECT_EQ(edited.font.pixelSize(), 21);
+    EXPECT_EQ(steps->count(), placed + 1);
+    frame.Undo();
+    EXPECT_EQ(picture()->object(picture()->objectHandles().last()).text, QStringLiteral("学习"));
+
+    // A text emptied while it is edited goes, in one step.
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, at(QPointF(155, 25)));
+    ASSERT_TRUE(frame.CurImg()->isEditingText());
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(picture()->objectCount(), 2);
+    frame.Undo();
+    EXPECT_EQ(picture()->objectCount(), 3);
+}
+
 TEST_F(PictureToolsTest, EveryToolIsOneUndoStepAndRedoable)
 {
     struct Case {
