@@ -166,6 +166,26 @@ TEST_F(PictureToolsTest, EachToolSetsItsStateModeAndCursor)
     }
 }
 
+// Each kind of tool shows a pointer of its own, none of them the plain cross of no tool.
+TEST_F(PictureToolsTest, EveryKindOfToolHasAPointerOfItsOwn)
+{
+    TImageEnVect *view = addPicture(filled({50, 50}, Qt::gray));
+    const Cursor kinds[] = {Cursor::Default, Cursor::Eraser, Cursor::Line, Cursor::Crop,
+                            Cursor::MagicWand, Cursor::Lasso, Cursor::BoardOrText, Cursor::Polygon};
+    QList<QCursor> shown;
+    for (const Cursor kind : kinds) {
+        view->setToolCursor(kind);
+        shown.append(view->viewport()->cursor());
+    }
+    const auto same = [](const QCursor &a, const QCursor &b) {
+        return a.shape() == b.shape() && (a.shape() != Qt::BitmapCursor || a.pixmap().toImage() == b.pixmap().toImage());
+    };
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(same(shown.at(i), shown.at(j))) << i << " " << j;
+    EXPECT_EQ(shown.first().shape(), Qt::CrossCursor);
+}
+
 TEST_F(PictureToolsTest, ASelectionIsAppliedOnlyByTheToolWhoseStateRuns)
 {
     addPicture(RenderedPages::textPage({300, 200}, 0, 1));
