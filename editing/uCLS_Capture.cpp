@@ -243,6 +243,9 @@ void TCapture::CaptureBMP(int aType)
         TfraCaptureItem *item = aType == NewItem ? CreateCaptureItem(QString()) : CurItem();
         if (!item)
             return;
+        // The captured layer is to be dragged to its place, not erased: a running eraser ends first.
+        if (item->State() == otEraser)
+            item->ClearEraser();
         TImageEnVect *view = (aType == NewItem || aType == NewPicture) ? item->AddImg() : item->CurImg();
         // A strip or a replacement on an item without a picture becomes its first picture.
         if (!view)

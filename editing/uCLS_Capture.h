@@ -61,7 +61,8 @@ public:
 
     // Takes a capture from the source and puts it in by `aType` (CaptureMode). Captures under 10 pixels
     // either way are dropped. A strip or a replacement on an item without a picture becomes its first
-    // picture. Changing a picture the item had is one undo step of that picture.
+    // picture. Changing a picture the item had is one undo step of that picture. A running eraser ends
+    // first, so that the captured layer is dragged to its place rather than erased.
     void CaptureBMP(int aType);
     // Opens a picture file (PNG, BMP, JPEG, JPEG 2000) into the current item (0) or a new item (1). A
     // cancelled choice leaves an empty picture tab; an unreadable file is reported by name and changes

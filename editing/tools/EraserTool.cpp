@@ -19,6 +19,11 @@ void EraserTool::apply(ToolContext &context)
     const QPointF centre = context.view->brushVisible() ? context.view->brushRect().center() : QPointF(0, 0);
     if (context.state == otEraser)
         clear(m_brushView);
+    start(context, centre);
+}
+
+void EraserTool::start(ToolContext &context, const QPointF &centre)
+{
     flattenForTool(context);
     context.state = otEraser;
     context.view->setMouseInteractVt({});
@@ -66,13 +71,14 @@ void EraserTool::mouseMove(ToolContext &context, QMouseEvent *event, const QPoin
 {
     if (!m_running)
         return;
-    // The disc follows the pointer on whichever picture is current, also after a change of picture tab.
+    // The eraser goes along to whichever picture is current, as if started there: flattened, so that
+    // no capture layer is dragged instead of erased.
     if (m_brushView != context.view) {
-        if (m_brushView)
+        if (m_brushView) {
             m_brushView->hideBrush();
-        context.view->setToolCursor(TImageEnVect::ToolCursor::Eraser);
-        context.view->showBrush(m_width, point);
-        m_brushView = context.view;
+            m_brushView->setToolCursor(TImageEnVect::ToolCursor::Default);
+        }
+        start(context, point);
     }
     context.view->moveBrush(point);
     if ((event->buttons() & Qt::LeftButton) && m_strokePicture == context.picture) {

@@ -12,7 +12,7 @@ class QMouseEvent;
 // "橡    皮": a white disc of `width` pixels (1..1000) follows the pointer, centred on it; a held left
 // button paints white along the way. The disc is drawn over the view and is never part of the picture, so
 // nothing that saves, previews, recognises or straightens the picture can meet it. Each stroke, from press
-// to release, is one undo step.
+// to release, is one undo step. Shown another picture tab, it runs there as if started there.
 class EraserTool : public PictureTool
 {
 public:
@@ -31,6 +31,8 @@ public:
     void mouseRelease(ToolContext &context, QMouseEvent *event, const QPointF &point);
 
 private:
+    // Starts erasing on the context's picture, the disc centred on `centre`.
+    void start(ToolContext &context, const QPointF &centre);
     void paint(PictureModel *picture, const QPointF &from, const QPointF &to);
 
     int m_width = 3;

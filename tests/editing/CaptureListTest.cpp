@@ -25,7 +25,10 @@
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTest>
 #include <QFile>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -231,6 +234,37 @@ TEST_F(CaptureListTest, ReplacingKeepsThePictureTabAndIsOneUndoStep)
     EXPECT_EQ(picture()->undoStack()->count(), 1);
     item->Undo();
     EXPECT_EQ(picture()->flattened(), before);
+}
+
+// A capture into an item whose eraser runs ends the eraser, so that the captured layer is dragged to its
+// place, not erased; the item keeps the eraser's state until another tool is chosen.
+TEST_F(CaptureListTest, ACaptureEndsARunningEraserSoItsLayerIsDraggedNotErased)
+{
+    pages.resize(800, 700);
+    pages.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages));
+    capture(TCapture::NewItem, filled({300, 200}, Qt::black));
+    TfraCaptureItem *item = list.CurItem();
+    for (int mode : {TCapture::NewPicture, TCapture::BelowCurImg}) {
+        SCOPED_TRACE(mode);
+        item->Eraser(20);
+        capture(mode, filled({60, 40}, Qt::red));
+        TImageEnVect *view = list.CurImg();
+        QApplication::processEvents();
+        const int layer = picture()->layerCount() - 1;
+        const QPoint start = picture()->layer(layer).pos;
+        const QPoint from = view->mapFromPicture(start + QPointF(30, 20));
+        const QPoint to = view->mapFromPicture(start + QPointF(50, 20));
+        QTest::mouseMove(view->viewport(), from);
+        EXPECT_FALSE(view->brushVisible());
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+        EXPECT_EQ(picture()->layer(layer).pos, start + QPoint(20, 0));
+        EXPECT_EQ(picture()->layer(layer).image, filled({60, 40}, Qt::red));
+        EXPECT_EQ(item->State(), otEraser);
+    }
 }
 
 TEST_F(CaptureListTest, ItemsOpenOnceAndClearingAsksFirst)

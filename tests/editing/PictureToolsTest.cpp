@@ -404,6 +404,19 @@ TEST_F(PictureToolsTest, EraserBrushFollowsThePointerAndIsNeverPartOfThePicture)
     EXPECT_EQ(frame.CurImg()->toolCursor(), Cursor::Default);
     EXPECT_EQ(picture()->flattened(), beforeDrag);
     EXPECT_EQ(picture()->undoStack()->count(), 2);
+
+    // A running eraser goes along to another picture tab as if started there: that picture is flattened
+    // and its capture layer no longer dragged, so a drag erases and moves nothing.
+    frame.Eraser(20);
+    TImageEnVect *second = addPicture(filled({300, 200}, Qt::black));
+    picture()->addLayer(filled({100, 100}, Qt::black), QPoint(50, 50));
+    second->setMouseInteract(TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers);
+    QTest::mouseMove(viewport(), at(QPointF(100, 100)));
+    EXPECT_TRUE(second->brushVisible());
+    EXPECT_EQ(picture()->layerCount(), 1);
+    drag(QPointF(100, 100), QPointF(180, 100));
+    EXPECT_EQ(countOf(picture()->flattened().copy(100, 95, 80, 10), 0xffffff), 800);
+    EXPECT_EQ(picture()->layersRect(), QRect(0, 0, 300, 200));
 }
 
 TEST_F(PictureToolsTest, ObjectsBoardsLinesTextAndDeletion)
