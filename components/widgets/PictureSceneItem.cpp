@@ -23,6 +23,15 @@ void PictureSceneItem::pictureChanged()
     update();
 }
 
+void PictureSceneItem::setLayerFrame(bool frame, bool handle)
+{
+    if (m_layerFrame == frame && m_layerHandle == handle)
+        return;
+    m_layerFrame = frame;
+    m_layerHandle = handle;
+    update();
+}
+
 QRectF PictureSceneItem::computeBounds() const
 {
     if (!m_picture)
@@ -80,15 +89,22 @@ void PictureSceneItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     // Outlines stay one screen pixel wide at any zoom (cosmetic pens).
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setBrush(Qt::NoBrush);
-    // The resize handle: a square of a few screen pixels inside the bottom-right corner, at any zoom.
+    // Frames in the colour of selections, each with its resize handle: a square of a few screen pixels
+    // inside the bottom-right corner, at any zoom.
+    const QColor frameColour(0, 120, 215);
     const qreal handleSize = 6.0 / std::max(painter->worldTransform().m11(), 0.001);
-    for (int handle : m_picture->selectedObjects()) {
-        const QRectF bounds = m_picture->object(handle).boundingRect();
-        painter->setPen(QPen(QColor(0, 120, 215), 0, Qt::DashLine));
+    const auto drawFrame = [&](const QRectF &bounds, bool withHandle) {
+        painter->setPen(QPen(frameColour, 0, Qt::DashLine));
         painter->drawRect(bounds);
-        painter->fillRect(QRectF(bounds.bottomRight() - QPointF(handleSize, handleSize), QSizeF(handleSize, handleSize)),
-                          QColor(0, 120, 215));
-    }
+        if (withHandle) {
+            painter->fillRect(QRectF(bounds.bottomRight() - QPointF(handleSize, handleSize), QSizeF(handleSize, handleSize)),
+                              frameColour);
+        }
+    };
+    if (m_layerFrame && m_picture->currentLayer() >= 0)
+        drawFrame(m_picture->layer(m_picture->currentLayer()).rect(), m_layerHandle);
+    for (int handle : m_picture->selectedObjects())
+        drawFrame(m_picture->object(handle).boundingRect(), true);
     if (m_picture->hasSelection()) {
         const QPainterPath outline = m_picture->selection();
         painter->setPen(QPen(Qt::white, 0, Qt::SolidLine));

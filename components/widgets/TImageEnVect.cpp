@@ -184,6 +184,7 @@ void TImageEnVect::setMouseInteract(MouseInteract interact)
     m_mouseInteract = interact;
     if (interact)
         m_mouseInteractVt = {};
+    interactionChanged();
 }
 
 void TImageEnVect::setMouseInteractVt(MouseInteractVt interact)
@@ -192,6 +193,23 @@ void TImageEnVect::setMouseInteractVt(MouseInteractVt interact)
     m_mouseInteractVt = interact;
     if (interact)
         m_mouseInteract = {};
+    interactionChanged();
+}
+
+void TImageEnVect::interactionChanged()
+{
+    // The layer that a drag moves or resizes shows where it lies.
+    m_item->setLayerFrame(m_mouseInteract & (miMoveLayers | miResizeLayers), m_mouseInteract & miResizeLayers);
+    viewport()->setCursor(cursorOf(m_toolCursor));
+}
+
+bool TImageEnVect::layerCornerAt(const QPointF &point) const
+{
+    const int current = m_picture->currentLayer();
+    if (!(m_mouseInteract & miResizeLayers) || current < 0)
+        return false;
+    const qreal reach = HandleReach / transform().m11();
+    return QLineF(point, m_picture->layer(current).rect().bottomRight()).length() <= reach;
 }
 
 void TImageEnVect::setToolCursor(ToolCursor cursor)
@@ -342,18 +360,12 @@ bool TImageEnVect::startLayerGesture(const QPointF &point)
 {
     if (m_picture->layerCount() == 0)
         return false;
-    if (m_mouseInteract & miResizeLayers) {
+    if (layerCornerAt(point)) {
         const int current = m_picture->currentLayer();
-        if (current >= 0) {
-            const QRectF rect = m_picture->layer(current).rect();
-            const qreal reach = HandleReach / transform().m11();
-            if (QLineF(point, rect.bottomRight()).length() <= reach) {
-                m_gesture = Gesture::ResizeLayer;
-                m_gestureLayer = current;
-                m_layerStartSize = m_picture->layer(current).shownSize();
-                return true;
-            }
-        }
+        m_gesture = Gesture::ResizeLayer;
+        m_gestureLayer = current;
+        m_layerStartSize = m_picture->layer(current).shownSize();
+        return true;
     }
     if (m_mouseInteract & miMoveLayers) {
         for (int i = m_picture->layerCount() - 1; i >= 0; --i) {
@@ -513,8 +525,12 @@ void TImageEnVect::mouseMoveEvent(QMouseEvent *event)
         }
         break;
     case Gesture::None:
-        if (m_mouseInteractVt & miObjectSelect)
-            viewport()->setCursor(objectCornerAt(point) >= 0 ? QCursor(Qt::SizeFDiagCursor) : cursorOf(m_toolCursor));
+        // Over a resize handle the pointer says so.
+        if ((m_mouseInteractVt & miObjectSelect) || (m_mouseInteract & miResizeLayers)) {
+            const bool onCorner = ((m_mouseInteractVt & miObjectSelect) && objectCornerAt(point) >= 0)
+                || layerCornerAt(point);
+            viewport()->setCursor(onCorner ? QCursor(Qt::SizeFDiagCursor) : cursorOf(m_toolCursor));
+        }
         break;
     }
     event->accept();

@@ -132,6 +132,7 @@ private:
 
     void pictureChanged();
     void areaChanged(const QRect &area);
+    void interactionChanged();
     void applyTransform();
     bool startLayerGesture(const QPointF &point);
     void startObjectGesture(QMouseEvent *event, const QPointF &point);
@@ -149,6 +150,8 @@ private:
     int objectAt(const QPointF &point) const;
     // The selected object whose bottom-right corner (its resize handle) is under `point`; -1 for none.
     int objectCornerAt(const QPointF &point) const;
+    // Whether layers are resized and the current layer's bottom-right corner is under `point`.
+    bool layerCornerAt(const QPointF &point) const;
 
     PictureModel *m_picture;
     QGraphicsScene *m_scene;

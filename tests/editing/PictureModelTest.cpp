@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -297,4 +298,40 @@ TEST(PictureView, DraggingMovesTheLayerUnderThePointer)
     EXPECT_EQ(view.Picture()->currentLayer(), 1);
     EXPECT_EQ(view.Picture()->layer(1).pos, QPoint(70, 110));
     EXPECT_EQ(view.Picture()->layer(0).pos, QPoint(0, 0));
+}
+
+// While layers are dragged, the current layer shows its frame with the resize handle in its bottom-right
+// corner; the pointer tells the handle, and dragging it resizes the layer.
+TEST(PictureView, LayerBeingDraggedShowsItsFrameAndResizeHandle)
+{
+    TImageEnVect view;
+    view.resize(300, 300);
+    view.show();
+    view.Picture()->setImage(filled({200, 200}, Qt::white));
+    view.Picture()->addLayer(filled({50, 50}, Qt::white), QPoint(100, 100));
+    const auto shownAt = [&](const QPointF &point) {
+        return view.viewport()->grab().toImage().pixel(view.mapFromPicture(point)) & 0xffffff;
+    };
+    EXPECT_EQ(shownAt(QPointF(148, 148)), 0xffffffu);
+
+    view.setMouseInteract(TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers);
+    EXPECT_EQ(shownAt(QPointF(148, 148)), 0x0078d7u);
+    EXPECT_EQ(shownAt(QPointF(125, 125)), 0xffffffu);
+    QTest::mouseMove(view.viewport(), view.mapFromPicture(QPointF(150, 150)));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::SizeFDiagCursor);
+    QTest::mouseMove(view.viewport(), view.mapFromPicture(QPointF(125, 125)));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::CrossCursor);
+
+    const QPoint corner = view.mapFromPicture(QPointF(150, 150));
+    const QPoint end = corner + QPoint(20, 10);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, corner);
+    QMouseEvent move(QEvent::MouseMove, end, view.viewport()->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, end);
+    EXPECT_EQ(view.Picture()->layer(1).shownSize(), QSize(70, 60));
+
+    // Another way of using the mouse hides the frame.
+    view.setMouseInteract(TImageEnVect::miSelect);
+    EXPECT_EQ(shownAt(QPointF(168, 158)), 0xffffffu);
 }
