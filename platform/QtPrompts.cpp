@@ -88,18 +88,25 @@ int QtPrompts::messageBox(const QString &title, const QString &text, Icon icon, 
     return pressed && pressed->objectName() == QLatin1String("yes") ? IdYes : IdNo;
 }
 
+std::unique_ptr<QInputDialog> QtPrompts::makeInputDialog(const QString &caption, const QString &prompt,
+                                                         const QString &value, QWidget *parent)
+{
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setWindowTitle(caption);
+    dialog->setLabelText(prompt);
+    dialog->setTextValue(value);
+    dialog->setOkButtonText(standardButtonText(QDialogButtonBox::Ok));
+    dialog->setCancelButtonText(standardButtonText(QDialogButtonBox::Cancel));
+    return dialog;
+}
+
 bool QtPrompts::inputQuery(const QString &caption, const QString &prompt, QString &value)
 {
     QWidget *parent = activeDialogParent();
-    QInputDialog dialog(parent);
-    standAlone(&dialog, parent);
-    dialog.setWindowTitle(caption);
-    dialog.setLabelText(prompt);
-    dialog.setTextValue(value);
-    dialog.setOkButtonText(standardButtonText(QDialogButtonBox::Ok));
-    dialog.setCancelButtonText(standardButtonText(QDialogButtonBox::Cancel));
-    if (dialog.exec() != QDialog::Accepted)
+    std::unique_ptr<QInputDialog> dialog = makeInputDialog(caption, prompt, value, parent);
+    standAlone(dialog.get(), parent);
+    if (dialog->exec() != QDialog::Accepted)
         return false;
-    value = dialog.textValue();
+    value = dialog->textValue();
     return true;
 }

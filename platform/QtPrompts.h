@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QInputDialog;
 class QMessageBox;
 
 // The real boxes: QMessageBox and QInputDialog with Chinese button texts, parented to the active window.
@@ -16,9 +17,11 @@ public:
     int messageBox(const QString &title, const QString &text, Icon icon, Buttons buttons) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
 
-    // Builds the box without showing it, so its look can be checked without a modal loop.
+    // Build the boxes without showing them, so their look can be checked without a modal loop.
     static std::unique_ptr<QMessageBox> makeMessageBox(const QString &title, const QString &text, Icon icon,
                                                        Buttons buttons, QWidget *parent = nullptr);
+    static std::unique_ptr<QInputDialog> makeInputDialog(const QString &caption, const QString &prompt,
+                                                         const QString &value, QWidget *parent = nullptr);
 
     // The window a box stands on: the active window, else the active modal one; nullptr when that window
     // is minimised or hidden.

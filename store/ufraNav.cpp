@@ -203,12 +203,12 @@ void TfraNav::Init(bool multiSel)
     treeLstMuLu->header()->hide();
     treeLstMuLu->setMultiSelect(multiSel);
     if (dmMain) {
+        // Only the text colour is the tree's own: the highlight stays the skin's, so that it follows a change
+        // of skin, and every skin's highlight carries white text.
         const TdmMain::TreeSelStyle style = dmMain->styleTreeSel();
         QPalette palette = treeLstMuLu->palette();
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            palette.setColor(group, QPalette::Highlight, style.color);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
             palette.setColor(group, QPalette::HighlightedText, style.textColor);
-        }
         treeLstMuLu->setPalette(palette);
     }
 

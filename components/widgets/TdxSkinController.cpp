@@ -1,5 +1,7 @@
 #include "components/widgets/TdxSkinController.h"
 
+#include "components/widgets/SkinStyle.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QMetaEnum>
@@ -147,7 +149,7 @@ void TdxSkinController::apply()
     if (!app || !m_loaded.valid)
         return;
     if (QStyle *style = QStyleFactory::create(m_loaded.style))
-        QApplication::setStyle(style);
+        QApplication::setStyle(new SkinStyle(style));
     QApplication::setPalette(m_loaded.palette);
     app->setStyleSheet(m_loaded.styleSheet);
     emit skinApplied();
