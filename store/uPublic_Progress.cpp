@@ -4,14 +4,106 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 TfrmPublic_Progress *frmPublic_Progress = nullptr;
+
+namespace {
+
+bool isUserInput(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// Drops the user's input to every window but the progress window and a modal box opened after the batch
+// began, for as long as it lives. Closing such a window waits until the batch has ended: a close box and the
+// program closing a window look the same here, and neither may take a window away from under the batch.
+class TfrmPublic_Progress::InputDropper : public QObject
+{
+public:
+    explicit InputDropper(QWidget *progress)
+        : m_progress(progress)
+        , m_modalBefore(QApplication::activeModalWidget())
+    {
+        qApp->installEventFilter(this);
+    }
+    ~InputDropper() override { qApp->removeEventFilter(this); }
+
+    QList<QPointer<QWindow>> takePutOffClosings() { return std::exchange(m_putOffClosings, {}); }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            auto *window = qobject_cast<QWindow *>(receiver);
+            if (!window || reachesOwnWindow(window))
+                return false;
+            if (!m_putOffClosings.contains(window))
+                m_putOffClosings.append(window);
+            return true;
+        }
+        if (!isUserInput(event) || reachesOwnWindow(receiver))
+            return false;
+        // Taken here, so that the key cannot fire a shortcut either.
+        if (event->type() == QEvent::ShortcutOverride)
+            event->accept();
+        return true;
+    }
+
+private:
+    // Input first reaches a window's platform window, then its widgets.
+    bool reachesOwnWindow(QObject *receiver) const
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal == m_modalBefore)
+            modal = nullptr;
+        if (const auto *widget = qobject_cast<QWidget *>(receiver)) {
+            const QWidget *window = widget->window();
+            return window == m_progress || (modal && window == modal);
+        }
+        if (const auto *window = qobject_cast<QWindow *>(receiver))
+            return window == m_progress->windowHandle() || (modal && window == modal->windowHandle());
+        return false;
+    }
+
+    QWidget *m_progress;
+    QPointer<QWidget> m_modalBefore;
+    QList<QPointer<QWindow>> m_putOffClosings;
+};
 
 TfrmPublic_Progress::TfrmPublic_Progress(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -31,6 +123,34 @@ TfrmPublic_Progress::TfrmPublic_Progress(QWidget *parent)
     pBarMain->setGeometry(8, 39, 441, 24);
     setBarMaximum(0);
     pBarMain->setTextVisible(true);
+}
+
+TfrmPublic_Progress::~TfrmPublic_Progress()
+{
+    endBatch();
+}
+
+void TfrmPublic_Progress::setVisible(bool visible)
+{
+    if (visible && !m_inputDropper)
+        m_inputDropper = std::make_unique<InputDropper>(this);
+    QWidget::setVisible(visible);
+    if (!visible)
+        endBatch();
+}
+
+void TfrmPublic_Progress::endBatch()
+{
+    if (!m_inputDropper)
+        return;
+    // What the user did since the last step is waiting still: it goes the same way before the batch ends.
+    QApplication::processEvents(QEventLoop::AllEvents);
+    const QList<QPointer<QWindow>> closings = m_inputDropper->takePutOffClosings();
+    m_inputDropper.reset();
+    for (const QPointer<QWindow> &window : closings) {
+        if (window && window->isVisible())
+            window->close();
+    }
 }
 
 void TfrmPublic_Progress::showEvent(QShowEvent *event)
@@ -99,9 +219,9 @@ void TfrmPublic_Progress::setBarMaximum(int maximum)
 
 void TfrmPublic_Progress::letPendingMessagesRun()
 {
-    // Painting and timers go on during a batch, but clicks and keys wait: a second command started in the
-    // middle of a batch would work on items the batch is still changing.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Painting and timers go on during a batch; clicks and keys made meanwhile are dropped as they come
+    // once the window shows, and wait until then.
+    QApplication::processEvents(m_inputDropper ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmPublic_Progress::repaintNow()

@@ -2,18 +2,27 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QFrame;
 class QLabel;
 class QProgressBar;
 
 // The one progress window of the program: a hint line and a bar that batch operations advance one step
 // per item.
+//
+// While it shows, a batch is running: painting and timers go on at every step, but clicks and keys aimed at
+// other windows are dropped, so that nothing the user did meanwhile (a second save, a delete) runs on items
+// the batch is changing, neither during the batch nor after it, and other windows close only once it has
+// ended. A message box that a step opens can still be answered. Hiding, closing or destroying the window
+// ends the batch.
 class TfrmPublic_Progress : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit TfrmPublic_Progress(QWidget *parent = nullptr);
+    ~TfrmPublic_Progress() override;
 
     void init(const QString &h, double maximum);
     void setPHint(const QString &hint);
@@ -26,14 +35,21 @@ public:
     QLabel *lblHint;
     QProgressBar *pBarMain;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    class InputDropper;
+
     void setBarMaximum(int maximum);
     void letPendingMessagesRun();
     void repaintNow();
+    void endBatch();
+
+    std::unique_ptr<InputDropper> m_inputDropper;
 };
 
 extern TfrmPublic_Progress *frmPublic_Progress;
