@@ -4,6 +4,9 @@
 // of 100 levels), bushy (8 children per node, five levels) and chain (one chain 5,000 levels down, far
 // beyond any real catalogue; the tree view's own layout grows with the square of the depth, so the tree
 // list lays it out once per load and draws only the branch levels inside the viewport).
+//
+// Also the question before a node is deleted: the items and pictures of a whole subtree counted, with four
+// items of one picture each under every node of the bushy and the chain shape.
 
 #include "bench/BenchMain.h"
 
@@ -17,6 +20,7 @@
 #include "store/DatabaseCipher.h"
 #include "store/uDataSetHelpers.h"
 #include "store/udmMain.h"
+#include "store/ufraNav.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -64,7 +68,17 @@ void createDatabase(const QString &fileName)
                        " MuLu TEXT, FenLeiID TEXT NOT NULL REFERENCES FenLei(FenLeiID) ON DELETE CASCADE,"
                        " BeiZhu TEXT);"
                        "CREATE INDEX JieGou_FenLeiID ON JieGou(FenLeiID);"
-                       "CREATE INDEX JieGou_PID ON JieGou(PID);",
+                       "CREATE INDEX JieGou_PID ON JieGou(PID);"
+                       "CREATE TABLE TiMu (TiMuID TEXT NOT NULL PRIMARY KEY,"
+                       " MuLuID TEXT NOT NULL REFERENCES JieGou(MuLuID) ON DELETE CASCADE, RiQi TEXT,"
+                       " Level_TiMu INTEGER DEFAULT 0, Topic TEXT, Keywords TEXT, NeiRong TEXT, BeiZhu TEXT);"
+                       "CREATE INDEX TiMu_MuLuID ON TiMu(MuLuID);"
+                       "CREATE TABLE TuPian (TuPianID TEXT NOT NULL PRIMARY KEY,"
+                       " TiMuID TEXT NOT NULL REFERENCES TiMu(TiMuID) ON DELETE CASCADE,"
+                       " Pos INTEGER NOT NULL DEFAULT 0, Pic BLOB);"
+                       "CREATE INDEX TuPian_TiMuID_Pos ON TuPian(TiMuID, Pos);"
+                       "CREATE TABLE JiHua (JiHuaID TEXT NOT NULL PRIMARY KEY, MingCheng TEXT, RiQi TEXT,"
+                       " IDS TEXT NOT NULL DEFAULT '');",
                        nullptr, nullptr, nullptr),
           db);
 
@@ -97,6 +111,15 @@ void createDatabase(const QString &fileName)
         add(key("bsh", i), i == 0 ? QStringLiteral("-1") : key("bsh", (i - 1) / 8), QStringLiteral("bushy"));
     for (int i = NodeCount - 1; i >= 0; --i)
         add(key("chn", i), i == 0 ? QStringLiteral("-1") : key("chn", i - 1), QStringLiteral("chain"));
+    // Items with a picture of a kilobyte each; the count reads no picture, but the table has its real size.
+    check(sqlite3_exec(db,
+                       "insert into TiMu(TiMuID,MuLuID,Topic,NeiRong) select j.MuLuID || '-' || n.i, j.MuLuID,"
+                       " '题目', hex(randomblob(100)) from JieGou j,"
+                       " (select 1 as i union all select 2 union all select 3 union all select 4) n"
+                       " where j.FenLeiID in ('bushy','chain');"
+                       "insert into TuPian(TuPianID,TiMuID,Pos,Pic) select TiMuID, TiMuID, 0, randomblob(1024) from TiMu;",
+                       nullptr, nullptr, nullptr),
+          db);
     check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
     sqlite3_finalize(insert);
 }
@@ -126,6 +149,7 @@ public:
 
     TDataSource *source() { return &m_source; }
     int nodes() const { return m_query.RecordCount(); }
+    QString folder() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
@@ -218,6 +242,68 @@ void BM_BuildAndExpand(benchmark::State &state)
     state.SetLabel(category.toStdString());
 }
 BENCHMARK(BM_BuildAndExpand)->DenseRange(Wide, Chain)->Unit(benchmark::kMillisecond);
+
+// The data module on the benchmark's database, for the program's own statements.
+class Module
+{
+public:
+    Module()
+    {
+        Prompts::setInstance(&m_prompts);
+        catalogue();
+        qputenv("ZORVENT_HOME", catalogue().folder().toUtf8());
+        m_module = std::make_unique<TdmMain>();
+    }
+
+private:
+    QuietPrompts m_prompts;
+    std::unique_ptr<TdmMain> m_module;
+};
+
+Module &module()
+{
+    static Module instance;
+    return instance;
+}
+
+QString rootOf(Shape shape)
+{
+    return QStringLiteral("%1%2").arg(shape == Bushy ? QStringLiteral("bsh") : QStringLiteral("chn")).arg(0, 26, 10, QLatin1Char('0'));
+}
+
+// The question before deleting the root: 20,000 items and pictures below 5,000 nodes, counted by walking
+// the subtree.
+void BM_CountSubtree(benchmark::State &state)
+{
+    module();
+    const Shape shape = Shape(state.range(0));
+    NodeContents contents;
+    for (auto _ : state)
+        contents = ContentsOfNode(rootOf(shape), categoryOf(shape));
+    state.counters["items"] = double(contents.items);
+    state.counters["pictures"] = double(contents.pictures);
+    state.SetLabel(categoryOf(shape).toStdString());
+}
+BENCHMARK(BM_CountSubtree)->Arg(Bushy)->Arg(Chain)->Unit(benchmark::kMillisecond);
+
+// Anchor: the same items and pictures counted by their category, without walking any tree.
+void BM_CountSubtreeAnchorByCategory(benchmark::State &state)
+{
+    module();
+    const Shape shape = Shape(state.range(0));
+    qint64 items = 0;
+    for (auto _ : state) {
+        const auto query = OpenSQL(FormatSQL(
+            QStringLiteral("select (select count(*) from TiMu t join JieGou j on j.MuLuID = t.MuLuID where j.FenLeiID = %s), "
+                           "(select count(*) from TuPian p join TiMu t on t.TiMuID = p.TiMuID "
+                           "join JieGou j on j.MuLuID = t.MuLuID where j.FenLeiID = %s)"),
+            {categoryOf(shape), categoryOf(shape)}));
+        items = query->Fields(0).AsLargeInt();
+    }
+    state.counters["items"] = double(items);
+    state.SetLabel(categoryOf(shape).toStdString());
+}
+BENCHMARK(BM_CountSubtreeAnchorByCategory)->Arg(Bushy)->Arg(Chain)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

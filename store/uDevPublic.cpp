@@ -41,9 +41,9 @@ void AddTreeNode(TcxDBTreeList *tree, int mode, const QString &key)
     tree->ShowEditor();
 }
 
-void DeleteTreeNode(TcxDBTreeList *tree)
+void DeleteTreeNode(TcxDBTreeList *tree, const QString &question)
 {
-    if (AskYesNo(QStringLiteral("是否确认要删除当前记录?")) != 6)
+    if (AskYesNo(question.isEmpty() ? QStringLiteral("是否确认要删除当前记录?") : question) != 6)
         return;
     TUniQuery *dataSet = tree->DataSet();
     if (!dataSet || !tree->HasFocusedNode())

@@ -11,5 +11,6 @@ class TcxDBTreeList;
 // new-record hook fills the other fields. Then the name editor opens on the new node.
 void AddTreeNode(TcxDBTreeList *tree, int mode, const QString &key);
 
-// After one confirmation, deletes the focused node with everything below it, in one transaction.
-void DeleteTreeNode(TcxDBTreeList *tree);
+// After one confirmation, deletes the focused node with everything below it, in one transaction. The
+// question is `question`, or the generic one when it is empty.
+void DeleteTreeNode(TcxDBTreeList *tree, const QString &question = QString());

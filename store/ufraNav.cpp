@@ -406,10 +406,33 @@ void TfraNav::actFenLei_ReNameExecute()
     }
 }
 
+NodeContents ContentsOfNode(const QString &muLuID, const QString &fenLeiID)
+{
+    // UNION, not UNION ALL: parents that run in a circle end the walk. Each step finds the children by the
+    // parent's index; "+" keeps the category's index out of it, which would read the whole category per step.
+    const auto query = OpenSQL(FormatSQL(
+        QStringLiteral("with recursive sub(id) as (select %s union "
+                       "select j.MuLuID from sub join JieGou j on j.PID = sub.id where +j.FenLeiID = %s) "
+                       "select (select count(*) from TiMu where MuLuID in sub), "
+                       "(select count(*) from TuPian where TiMuID in (select TiMuID from TiMu where MuLuID in sub))"),
+        {muLuID, fenLeiID}));
+    return {query->Fields(0).AsLargeInt(), query->Fields(1).AsLargeInt()};
+}
+
 void TfraNav::actMuLu_DelExecute()
 {
     const int before = m_qryJieGou && m_qryJieGou->Active() ? m_qryJieGou->RecordCount() : 0;
-    DeleteTreeNode(treeLstMuLu);
+    // The cascade takes the items and pictures too: the question says how many when there are any.
+    QString question;
+    if (treeLstMuLu->HasFocusedNode()) {
+        const NodeContents contents =
+            ContentsOfNode(CurMuLuID(), m_qryJieGou->FieldByName(QStringLiteral("FenLeiID")).AsString());
+        if (contents.items > 0)
+            question = QStringLiteral("目录删除后，其包含的 %1 道题目及 %2 张图片也将全部删除，\r是否确认要删除当前记录?")
+                           .arg(contents.items)
+                           .arg(contents.pictures);
+    }
+    DeleteTreeNode(treeLstMuLu, question);
     // The items of the last nodes went with them; the list must not keep showing them.
     if (m_qryJieGou && m_qryJieGou->Active() && m_qryJieGou->RecordCount() < before && m_qryJieGou->IsEmpty())
         emptyItemList();

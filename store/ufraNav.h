@@ -12,6 +12,14 @@ class TcxDBTreeList;
 class TcxLookupComboBox;
 class TUniQuery;
 
+// What deleting a catalogue node takes with it: the items filed under it and under the nodes below it in its
+// category, and their pictures. One statement, however large the subtree.
+struct NodeContents {
+    qint64 items = 0;
+    qint64 pictures = 0;
+};
+NodeContents ContentsOfNode(const QString &muLuID, const QString &fenLeiID);
+
 // The category and catalogue frame: the learner picks a category and a node of its catalogue tree,
 // creates, renames and deletes both, and the items of the focused node, or of several selected nodes, are
 // loaded into the item list. Every frame works on the data module's shared queries: the categories, the

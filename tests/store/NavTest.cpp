@@ -21,6 +21,12 @@ namespace {
 
 const QString NoCategory = QStringLiteral("请先选择或创建一个分类！");
 const QString AskDeleteNode = QStringLiteral("是否确认要删除当前记录?");
+QString askDeleteNodeWith(int items, int pictures)
+{
+    return QStringLiteral("目录删除后，其包含的 %1 道题目及 %2 张图片也将全部删除，\r是否确认要删除当前记录?")
+        .arg(items)
+        .arg(pictures);
+}
 const QString AskDeleteCategory = QStringLiteral("分类删除后，其包含的目录及内容也将全部删除，\r确认要删除当前分类吗？");
 
 QStringList menuCaptions(const QMenu *menu)
@@ -254,7 +260,7 @@ TEST_F(NavTest, DeletingANodeTakesItsSubtreeWithItsItemsInOneTransactionAfterOne
     StatementTrace trace(dmMain->conMain->handle());
     frame->actMuLu_Del->trigger();
 
-    ASSERT_EQ(shownTexts(prompts), QStringList({AskDeleteNode}));
+    ASSERT_EQ(shownTexts(prompts), QStringList({askDeleteNodeWith(1, 1)}));
     EXPECT_EQ(prompts.shown[0].buttons, Prompts::Buttons::YesNo);
     EXPECT_EQ(count(QStringLiteral("JieGou")), 1);
     EXPECT_EQ(count(QStringLiteral("JieGou where MuLuID = 'B'")), 1);
@@ -265,6 +271,55 @@ TEST_F(NavTest, DeletingANodeTakesItsSubtreeWithItsItemsInOneTransactionAfterOne
     EXPECT_EQ(trace.statements.count(QStringLiteral("BEGIN IMMEDIATE")), 1);
     EXPECT_EQ(trace.statements.count(QStringLiteral("COMMIT")), 1);
     EXPECT_EQ(trace.statements.filter(QStringLiteral("DELETE FROM \"JieGou\"")).size(), 4);
+}
+
+// The cascade takes every item and picture below the node: the question says how many, counting neither
+// the nodes beside it nor those of another category that name a node of the subtree as their parent.
+TEST_F(NavTest, TheDeleteQuestionCountsTheItemsAndPicturesThatGoWithTheSubtree)
+{
+    addCategory(QStringLiteral("c"), QStringLiteral("c"));
+    addCategory(QStringLiteral("d"), QStringLiteral("d"));
+    addNode(QStringLiteral("A"), QStringLiteral("-1"), QStringLiteral("c"));
+    addNode(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("c"));
+    addNode(QStringLiteral("A11"), QStringLiteral("A1"), QStringLiteral("c"));
+    addNode(QStringLiteral("A2"), QStringLiteral("A"), QStringLiteral("c"));
+    addNode(QStringLiteral("E"), QStringLiteral("A"), QStringLiteral("c"));
+    addNode(QStringLiteral("B"), QStringLiteral("-1"), QStringLiteral("c"));
+    addNode(QStringLiteral("X"), QStringLiteral("A1"), QStringLiteral("d"));
+    const struct {
+        const char *item;
+        const char *node;
+        int pictures;
+    } items[] = {{"tA", "A", 1}, {"t11a", "A11", 2}, {"t11b", "A11", 0}, {"t2", "A2", 0}, {"tB", "B", 1}, {"tX", "X", 3}};
+    for (const auto &item : items) {
+        addItem(QString::fromLatin1(item.item), QString::fromLatin1(item.node));
+        for (int p = 0; p < item.pictures; ++p)
+            addPicture(QStringLiteral("%1-%2").arg(QLatin1String(item.item)).arg(p), QString::fromLatin1(item.item));
+    }
+    reopenCategories();
+    auto frame = makeFrame(true);
+    frame->setCurFenLeiID(QStringLiteral("c"));
+
+    const struct {
+        const char *node;
+        QString question;
+    } cases[] = {
+        {"A", askDeleteNodeWith(4, 3)},
+        {"A1", askDeleteNodeWith(2, 2)},
+        {"A11", askDeleteNodeWith(2, 2)},
+        {"A2", askDeleteNodeWith(1, 0)},
+        {"B", askDeleteNodeWith(1, 1)},
+        {"E", AskDeleteNode},
+    };
+    for (const auto &c : cases) {
+        frame->setCurMuLuID(QString::fromLatin1(c.node));
+        prompts.shown.clear();
+        prompts.yesNoAnswers = {Prompts::IdNo};
+        frame->actMuLu_Del->trigger();
+        EXPECT_EQ(shownTexts(prompts), QStringList({c.question})) << c.node;
+    }
+    EXPECT_EQ(count(QStringLiteral("JieGou")), 7);
+    EXPECT_EQ(count(QStringLiteral("TiMu")), 6);
 }
 
 TEST_F(NavTest, DeletingACategoryRemovesItsNodesByOneStatementThenItsRowAndShowsNothingOfIt)
@@ -582,5 +637,5 @@ TEST_F(NavTest, DeletingANodeOfACycleEndsAndTakesWhatHangsBelowIt)
     prompts.yesNoAnswers = {Prompts::IdYes};
     frame->actMuLu_Del->trigger();
     EXPECT_EQ(TreeShape(frame->treeLstMuLu), QStringList({"E@"}));
-    EXPECT_EQ(shownTexts(prompts), QStringList({AskDeleteNode, AskDeleteNode}));
+    EXPECT_EQ(shownTexts(prompts), QStringList({askDeleteNodeWith(1, 0), AskDeleteNode}));
 }
