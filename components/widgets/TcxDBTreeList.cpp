@@ -14,10 +14,64 @@
 #include <QPointer>
 #include <QTimer>
 
+// The indicator column: a cell beside each row in the colours of a button, the focused node's with an arrow.
+class TcxDBTreeList::Indicator : public QWidget
+{
+public:
+    explicit Indicator(TcxDBTreeList *tree)
+        : QWidget(tree)
+        , m_tree(tree)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QPalette &colours = palette();
+        // Below the last row the column shows the tree's own background, as the rows beside it do.
+        painter.fillRect(rect(), colours.color(QPalette::Base));
+        const QColor face = colours.color(QPalette::Button);
+        const QColor rule = colours.color(QPalette::Mid);
+        const int top = m_tree->viewport()->y() - y();
+        if (top > 0) {
+            painter.fillRect(0, 0, width(), top, face);
+            painter.fillRect(0, top - 1, width(), 1, rule);
+        }
+        // One cell per row in view, ruled off below and on the right.
+        const int column = qMax(m_tree->FirstVisibleColumn(), 0);
+        const int x = m_tree->columnViewportPosition(column) + 1;
+        for (QModelIndex index = m_tree->indexAt(QPoint(x, 0)); index.isValid(); index = m_tree->indexBelow(index)) {
+            const QRect row = m_tree->visualRect(index);
+            if (row.top() >= m_tree->viewport()->height())
+                break;
+            const QRect cell(0, top + row.top(), width(), row.height());
+            painter.fillRect(cell.adjusted(0, 0, -1, -1), face);
+            painter.fillRect(cell.left(), cell.bottom(), cell.width(), 1, rule);
+            painter.fillRect(cell.right(), cell.top(), 1, cell.height(), rule);
+        }
+
+        const QRect arrow = m_tree->IndicatorArrowRect().translated(-pos());
+        if (arrow.isEmpty())
+            return;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colours.color(QPalette::ButtonText));
+        const QPointF points[] = {arrow.topLeft(), QPointF(arrow.right() + 1, arrow.center().y() + 0.5),
+                                  QPointF(arrow.left(), arrow.bottom() + 1)};
+        painter.drawPolygon(points, 3);
+    }
+
+private:
+    TcxDBTreeList *m_tree;
+};
+
 TcxDBTreeList::TcxDBTreeList(QWidget *parent)
     : QTreeView(parent)
     , m_model(new DBTreeModel(this))
+    , m_indicator(new Indicator(this))
 {
+    viewport()->installEventFilter(this);
     setModel(m_model);
     setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -169,6 +223,45 @@ bool TcxDBTreeList::RowHasChildren(int row) const
 QList<int> TcxDBTreeList::DescendantRows(int row) const
 {
     return m_model->descendantRows(row);
+}
+
+QRect TcxDBTreeList::IndicatorArrowRect() const
+{
+    const QModelIndex focused = m_model->indexOfRow(FocusedRow(), qMax(FirstVisibleColumn(), 0));
+    if (!focused.isValid())
+        return QRect();
+    const QRect row = visualRect(focused);
+    if (row.isEmpty() || row.bottom() < 0 || row.top() >= viewport()->height())
+        return QRect();
+    // A small triangle pointing at the row, in the middle of its cell.
+    const int height = qMin(7, row.height() - 2) | 1;
+    const int width = (height + 1) / 2;
+    const QPoint cellCentre(m_indicator->x() + (IndicatorWidth - 1) / 2, viewport()->y() + row.center().y());
+    return QRect(cellCentre.x() - width / 2, cellCentre.y() - height / 2, width, height);
+}
+
+void TcxDBTreeList::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    // The base class gives the viewport the whole width again; the indicator column takes its share back and
+    // the header, when shown, starts beside it.
+    const QMargins margins = viewportMargins();
+    if (margins.left() != IndicatorWidth)
+        setViewportMargins(IndicatorWidth, margins.top(), margins.right(), margins.bottom());
+    const QRect area = viewport()->geometry();
+    if (!header()->isHidden())
+        header()->setGeometry(area.left(), area.top() - margins.top(), area.width(), margins.top());
+    m_indicator->setGeometry(area.left() - IndicatorWidth, area.top() - margins.top(), IndicatorWidth,
+                             area.height() + margins.top());
+    m_indicator->update();
+}
+
+bool TcxDBTreeList::eventFilter(QObject *watched, QEvent *event)
+{
+    // Whatever repaints the rows (scrolling, expanding, a new focused node) repaints their cells too.
+    if (watched == viewport() && event->type() == QEvent::Paint)
+        m_indicator->update();
+    return QTreeView::eventFilter(watched, event);
 }
 
 void TcxDBTreeList::FullExpand()

@@ -17,6 +17,8 @@ class TUniQuery;
 //
 // Several tree lists may show one query; each follows the query's current row, so a node focused in one
 // is the focused node of all.
+//
+// An indicator column runs down the left edge, one cell per row; the focused node's cell shows an arrow.
 class TcxDBTreeList : public QTreeView
 {
     Q_OBJECT
@@ -57,6 +59,12 @@ public:
     bool RowHasChildren(int row) const;
     QList<int> DescendantRows(int row) const;
 
+    // The width of the indicator column.
+    static constexpr int IndicatorWidth = 12;
+    // Where the focused node's arrow is drawn, in the tree list's own coordinates; empty without a focused
+    // node in view.
+    QRect IndicatorArrowRect() const;
+
     void FullExpand();
     // Opens the in-place editor of the first shown column on the focused node.
     void ShowEditor();
@@ -70,10 +78,15 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void updateGeometries() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
     bool viewportEvent(QEvent *event) override;
 
 private:
+    class Indicator;
+    friend class Indicator;
+
     void onModelAboutToReset();
     void onModelReset();
     void onDataSetCurrentRowChanged();
@@ -83,6 +96,7 @@ private:
     void restoreExpansion();
 
     DBTreeModel *m_model;
+    Indicator *m_indicator;
     TDataSource *m_dataSource = nullptr;
     QStringList m_visibleFields;
 

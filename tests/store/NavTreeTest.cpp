@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -189,4 +190,59 @@ TEST_F(NavTest, DeepRowsDrawTheirBranchesAsQtWould)
         settle();
         EXPECT_EQ(ours.grab().toImage(), qts.grab().toImage()) << "scrolled to " << position;
     }
+}
+
+// The indicator column down the left edge marks the focused node's row with an arrow, and the rows and the
+// header start beside it.
+TEST_F(NavTest, TheIndicatorColumnMarksTheFocusedNode)
+{
+    addCategory(QStringLiteral("c"), QStringLiteral("c"));
+    addCategory(QStringLiteral("empty"), QStringLiteral("empty"));
+    addNode(QStringLiteral("A"), QStringLiteral("-1"), QStringLiteral("c"));
+    addNode(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("c"));
+    addNode(QStringLiteral("B"), QStringLiteral("-1"), QStringLiteral("c"));
+    reopenCategories();
+    auto frame = makeFrame(true);
+    TcxDBTreeList *tree = frame->treeLstMuLu;
+    frame->setCurFenLeiID(QStringLiteral("c"));
+
+    // The rows whose indicator cell holds marks in a colour far from the cell's own.
+    const auto markedRows = [tree] {
+        settle();
+        const QImage image = tree->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const int face = qGray(tree->palette().color(QPalette::Button).rgb());
+        QStringList rows;
+        for (const QString &key : {QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("B")}) {
+            const QRect row = tree->visualRect(NodeIndex(tree, key)).translated(tree->viewport()->pos());
+            const QRect cell(tree->viewport()->x() - TcxDBTreeList::IndicatorWidth, row.top(),
+                             TcxDBTreeList::IndicatorWidth - 1, row.height() - 1);
+            int marks = 0;
+            for (int y = int(cell.top() * ratio); y < int((cell.bottom() + 1) * ratio); ++y)
+                for (int x = int(cell.left() * ratio); x < int((cell.right() + 1) * ratio); ++x)
+                    marks += std::abs(qGray(image.pixel(x, y)) - face) > 96;
+            if (marks > 4)
+                rows.append(key);
+        }
+        return rows;
+    };
+
+    EXPECT_EQ(tree->viewport()->x() - tree->frameWidth(), TcxDBTreeList::IndicatorWidth);
+    frame->setCurMuLuID(QStringLiteral("A"));
+    EXPECT_EQ(markedRows(), QStringList({"A"}));
+    frame->setCurMuLuID(QStringLiteral("B"));
+    EXPECT_EQ(markedRows(), QStringList({"B"}));
+    EXPECT_TRUE(tree->rect().contains(tree->IndicatorArrowRect()));
+
+    // With its header shown the tree keeps the column, and the header starts beside it.
+    tree->header()->show();
+    settle();
+    EXPECT_EQ(tree->header()->x(), tree->viewport()->x());
+    EXPECT_EQ(tree->viewport()->x() - tree->frameWidth(), TcxDBTreeList::IndicatorWidth);
+    EXPECT_EQ(markedRows(), QStringList({"B"}));
+
+    // No focused node, no arrow.
+    frame->setCurFenLeiID(QStringLiteral("empty"));
+    settle();
+    EXPECT_TRUE(tree->IndicatorArrowRect().isEmpty());
 }
