@@ -51,5 +51,5 @@ QByteArray BmpFileToStream(const QString &fileName);
 // Opens the file with the desktop's default program; failures are not reported.
 void RunProgram(const QString &fileName);
 
-// `text` as an SQL string literal: in single quotes, inner quotes doubled.
+// `text` as an SQL string literal: in single quotes, inner quotes doubled, NUL characters left out.
 QString QuotedStr(const QString &text);

@@ -5,6 +5,9 @@
 QString sqlStringLiteral(const QString &text)
 {
     QString quoted = text;
+    // A statement's text ends at its first NUL, which would leave the literal open: a text holding one could
+    // never be stored. A NUL means nothing in the program's texts, so it is left out.
+    quoted.remove(QChar(0));
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }

@@ -43,14 +43,14 @@ private:
     std::variant<QString, qint64, SqlKeyList> m_value;
 };
 
-// `text` as an SQL string literal: in single quotes, inner quotes doubled.
+// `text` as an SQL string literal: in single quotes, inner quotes doubled, NUL characters left out.
 QString sqlStringLiteral(const QString &text);
 
 // The keys quoted and joined for "in (%s)"; an empty list gives an empty text.
 QString QuotedList(const QStringList &keys);
 
 // Fills the program's SQL templates: "%s" takes a text, quoted as an SQL string literal (inner quotes
-// doubled), or a key list; "%D" and "%d" take a whole number in decimal; "%%" is a percent sign. A text
+// doubled, NULs left out), or a key list; "%D" and "%d" take a whole number in decimal; "%%" is a percent sign. A text
 // never goes in unquoted. A placeholder without a fitting value, or a value left over, raises
 // std::invalid_argument: that is a fault of the calling code, not of the data.
 QString FormatSQL(const QString &templateText, std::initializer_list<SqlArg> args);

@@ -548,3 +548,27 @@ TEST_F(CaptureItemTest, LongTitlesAndKeywordsSurviveLoadingAndSaving)
     EXPECT_EQ(stored("Topic"), topic + QLatin1Char('x'));
     EXPECT_EQ(stored("Keywords"), keywords);
 }
+
+// A text holding a NUL character (pasted, or read from a picture) is saved, without the NUL.
+TEST_F(CaptureItemTest, TextsWithANulCharacterAreSaved)
+{
+    const QString nul(QChar(0));
+    ScriptedPicker picker({Node});
+    TfraCaptureItem writer;
+    writer.Init(QString());
+    writer.setTopic(QStringLiteral("标题") + nul + QStringLiteral("一"));
+    writer.setKeywords(nul + QStringLiteral("关键字"));
+    writer.mmoContent->setPlainText(QStringLiteral("内容") + nul);
+    ASSERT_TRUE(writer.Save(0));
+    EXPECT_TRUE(prompts.shown.isEmpty());
+    writer.setTopic(QStringLiteral("改") + nul);
+    ASSERT_TRUE(writer.Save(1));
+    EXPECT_TRUE(prompts.shown.isEmpty());
+
+    TfraCaptureItem reader;
+    reader.Init(QString());
+    reader.LoadTi(writer.ID());
+    EXPECT_EQ(reader.Topic(), QStringLiteral("改"));
+    EXPECT_EQ(reader.Keywords(), QStringLiteral("关键字"));
+    EXPECT_EQ(reader.Content(), QStringLiteral("内容\r\n"));
+}

@@ -393,6 +393,11 @@ TEST(SqlTemplates, ValuesAreFilledInByKind)
     EXPECT_EQ(FormatSQL(QStringLiteral("set Level_TiMu=%D, x=%s, '100%%'"), {-12, ""}),
               QStringLiteral("set Level_TiMu=-12, x='', '100%'"));
     EXPECT_EQ(QuotedList({"k1", "k2"}), QStringLiteral("'k1','k2'"));
+    // A NUL would end the statement's text inside the literal.
+    const QString nul(QChar(0));
+    EXPECT_EQ(FormatSQL(QStringLiteral("x=%s"), {QStringLiteral("a") + nul + QStringLiteral("'b") + nul}),
+              QStringLiteral("x='a''b'"));
+    EXPECT_EQ(QuotedList({nul + QStringLiteral("k")}), QStringLiteral("'k'"));
 
     // Faults of the calling code.
     EXPECT_THROW(FormatSQL(QStringLiteral("%s %s"), {"a"}), std::invalid_argument);
