@@ -60,9 +60,7 @@ QString reasonOf(const std::exception &e)
 {
     if (const auto *a = dynamic_cast<const DatabaseArchiveError *>(&e))
         return a->reason();
-    if (const auto *d = dynamic_cast<const EDatabaseError *>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
+    return messageOf(e);
 }
 
 // What was current in one of the data module's queries, to be found again by key.

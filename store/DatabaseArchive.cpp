@@ -77,23 +77,16 @@ void removeLeftovers(const QString &databaseFile)
         QFile::remove(folder.filePath(name));
 }
 
-// The restored file must be a database of this program: it opens with the key and has the five tables.
+// The restored file must be a database of this program: it opens with the key and has the program's tables.
 void verify(const QString &fileName, const TUniConnection &model)
 {
-    const DatabaseArchiveError foreign(Kind::NotOurDatabase,
-                                       QStringLiteral("备份文件中的数据库不是本程序的数据库，或者密钥不符"));
     try {
         TUniConnection check;
         check.useCipherOf(model);
         check.setDatabase(fileName);
         check.Open();
-        SqliteStatement tables(check.handle(),
-                               QStringLiteral("select count(*) from sqlite_master where type = 'table' and name in "
-                                              "('FenLei','JieGou','TiMu','TuPian','JiHua')"));
-        if (!tables.step() || tables.value(0).toInt() != 5)
-            throw foreign;
     } catch (const EDatabaseError &) {
-        throw foreign;
+        throw DatabaseArchiveError(Kind::NotOurDatabase, QStringLiteral("备份文件中的数据库不是本程序的数据库，或者密钥不符"));
     }
 }
 

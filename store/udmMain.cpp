@@ -129,6 +129,8 @@ void useItemDatabaseCipher(TUniConnection &connection)
 {
     connection.setSpecificOption(TUniConnection::EncryptionKeyOption, QString::fromLatin1(DatabaseKey));
     connection.setCipherFormat(DatabaseCipherCompatibility, DatabasePageSize);
+    connection.setRequiredTables({QStringLiteral("FenLei"), QStringLiteral("JieGou"), QStringLiteral("TiMu"),
+                                  QStringLiteral("TuPian"), QStringLiteral("JiHua")});
 }
 
 std::unique_ptr<TUniQuery> OpenSQL(const QString &sql)
@@ -156,13 +158,9 @@ bool OpenDatabase(TUniConnection *connection, const QString &fileName, QString *
         connection->setDatabase(fileName);
         connection->Open();
         return true;
-    } catch (const EDatabaseError &e) {
-        if (errorText)
-            *errorText = e.message();
-        return false;
     } catch (const std::exception &e) {
         if (errorText)
-            *errorText = QString::fromUtf8(e.what());
+            *errorText = messageOf(e);
         return false;
     }
 }

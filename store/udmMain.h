@@ -67,7 +67,8 @@ extern QString AppPath;
 // The rich-text font helper; set while the data module exists.
 extern TRichViewPublic *RichViewPublic;
 
-// Gives `connection` the item database's key and cipher format, as the data module's connection has them.
+// Gives `connection` the item database's key and cipher format, as the data module's connection has them,
+// and its tables, without which a file is not the item database.
 void useItemDatabaseCipher(TUniConnection &connection);
 
 // A new query on the data module's connection, opened on `sql`, for the caller to own. Its record count is
@@ -76,7 +77,7 @@ std::unique_ptr<TUniQuery> OpenSQL(const QString &sql);
 // Runs one statement that returns no rows on the data module's connection; the number of changed rows.
 int RunSQL(const QString &sql);
 // Closes the connection, points it at the SQLite file and opens it: true on success, false after an error,
-// whose message goes to `errorText` when given.
+// whose text for the user goes to `errorText` when given.
 bool OpenDatabase(TUniConnection *connection, const QString &fileName, QString *errorText = nullptr);
 // Loads "Custom/" + `fileName` of the program folder as the skin, keeps the name in the setting SystemSkin
 // and turns skins on. A missing or unreadable file raises std::runtime_error and changes nothing.

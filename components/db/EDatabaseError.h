@@ -32,7 +32,12 @@ private:
     int m_extendedCode;
 };
 
-// The text a user sees for `error`: a database error's own message, any other error's description.
+// What a user is told for a file that is not a database of the program (or is damaged at its start).
+QString notOurDatabaseText();
+
+// The text a user sees for `error`: for a file that is not a database of the program, a lock held by
+// another program, a full disk, a failing disk or a damaged file a text of the program's own, for any
+// other database error its message, for any other error its description.
 QString messageOf(const std::exception &error);
 
 // Shows `error` in the program's error box, titled "错误". The bound views use it where an edit they pass

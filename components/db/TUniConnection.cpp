@@ -1,6 +1,7 @@
 #include "components/db/TUniConnection.h"
 
 #include "components/db/EDatabaseError.h"
+#include "components/db/SqlFormat.h"
 #include "components/db/SqliteStatement.h"
 #include "components/db/TUniQuery.h"
 
@@ -59,6 +60,7 @@ void TUniConnection::useCipherOf(const TUniConnection &other)
 {
     setSpecificOption(EncryptionKeyOption, other.SpecificOption(EncryptionKeyOption));
     setCipherFormat(other.m_cipherCompatibility, other.m_pageSize);
+    setRequiredTables(other.m_requiredTables);
 }
 
 namespace {
@@ -88,6 +90,17 @@ SqliteHandle openKeyed(const QString &fileName, const QByteArray &key, int compa
     return handle;
 }
 
+// An empty file, or a database of another program, opens with any key: only its tables tell.
+void requireTables(sqlite3 *db, const QStringList &tables)
+{
+    if (tables.isEmpty())
+        return;
+    SqliteStatement count(db, QStringLiteral("select count(*) from sqlite_master where type = 'table' and name in (%1)")
+                                  .arg(QuotedList(tables)));
+    if (!count.step() || count.value(0).toInt() != tables.size())
+        throw EDatabaseError(notOurDatabaseText(), SQLITE_NOTADB);
+}
+
 } // namespace
 
 void TUniConnection::Open()
@@ -106,11 +119,14 @@ void TUniConnection::Open()
     SqliteHandle handle;
     try {
         handle = openKeyed(m_database, key, m_cipherCompatibility, m_pageSize);
-    } catch (const EDatabaseError &) {
-        if (key.isEmpty() || m_pageSize == LibraryDefault)
+    } catch (const EDatabaseError &e) {
+        // Only a file that the key did not open with this page size is tried with the library's; once the
+        // key has worked, what went wrong next (a damaged file) is the error to report.
+        if (key.isEmpty() || m_pageSize == LibraryDefault || e.resultCode() != SQLITE_NOTADB)
             throw;
         handle = openKeyed(m_database, key, m_cipherCompatibility, LibraryDefault);
     }
+    requireTables(handle.get(), m_requiredTables);
     SqliteStatement(handle.get(), QStringLiteral("PRAGMA foreign_keys = ON")).step();
 
     m_handle = std::move(handle);

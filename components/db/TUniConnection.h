@@ -7,12 +7,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class TUniQuery;
 
 // The connection to the encrypted item database. Opening refuses a missing file (and never creates one),
-// keys the file before its first statement, proves the key by reading the schema, and switches foreign
-// keys on. Every use of a closed connection opens it again first. Closing it closes every query on it.
+// keys the file before its first statement, proves the key by reading the schema, refuses a file without
+// the tables the connection requires, and switches foreign keys on. Every use of a closed connection opens
+// it again first. Closing it closes every query on it.
 class TUniConnection : public QObject
 {
     Q_OBJECT
@@ -38,13 +40,18 @@ public:
     // level and page size, 0 for the library's own. A file that does not open with the page size given is
     // tried once more with the library's, so that files made before a page size was chosen still open.
     void setCipherFormat(int compatibility, int pageSize);
-    // Takes the key and the cipher format of another connection, for a second connection to the same kind
-    // of file.
+    // The tables a file must have to be opened: without them it is not a database of the program, however
+    // well it opens. None by default.
+    void setRequiredTables(const QStringList &tables) { m_requiredTables = tables; }
+    QStringList RequiredTables() const { return m_requiredTables; }
+    // Takes the key, the cipher format and the required tables of another connection, for a second
+    // connection to the same kind of file.
     void useCipherOf(const TUniConnection &other);
 
     bool Connected() const { return m_handle != nullptr; }
     // Raises EDatabaseError: "Database does not exist" for a missing file, the library's message and result
-    // code for a file that is not a database of this key. The connection then stays closed.
+    // code for a file that is not a database of this key, SQLITE_NOTADB for one without the required
+    // tables. The connection then stays closed and the file as it was.
     void Open();
     void Close();
 
@@ -74,6 +81,7 @@ private:
     QHash<QString, QString> m_options;
     int m_cipherCompatibility = 0;
     int m_pageSize = 0;
+    QStringList m_requiredTables;
     SqliteHandle m_handle;
     QList<QPointer<TUniQuery>> m_queries;
 };

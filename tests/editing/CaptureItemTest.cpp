@@ -348,6 +348,29 @@ TEST_F(CaptureItemTest, AFailureHalfWayLeavesTheStoredItemWhole)
     EXPECT_EQ(PictureCodec::decode(pictures[1].bytes), sample(8));
 }
 
+// A disk that fills up during a save: the learner is told so in words of the program, and the stored item
+// stays as it was.
+TEST_F(CaptureItemTest, AFullDiskIsReportedInTheProgramsWords)
+{
+    const QString id = QStringLiteral("item-full");
+    const QList<QByteArray> bytes = storeItem(id, {0});
+    frame.Init(QString());
+    frame.LoadTi(id);
+    frame.setTopic(QStringLiteral("changed"));
+    frame.AddImg()->Picture()->setImage(sample(9).scaled(1200, 900));
+    // The file may grow no further, as on a full disk.
+    dmMain->conMain->ExecSQL(QStringLiteral("PRAGMA max_page_count = %1")
+                                 .arg(scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+
+    EXPECT_FALSE(frame.Save(1));
+    EXPECT_TRUE(shownError(QStringLiteral("磁盘空间不足，无法写入数据库。")))
+        << (prompts.shown.isEmpty() ? std::string() : prompts.shown.last().text.toStdString());
+    EXPECT_EQ(scalar(FormatSQL("select Topic from TiMu where TiMuID=%s", {id})).toString(), QStringLiteral("stored"));
+    const QList<StoredPicture> pictures = storedPictures(id);
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures[0].bytes, bytes[0]);
+}
+
 TEST_F(CaptureItemTest, AFailedFirstSaveLeavesNoRowAndNoNode)
 {
     ScriptedPicker picker({Node, Node});

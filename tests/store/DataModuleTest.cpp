@@ -160,6 +160,38 @@ TEST_F(DataModuleTest, AMissingDatabaseIsReportedCreatedByNoOneAndOpenedOnceItIs
     EXPECT_TRUE(module.conMain->Connected());
 }
 
+// A database file that cannot be opened at start-up is reported in the program's words, and left as it was.
+TEST_F(DataModuleTest, AFailedOpeningAtStartUpIsReportedInTheProgramsWords)
+{
+    installSkins();
+    const QString file = home.file(QStringLiteral("Quelmar_Zorvent.db"));
+    {
+        // An empty file, as a failed copy leaves one.
+        WriteFileBytes(file, QByteArray());
+        TdmMain module;
+        ASSERT_EQ(prompts.shown.size(), 1);
+        EXPECT_EQ(prompts.shown[0].title, QStringLiteral("错误"));
+        EXPECT_EQ(prompts.shown[0].text, QStringLiteral("文件不是本程序的数据库，或者已经损坏。"));
+        EXPECT_FALSE(module.conMain->Connected());
+        EXPECT_EQ(QFileInfo(file).size(), 0);
+    }
+    QFile::remove(file);
+    installDatabase();
+    {
+        // Another program holds the file.
+        TUniConnection other;
+        useItemDatabaseCipher(other);
+        other.setDatabase(file);
+        other.ExecSQL(QStringLiteral("begin exclusive"));
+        prompts.shown.clear();
+        TdmMain module;
+        ASSERT_EQ(prompts.shown.size(), 1);
+        EXPECT_EQ(prompts.shown[0].text, QStringLiteral("数据库正被占用，请稍后再试。"));
+        EXPECT_FALSE(module.conMain->Connected());
+        other.Rollback();
+    }
+}
+
 TEST_F(DataModuleTest, OpenSQLCountsItsRowsAndRunSQLCountsItsChanges)
 {
     installSkins();

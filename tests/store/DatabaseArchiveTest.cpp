@@ -391,12 +391,12 @@ TEST_F(DatabaseArchiveTest, CompactionShrinksTheFileOrSaysWhyNot)
     EXPECT_TRUE(dmMain->qryModule->Active());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TuPian")).toInt(), 1);
 
-    // A writer holds the file: the library's reason under the message.
+    // A writer holds the file: the reason, in the program's words, under the message.
     prompts.shown.clear();
     dmMain->conMain->StartTransaction();
     EXPECT_FALSE(DataHousekeeping::Compact());
     dmMain->conMain->Rollback();
     ASSERT_EQ(prompts.shown.size(), 1);
     EXPECT_EQ(prompts.shown[0].icon, Prompts::Icon::Error);
-    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("优化错误！\rdatabase is locked"));
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("优化错误！\r数据库正被占用，请稍后再试。"));
 }

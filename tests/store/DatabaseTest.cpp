@@ -9,6 +9,7 @@
 #include "store/DatabaseCipher.h"
 #include "store/udmMain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,6 +124,86 @@ TEST_F(DatabaseTest, ForeignFilesFailWithTheLibrarysErrorAndAreLeftUntouched)
         EXPECT_FALSE(connection.Connected());
         EXPECT_EQ(FileBytes(file), before);
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+    }
+}
+
+// An empty file, or a database of another program, opens with the key like any new database; without the
+// program's tables it is refused as not the program's, and nothing is written to it, also when a later use
+// of the connection tries again.
+TEST_F(DatabaseTest, AFileWithoutTheProgramsTablesIsNotOurDatabaseAndIsLeftUntouched)
+{
+    const QString empty = home.file(QStringLiteral("empty.db"));
+    WriteFileBytes(empty, QByteArray());
+    const QString partial = home.file(QStringLiteral("partial.db"));
+    CreateTestDatabase(partial);
+    {
+        TUniConnection any;
+        useItemDatabaseCipher(any);
+        any.setRequiredTables({});
+        any.setDatabase(partial);
+        any.ExecSQL(QStringLiteral("drop table JiHua"));
+    }
+
+    for (const QString &file : {empty, partial}) {
+        SCOPED_TRACE(file.toStdString());
+        const QByteArray before = FileBytes(file);
+        const QDateTime modified = QFileInfo(file).lastModified();
+        connection.setDatabase(file);
+        for (const char *attempt : {"opening", "using the closed connection"}) {
+            try {
+                if (QByteArray(attempt) == "opening")
+                    connection.Open();
+                else
+                    connection.ExecSQL(QStringLiteral("select 1"));
+                ADD_FAILURE() << attempt << ": opened";
+            } catch (const EDatabaseError &e) {
+                EXPECT_EQ(e.resultCode(), SQLITE_NOTADB) << attempt;
+                EXPECT_EQ(messageOf(e), QStringLiteral("文件不是本程序的数据库，或者已经损坏。")) << attempt;
+            }
+            EXPECT_FALSE(connection.Connected());
+        }
+        EXPECT_EQ(FileBytes(file), before);
+        EXPECT_EQ(QFileInfo(file).lastModified(), modified);
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+    }
+}
+
+// The connection tries the program's page size, then the library's. A damaged file whose key worked with
+// the first reports its damage, not the second attempt's "not a database"; one made with the library's
+// page size reports the damage the second attempt found.
+TEST_F(DatabaseTest, ATruncatedFileReportsItsDamage)
+{
+    const QString small = home.file(QStringLiteral("small-pages.db"));
+    CreateTestDatabase(small, QByteArray(DatabaseKey, DatabaseKeyLength), 0);
+    for (const QString &file : {dbFile, small}) {
+        connection.setDatabase(file);
+        addCategory(QStringLiteral("C"), QStringLiteral("c"));
+        addNode(QStringLiteral("N"), QStringLiteral("-1"), QStringLiteral("C"), QStringLiteral("n"));
+        connection.ExecSQL(QStringLiteral("begin"));
+        for (int i = 0; i < 300; ++i)
+            connection.ExecSQL(FormatSQL(QStringLiteral("insert into TiMu(TiMuID,MuLuID,NeiRong) values(%s,'N',hex(randomblob(500)))"),
+                                         {QStringLiteral("T%1").arg(i)}));
+        connection.ExecSQL(QStringLiteral("commit"));
+        connection.Close();
+    }
+
+    for (const QString &file : {dbFile, small}) {
+        const QByteArray whole = FileBytes(file);
+        for (const qsizetype size : {qsizetype(4096), qsizetype(20000), whole.size() / 2}) {
+            SCOPED_TRACE(QStringLiteral("%1 cut to %2 bytes").arg(QFileInfo(file).fileName()).arg(size).toStdString());
+            const QString cut = home.file(QStringLiteral("cut.db"));
+            WriteFileBytes(cut, whole.left(size));
+            connection.setDatabase(cut);
+            try {
+                connection.Open();
+                connection.ExecSQL(QStringLiteral("select count(*) from TiMu"));
+                ADD_FAILURE() << "read a truncated file";
+            } catch (const EDatabaseError &e) {
+                EXPECT_EQ(e.resultCode(), SQLITE_CORRUPT) << e.what();
+                EXPECT_EQ(messageOf(e), QStringLiteral("数据库文件已经损坏。"));
+            }
+            connection.Close();
+        }
     }
 }
 
