@@ -43,38 +43,6 @@ constexpr int MinCaptureSize = 10;
 const QString OpenFilter = QStringLiteral("图片 (*.png *.bmp *.jpg *.jpeg *.jp2 *.j2k *.jpc);;所有文件 (*)");
 const QString SaveFilter = QStringLiteral("PNG 图片 (*.png);;BMP 图片 (*.bmp);;JPEG 图片 (*.jpg *.jpeg)");
 
-// Swallows the learner's mouse and keys for as long as it lives: a click or key meant for the program
-// while a batch runs would act on items the batch is still changing, or run after it.
-class InputBlocker : public QObject
-{
-public:
-    InputBlocker() { qApp->installEventFilter(this); }
-    ~InputBlocker() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
 TRzTabSheet *sheetOf(QTabWidget *pages, int index)
 {
     return qobject_cast<TRzTabSheet *>(pages->widget(index));
@@ -340,7 +308,7 @@ void TCapture::runItemBatch(const QString &hint, int steps, Step step)
         ownProgress = std::make_unique<TfrmPublic_Progress>();
         progress = ownProgress.get();
     }
-    InputBlocker blocker;
+    // The progress window drops the learner's input while it shows.
     m_busy = true;
     const auto end = qScopeGuard([&] {
         progress->close();

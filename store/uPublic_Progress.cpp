@@ -1,5 +1,7 @@
 #include "store/uPublic_Progress.h"
 
+#include "platform/x11/X11HotKeys.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -50,8 +52,9 @@ bool isUserInput(const QEvent *event)
 } // namespace
 
 // Drops the user's input to every window but the progress window and a modal box opened after the batch
-// began, for as long as it lives. Closing such a window waits until the batch has ended: a close box and the
-// program closing a window look the same here, and neither may take a window away from under the batch.
+// began, and the presses of hot keys, for as long as it lives. Closing such a window waits until the batch
+// has ended: a close box and the program closing a window look the same here, and neither may take a window
+// away from under the batch.
 class TfrmPublic_Progress::InputDropper : public QObject
 {
 public:
@@ -60,8 +63,13 @@ public:
         , m_modalBefore(QApplication::activeModalWidget())
     {
         qApp->installEventFilter(this);
+        X11HotKeys::dropPresses(true);
     }
-    ~InputDropper() override { qApp->removeEventFilter(this); }
+    ~InputDropper() override
+    {
+        X11HotKeys::dropPresses(false);
+        qApp->removeEventFilter(this);
+    }
 
     QList<QPointer<QWindow>> takePutOffClosings() { return std::exchange(m_putOffClosings, {}); }
 

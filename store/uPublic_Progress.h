@@ -12,7 +12,7 @@ class QProgressBar;
 // per item.
 //
 // While it shows, a batch is running: painting and timers go on at every step, but clicks and keys aimed at
-// other windows are dropped, so that nothing the user did meanwhile (a second save, a delete) runs on items
+// other windows, and hot keys, are dropped, so that nothing the user did meanwhile (a second save, a delete) runs on items
 // the batch is changing, neither during the batch nor after it, and other windows close only once it has
 // ended. A message box that a step opens can still be answered. Hiding, closing or destroying the window
 // ends the batch.

@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 #include <xcb/xproto.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -232,6 +233,17 @@ const X11HotKeys::HotKey *X11HotKeys::find(int id) const
     return const_cast<X11HotKeys *>(this)->find(id);
 }
 
+namespace {
+
+int droppingPresses = 0;
+
+} // namespace
+
+void X11HotKeys::dropPresses(bool on)
+{
+    droppingPresses = std::max(0, droppingPresses + (on ? 1 : -1));
+}
+
 bool X11HotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (eventType != "xcb_generic_event_t")
@@ -245,6 +257,8 @@ bool X11HotKeys::nativeEventFilter(const QByteArray &eventType, void *message, q
     const unsigned int modifiers = press->state & ModifierBits & ~(LockMask | m_numLockMask);
     for (const HotKey &key : std::as_const(m_keys)) {
         if (key.taken && key.keycode == press->detail && key.stroke.modifiers == modifiers) {
+            if (droppingPresses > 0)
+                return true;
             // The handler may open windows and run their event loops: not inside Qt's event handling.
             QMetaObject::invokeMethod(this, [this, id = key.id] { emit activated(id); }, Qt::QueuedConnection);
             return true;

@@ -55,6 +55,10 @@ public:
     QList<int> resume();
     bool isSuspended() const { return m_suspended; }
 
+    // While the program takes no input (a batch runs), presses of every object's keys are dropped: they
+    // do nothing, then or later. Calls nest: each true is ended by a false.
+    static void dropPresses(bool on);
+
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 signals:

@@ -1,7 +1,10 @@
 // Clicks, keys and close boxes that the user makes while a batch runs are dropped, through the X server as a
 // user's hand makes them; painting and timers go on.
 
+#include "HotKeyTestSupport.h"
 #include "X11TestSupport.h"
+
+#include "platform/x11/X11HotKeys.h"
 
 #include "store/uPublic_Progress.h"
 
@@ -9,6 +12,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -187,4 +191,33 @@ TEST(ProgressInput, WindowsCloseOnlyOnceTheBatchHasEnded)
 
     progress.close();
     EXPECT_TRUE(WaitFor([&] { return !byUser.isVisible() && !byProgram.isVisible(); }, 2000));
+}
+
+// A hot key pressed while a batch runs does nothing, then or afterwards, and works again once it has ended.
+TEST(ProgressInput, HotKeysPressedDuringABatchDoNothing)
+{
+    X11HotKeys keys;
+    QSignalSpy spy(&keys, &X11HotKeys::activated);
+    HotKeyProbe probe;
+    ASSERT_TRUE(probe.isReady());
+    ASSERT_TRUE(keys.registerKey(1, QKeyCombination(Qt::Key_F9)));
+    XTestHand hand;
+
+    TfrmPublic_Progress progress;
+    progress.init(QStringLiteral("开始保存..."), 3);
+    progress.show();
+    progress.move(1200, 900);
+    for (int step = 0; step < 3; ++step) {
+        if (step == 1)
+            hand.tapKey(XK_F9);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        progress.StepIt();
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_TRUE(spy.isEmpty());
+    progress.close();
+    QTest::qWait(200);
+    EXPECT_TRUE(spy.isEmpty());
+
+    EXPECT_EQ(probe.press(spy, XK_F9), QList<int>({1}));
 }
