@@ -2,6 +2,7 @@
 // batch commands with the catalogue picker and the question before deleting, the card's move by key, the
 // item view, playing and editing.
 
+#include "Contrast.h"
 #include "DocumentLines.h"
 #include "TextPicture.h"
 #include "ItemDatabaseFixture.h"
@@ -527,19 +528,6 @@ TEST_F(ItemListPageTest, SaveChangesWritesTheOpenCell)
     EXPECT_EQ(scalar(QStringLiteral("select Keywords from TiMu where TiMuID = 'T8'")).toString(), QStringLiteral("abc"));
 }
 
-// Contrast of two colours as the web's accessibility rules reckon it: 1 for the same colour, 21 for black on
-// white.
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a) + 0.05;
-    const double lb = luminance(b) + 0.05;
-    return std::max(la, lb) / std::min(la, lb);
-}
-
 // The list and the card in every skin: texts and marks readable against what they are drawn on, every
 // caption whole, the position on the card whole. Set ZORVENT_LOOK_DIR to keep the pictures.
 TEST_F(ItemListPageTest, ListAndCardInEverySkin)
@@ -575,10 +563,10 @@ TEST_F(ItemListPageTest, ListAndCardInEverySkin)
             page->pcNeiRongChange(shownPage);
             settle();
             const QPalette palette = page->grdTiLuList->tableView()->palette();
-            EXPECT_GE(contrast(palette.color(QPalette::Text), palette.color(QPalette::Base)), 4.5);
-            EXPECT_GE(contrast(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)), 3.0);
-            EXPECT_GE(contrast(palette.color(QPalette::ButtonText), palette.color(QPalette::Button)), 4.5);
-            EXPECT_GE(contrast(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Base)), 2.5);
+            EXPECT_GE(Contrast(palette.color(QPalette::Text), palette.color(QPalette::Base)), 4.5);
+            EXPECT_GE(Contrast(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)), 3.0);
+            EXPECT_GE(Contrast(palette.color(QPalette::ButtonText), palette.color(QPalette::Button)), 4.5);
+            EXPECT_GE(Contrast(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Base)), 2.5);
             if (shownPage == 1) {
                 const QHeaderView *header = page->grdTiLuList->header();
                 for (GridColumn *column : page->grdTiLuList->columns()) {

@@ -2,6 +2,8 @@
 // and style draw, measured on rendered widgets. Text needs a contrast of 4.5:1, disabled text too; the
 // outline of a check box, a radio button or a tool-bar command needs 3:1 against what is around it.
 
+#include "Contrast.h"
+
 #include "components/widgets/TRichViewEdit.h"
 #include "components/widgets/TdxSkinController.h"
 
@@ -36,19 +38,6 @@ constexpr double OutlineContrast = 3.0;
 // A glyph that fills its box, so the rendered text has pixels of the text colour itself.
 const QString Solid = QStringLiteral("■■■");
 
-double luminance(const QColor &colour)
-{
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The colour that covers most of `area`: the background there.
 QColor dominant(const QImage &image, const QRect &area)
 {
@@ -72,7 +61,7 @@ QColor strongest(const QImage &image, const QRect &area, const QColor &backgroun
     const QRect inside = area & image.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
-            if (contrast(QColor(image.pixel(x, y)), background) > contrast(best, background))
+            if (Contrast(QColor(image.pixel(x, y)), background) > Contrast(best, background))
                 best = QColor(image.pixel(x, y));
     return best;
 }
@@ -86,7 +75,7 @@ QColor strongestOnEdge(const QImage &image, const QRect &area, int width, const 
                               QRect(area.left(), area.top(), width, area.height()),
                               QRect(area.right() - width + 1, area.top(), width, area.height())}) {
         const QColor c = strongest(image, band, background);
-        if (contrast(c, background) > contrast(best, background))
+        if (Contrast(c, background) > Contrast(best, background))
             best = c;
     }
     return best;
@@ -151,7 +140,7 @@ protected:
     void expectReadable(const QList<Sample> &samples)
     {
         for (const Sample &s : samples) {
-            const double ratio = contrast(s.foreground, s.background);
+            const double ratio = Contrast(s.foreground, s.background);
             EXPECT_GE(ratio, s.minimum) << GetParam() << ": " << s.what << ", "
                                         << s.foreground.name().toStdString() << " on "
                                         << s.background.name().toStdString();
