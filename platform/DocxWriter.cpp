@@ -118,10 +118,15 @@ QByteArray runXml(const DocxWriter::Run &run)
     return out + "</w:r>";
 }
 
-QByteArray paragraphPropertiesXml(DocxWriter::Alignment alignment)
+// The paragraph mark takes the font of the last run: a paragraph written in one font is so as a whole.
+QByteArray paragraphPropertiesXml(const QList<DocxWriter::Run> &runs, DocxWriter::Alignment alignment)
 {
-    return alignment == DocxWriter::Alignment::Centre ? QByteArray("<w:pPr><w:jc w:val=\"center\"/></w:pPr>")
-                                                      : QByteArray();
+    QByteArray p;
+    if (alignment == DocxWriter::Alignment::Centre)
+        p += "<w:jc w:val=\"center\"/>";
+    if (!runs.isEmpty())
+        p += runPropertiesXml(runs.last().font);
+    return p.isEmpty() ? p : "<w:pPr>" + p + "</w:pPr>";
 }
 
 quint32 bigEndian32(const char *p)
@@ -165,7 +170,7 @@ void DocxWriter::setDefaultFont(const QString &family, double pointSize)
 
 void DocxWriter::addParagraph(const QList<Run> &runs, Alignment alignment)
 {
-    m_body += "<w:p>" + paragraphPropertiesXml(alignment);
+    m_body += "<w:p>" + paragraphPropertiesXml(runs, alignment);
     for (const Run &run : runs)
         m_body += runXml(run);
     m_body += "</w:p>";

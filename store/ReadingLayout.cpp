@@ -2,6 +2,8 @@
 
 #include "platform/ChineseFonts.h"
 
+#include <QRegularExpression>
+
 namespace ReadingLayout {
 
 namespace {
@@ -11,12 +13,37 @@ Block labelled(const QString &label, const QString &value)
     return {Block::Kind::Text, {{Role::Label, label}, {Role::Value, value}}, {}};
 }
 
+Block emptyLine()
+{
+    return {Block::Kind::Text, {}, {}};
+}
+
+// `label` and the first line of `text` in one paragraph, each further line in one of its own.
+QList<Block> labelledLines(const QString &label, const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = text.split(lineBreak);
+    QList<Block> blocks;
+    blocks.reserve(lines.size());
+    blocks.append(lines.first().isEmpty() ? Block{Block::Kind::Text, {{Role::Label, label}}, {}}
+                                          : labelled(label, lines.first()));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        blocks.append(lines[i].isEmpty() ? emptyLine() : Block{Block::Kind::Text, {{Role::Value, lines[i]}}, {}});
+    return blocks;
+}
+
 } // namespace
 
 TextStyle textStyle(Role role)
 {
-    if (role == Role::Label)
+    switch (role) {
+    case Role::Label:
         return {ChineseFonts::HeiTi, 12, QColor(Qt::red)};
+    case Role::Heading:
+        return {ChineseFonts::HeiTi, 18, QColor(Qt::black)};
+    case Role::Value:
+        break;
+    }
     return {ChineseFonts::SongTi, 12, QColor(Qt::black)};
 }
 
@@ -44,6 +71,48 @@ QList<Block> bodyPart(const QString &content, const QString &keywords, const QLi
             blocks.append({Block::Kind::Text, {{Role::Label, QStringLiteral("图片%1：").arg(picture.number)}}, {}});
         blocks.append({Block::Kind::Picture, {}, picture.key});
     }
+    return blocks;
+}
+
+TextStyle documentNormalText()
+{
+    return {ChineseFonts::SongTi, 10.5, QColor()};
+}
+
+TextStyle documentTextStyle(Role role)
+{
+    if (role == Role::Heading)
+        return {ChineseFonts::HeiTi, 18, QColor()};
+    return {};
+}
+
+QString documentTitle()
+{
+    return QStringLiteral("背诵内容");
+}
+
+Block documentHeading()
+{
+    return {Block::Kind::Text, {{Role::Heading, documentTitle()}}, {}, true};
+}
+
+QList<Block> documentItem(int number, const QString &topic, const QString &keywords, const QString &content,
+                          const QStringList &pictureKeys)
+{
+    QList<Block> blocks;
+    if (topic.isEmpty())
+        blocks.append({Block::Kind::Text, {{Role::Label, QStringLiteral("第%1题").arg(number)}}, {}});
+    else
+        blocks += labelledLines(QStringLiteral("第%1题：").arg(number), topic);
+    if (!keywords.isEmpty())
+        blocks += labelledLines(QStringLiteral("关键字："), keywords);
+    if (!content.isEmpty())
+        blocks += labelledLines(QStringLiteral("内容："), content);
+    for (const QString &key : pictureKeys) {
+        blocks.append({Block::Kind::Picture, {}, key});
+        blocks.append(emptyLine());
+    }
+    blocks.append(emptyLine());
     return blocks;
 }
 

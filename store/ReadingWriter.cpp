@@ -21,7 +21,7 @@ void writeText(TRichViewEdit *editor, TRichViewPublic &fonts, const ReadingLayou
     for (qsizetype i = 0; i < block.runs.size(); ++i) {
         const ReadingLayout::Run &run = block.runs.at(i);
         const ReadingLayout::TextStyle style = ReadingLayout::textStyle(run.role);
-        fonts.ApplyFont(style.fontName, style.pointSize, style.color);
+        fonts.ApplyFont(style.fontName, qRound(style.pointSize), style.color);
         // The paragraph ends in the font of its last run.
         editor->InsertText(i + 1 == block.runs.size() ? run.text + LineEnd : run.text);
     }

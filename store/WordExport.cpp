@@ -4,11 +4,12 @@
 #include "components/db/EDatabaseError.h"
 #include "components/db/SqliteStatement.h"
 #include "components/db/TUniConnection.h"
+#include "store/ReadingLayout.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHash>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
@@ -16,8 +17,6 @@
 #include <memory>
 
 namespace {
-
-const QString Placeholder = QStringLiteral("【图片无法显示】");
 
 // What the head of a PNG file needs, read without the rest of the picture: its first page holds it.
 QByteArray pictureHead(sqlite3 *db, qint64 rowId)
@@ -43,11 +42,33 @@ QByteArray pictureBytes(TUniConnection &connection, qint64 rowId)
     return statement.value(0).toByteArray();
 }
 
-QStringList contentLines(const QString &text)
+DocxWriter::Font fontOf(ReadingLayout::Role role)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    return text.split(lineBreak);
+    const ReadingLayout::TextStyle style = ReadingLayout::documentTextStyle(role);
+    DocxWriter::Font font;
+    font.family = style.fontName;
+    font.pointSize = style.pointSize;
+    font.color = style.color;
+    return font;
 }
+
+void writeText(DocxWriter &writer, const ReadingLayout::Block &block)
+{
+    if (block.runs.isEmpty()) {
+        writer.addEmptyParagraph();
+        return;
+    }
+    QList<DocxWriter::Run> runs;
+    for (const ReadingLayout::Run &run : block.runs)
+        runs.append({run.text, fontOf(run.role)});
+    writer.addParagraph(runs, block.centred ? DocxWriter::Alignment::Centre : DocxWriter::Alignment::Left);
+}
+
+// A stored picture as the document needs it: where it is and how long it is.
+struct StoredPicture {
+    qint64 rowId = 0;
+    qint64 size = 0; // 0: no picture bytes at all
+};
 
 } // namespace
 
@@ -59,18 +80,17 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
     sqlite3 *db = connection.handle();
 
     DocxWriter writer(fileName);
-    writer.setTitle(QStringLiteral("背诵内容"));
-    writer.setMargins(40);
-    DocxWriter::Font title;
-    title.family = QStringLiteral("黑体");
-    title.pointSize = 18;
-    writer.addParagraph(QStringLiteral("背诵内容"), title, DocxWriter::Alignment::Centre);
+    writer.setTitle(ReadingLayout::documentTitle());
+    writer.setMargins(ReadingLayout::DocumentMargins);
+    const ReadingLayout::TextStyle normal = ReadingLayout::documentNormalText();
+    writer.setDefaultFont(normal.fontName, normal.pointSize);
+    writeText(writer, ReadingLayout::documentHeading());
 
-    const DocxWriter::Font normal;
     SqliteStatement item(db, QStringLiteral("select Topic, Keywords, NeiRong from TiMu where TiMuID = ?"));
-    SqliteStatement pictures(db, QStringLiteral("select rowid, length(Pic), typeof(Pic) = 'blob' from TuPian where TiMuID = ? order by Pos"));
+    SqliteStatement pictures(db, QStringLiteral("select TuPianID, rowid, case when typeof(Pic) = 'blob' then length(Pic) else 0 end "
+                                                "from TuPian where TiMuID = ? order by Pos"));
+    QHash<QString, StoredPicture> stored;
     for (int i = 0; i < keys.size(); ++i) {
-        const QString number = QString::number(i + 1);
         QString topic, keywords, content;
         item.bind(1, keys[i]);
         if (item.step()) {
@@ -80,32 +100,29 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
         }
         sqlite3_reset(item.handle());
 
-        writer.addParagraph(topic.isEmpty() ? QStringLiteral("第%1题").arg(number)
-                                            : QStringLiteral("第%1题：%2").arg(number, topic),
-                            normal);
-        if (!keywords.isEmpty())
-            writer.addParagraph(QStringLiteral("关键字：%1").arg(keywords), normal);
-        if (!content.isEmpty()) {
-            const QStringList lines = contentLines(content);
-            writer.addParagraph(QStringLiteral("内容：%1").arg(lines.first()), normal);
-            for (qsizetype l = 1; l < lines.size(); ++l)
-                writer.addParagraph(lines[l], normal);
-        }
-
+        QStringList pictureKeys;
+        stored.clear();
         pictures.bind(1, keys[i]);
         while (pictures.step()) {
-            const qint64 rowId = pictures.value(0).toLongLong();
-            const qint64 size = pictures.value(1).toLongLong();
-            const bool isBlob = pictures.value(2).toLongLong() != 0;
-            const bool added = isBlob && size > 0 && writer.addPicture(pictureHead(db, rowId), size, [&connection, rowId] {
+            const QString key = pictures.value(0).toString();
+            pictureKeys.append(key);
+            stored.insert(key, {pictures.value(1).toLongLong(), pictures.value(2).toLongLong()});
+        }
+        sqlite3_reset(pictures.handle());
+
+        for (const ReadingLayout::Block &block : ReadingLayout::documentItem(i + 1, topic, keywords, content, pictureKeys)) {
+            if (block.kind == ReadingLayout::Block::Kind::Text) {
+                writeText(writer, block);
+                continue;
+            }
+            const StoredPicture picture = stored.value(block.pictureKey);
+            const qint64 rowId = picture.rowId;
+            const bool added = picture.size > 0 && writer.addPicture(pictureHead(db, rowId), picture.size, [&connection, rowId] {
                 return pictureBytes(connection, rowId);
             });
             if (!added)
-                writer.addParagraph(Placeholder, normal);
-            writer.addEmptyParagraph();
+                writeText(writer, ReadingLayout::placeholder());
         }
-        sqlite3_reset(pictures.handle());
-        writer.addEmptyParagraph();
         if (progress)
             progress(ReadShare * (i + 1) / keys.size());
     }

@@ -119,7 +119,12 @@ TEST(DocxWriter, TextKeepsItsCharactersFontsAndLines)
     EXPECT_TRUE(title.centred);
     EXPECT_EQ(title.runs[0].font, QStringLiteral("黑体"));
     EXPECT_EQ(title.runs[0].halfPoints, 36);
+    // A paragraph's mark is in the font of its last run.
+    EXPECT_EQ(title.markFont, QStringLiteral("黑体"));
+    EXPECT_EQ(title.markHalfPoints, 36);
     const auto &label = package.paragraphs[1];
+    EXPECT_EQ(label.markFont, QStringLiteral("宋体"));
+    EXPECT_EQ(label.markHalfPoints, 21);
     EXPECT_FALSE(label.centred);
     EXPECT_EQ(label.runs[0].color, QStringLiteral("FF0000"));
     EXPECT_EQ(label.runs[0].halfPoints, 24);

@@ -61,3 +61,46 @@ TEST(ReadingLayout, LabelsInRedHeiTiValuesAndPlaceholderInBlackSongTi)
     EXPECT_EQ(value.color, QColor(Qt::black));
     EXPECT_EQ(placeholder(), text({{Role::Value, QStringLiteral("【图片无法显示】")}}));
 }
+
+TEST(ReadingLayout, DocumentItemNumberedWithKeywordsFirstAndALineForEachLineOfText)
+{
+    const auto label = [](const char *text) { return LayoutRun{Role::Label, QString::fromUtf8(text)}; };
+    const auto value = [](const char *text) { return LayoutRun{Role::Value, QString::fromUtf8(text)}; };
+    const Block empty = text({});
+    struct Case {
+        const char *name;
+        QList<Block> blocks;
+        QList<Block> expected;
+    };
+    const Case cases[] = {
+        {"whole item",
+         documentItem(3, QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("C"), {QStringLiteral("p1"), QStringLiteral("p2")}),
+         {text({label("第3题："), value("T")}), text({label("关键字："), value("K")}), text({label("内容："), value("C")}),
+          picture(QStringLiteral("p1")), empty, picture(QStringLiteral("p2")), empty, empty}},
+        {"nothing in it", documentItem(1, {}, {}, {}, {}), {text({label("第1题")}), empty}},
+        {"pictures only", documentItem(12, {}, {}, {}, {QStringLiteral("p")}),
+         {text({label("第12题")}), picture(QStringLiteral("p")), empty, empty}},
+        // CR LF, CR and LF each end a line; an empty line is an empty paragraph, and a text that starts with a
+        // line break leaves its label alone on the first line.
+        {"line breaks",
+         documentItem(2, QStringLiteral("上\n下"), QStringLiteral("\r甲"), QStringLiteral("a\r\n\rb\n"), {}),
+         {text({label("第2题："), value("上")}), text({value("下")}), text({label("关键字：")}), text({value("甲")}),
+          text({label("内容："), value("a")}), empty, text({value("b")}), empty, empty}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.blocks, c.expected) << c.name;
+}
+
+TEST(ReadingLayout, DocumentHeadingAloneCentredInHeiTi18AndTheRestInTheNormalText)
+{
+    const Block heading = documentHeading();
+    EXPECT_EQ(heading, (Block{Block::Kind::Text, {{Role::Heading, QStringLiteral("背诵内容")}}, {}, true}));
+    EXPECT_EQ(documentTitle(), QStringLiteral("背诵内容"));
+    EXPECT_EQ(documentTextStyle(Role::Heading), (TextStyle{ChineseFonts::HeiTi, 18, QColor()}));
+    // Labels and values take the document's normal text: 宋体 10.5 in the automatic colour.
+    EXPECT_EQ(documentTextStyle(Role::Label), TextStyle{});
+    EXPECT_EQ(documentTextStyle(Role::Value), TextStyle{});
+    EXPECT_EQ(documentNormalText(), (TextStyle{ChineseFonts::SongTi, 10.5, QColor()}));
+    for (const Block &block : documentItem(1, QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("C"), {QStringLiteral("p")}))
+        EXPECT_FALSE(block.centred);
+}

@@ -73,7 +73,7 @@ TEST_F(WordExportTest, TheDocumentHoldsEachItemInItsOrder)
     const QByteArray green = Png(50, 50, Qt::green);
 
     addItem(QStringLiteral("T1"), QStringLiteral("N1"), QStringLiteral("静夜思 <李白> & \"杜甫\""));
-    setTexts(QStringLiteral("T1"), QStringLiteral("唐诗; 五言"), QStringLiteral("床前明月光，\r\n疑是地上霜。\n\n举头望明月\t低头思故乡"));
+    setTexts(QStringLiteral("T1"), QStringLiteral("唐诗; 五言\n李白"), QStringLiteral("床前明月光，\r\n疑是地上霜。\n\n举头望明月\t低头思故乡"));
     addPicture(QStringLiteral("P1b"), QStringLiteral("T1"), 2, blue);
     addPicture(QStringLiteral("P1a"), QStringLiteral("T1"), 1, red);
     addItem(QStringLiteral("T2"), QStringLiteral("N1"), QString()); // nothing in it
@@ -95,7 +95,7 @@ TEST_F(WordExportTest, TheDocumentHoldsEachItemInItsOrder)
     EXPECT_TRUE(package.problems.isEmpty()) << package.problems.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Lines(package), (QStringList{
         QStringLiteral("背诵内容"),
-        QStringLiteral("第1题：静夜思 <李白> & \"杜甫\""), QStringLiteral("关键字：唐诗; 五言"),
+        QStringLiteral("第1题：静夜思 <李白> & \"杜甫\""), QStringLiteral("关键字：唐诗; 五言"), QStringLiteral("李白"),
         QStringLiteral("内容：床前明月光，"), QStringLiteral("疑是地上霜。"), QString(), QStringLiteral("举头望明月\t低头思故乡"),
         QStringLiteral("<picture 1>"), QString(), QStringLiteral("<picture 2>"), QString(), QString(),
         QStringLiteral("第2题"), QString(),
@@ -112,14 +112,20 @@ TEST_F(WordExportTest, TheDocumentHoldsEachItemInItsOrder)
     EXPECT_EQ(package.bytes.value(QStringLiteral("word/media/image3.png")), green);
     EXPECT_EQ(package.bytes.value(QStringLiteral("word/media/image4.png")), red.left(red.size() / 2));
 
-    // The title is the only centred paragraph and the only one in 黑体 18.
+    // The title is the only centred paragraph and the only one in 黑体 18, its mark included; every other
+    // line is in the document's normal text, 宋体 10.5.
     for (int i = 0; i < package.paragraphs.size(); ++i) {
         const auto &p = package.paragraphs[i];
         EXPECT_EQ(p.centred, i == 0) << i;
         for (const auto &run : p.runs) {
             EXPECT_EQ(run.font == QStringLiteral("黑体") && run.halfPoints == 36, i == 0) << i;
+            if (i > 0)
+                EXPECT_TRUE(run.font.isEmpty() && run.halfPoints == 0 && run.color.isEmpty()) << i;
         }
+        EXPECT_EQ(p.markFont == QStringLiteral("黑体") && p.markHalfPoints == 36, i == 0) << i;
     }
+    EXPECT_EQ(package.defaultFont, QStringLiteral("宋体"));
+    EXPECT_EQ(package.defaultHalfPoints, 21);
     for (const char *side : {"top", "bottom", "left", "right"})
         EXPECT_EQ(package.pageMargins.value(QLatin1String(side)), QStringLiteral("800"));
     EXPECT_EQ(package.footerFields, QStringList{QStringLiteral("PAGE")});

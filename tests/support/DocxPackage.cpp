@@ -10,6 +10,7 @@ namespace {
 
 const QString NsRels = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 const QString RelTypeDocument = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
+const QString RelTypeStyles = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles");
 
 QString attr(const QXmlStreamReader &xml, const char *qualified)
 {
@@ -101,6 +102,7 @@ DocxPackage DocxPackage::read(const QString &fileName)
 
     // Relationships of every part, their targets present.
     QHash<QString, QHash<QString, QString>> relations; // part -> id -> target part
+    QHash<QString, QString> stylesOf;                  // part -> its styles part
     QString mainPart;
     for (const QString &part : std::as_const(package.parts)) {
         if (!part.endsWith(QLatin1String(".rels")))
@@ -124,11 +126,30 @@ DocxPackage DocxPackage::read(const QString &fileName)
                 package.problems.append(part + QStringLiteral(": target missing: ") + target);
             if (source.isEmpty() && attr(xml, "Type") == RelTypeDocument)
                 mainPart = target;
+            if (attr(xml, "Type") == RelTypeStyles)
+                stylesOf.insert(source, target);
         }
     }
     if (mainPart.isEmpty()) {
         package.problems.append(QStringLiteral("no main document"));
         return package;
+    }
+
+    // The text's defaults.
+    {
+        QXmlStreamReader styles(package.bytes.value(stylesOf.value(mainPart)));
+        bool inDefaults = false;
+        while (!styles.atEnd()) {
+            styles.readNext();
+            if (styles.isStartElement() && styles.name() == QLatin1String("rPrDefault"))
+                inDefaults = true;
+            else if (styles.isEndElement() && styles.name() == QLatin1String("rPrDefault"))
+                inDefaults = false;
+            else if (inDefaults && styles.isStartElement() && styles.name() == QLatin1String("rFonts"))
+                package.defaultFont = attr(styles, "w:eastAsia");
+            else if (inDefaults && styles.isStartElement() && styles.name() == QLatin1String("sz"))
+                package.defaultHalfPoints = attr(styles, "w:val").toInt();
+        }
     }
 
     // The body.
@@ -137,7 +158,7 @@ DocxPackage DocxPackage::read(const QString &fileName)
     QXmlStreamReader xml(package.bytes.value(mainPart));
     Paragraph *paragraph = nullptr;
     Run run;
-    bool inRun = false, inBody = false, inText = false;
+    bool inRun = false, inBody = false, inText = false, inParagraphProperties = false;
     QString footerId;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -148,6 +169,12 @@ DocxPackage DocxPackage::read(const QString &fileName)
             } else if (inBody && name == QLatin1String("p")) {
                 package.paragraphs.append(Paragraph());
                 paragraph = &package.paragraphs.last();
+            } else if (paragraph && name == QLatin1String("pPr")) {
+                inParagraphProperties = true;
+            } else if (inParagraphProperties && name == QLatin1String("rFonts")) {
+                paragraph->markFont = attr(xml, "w:eastAsia");
+            } else if (inParagraphProperties && name == QLatin1String("sz")) {
+                paragraph->markHalfPoints = attr(xml, "w:val").toInt();
             } else if (paragraph && name == QLatin1String("jc")) {
                 paragraph->centred = attr(xml, "w:val") == QLatin1String("center");
             } else if (paragraph && name == QLatin1String("pStyle")) {
@@ -193,6 +220,8 @@ DocxPackage DocxPackage::read(const QString &fileName)
         } else if (xml.isEndElement()) {
             if (name == QLatin1String("t")) {
                 inText = false;
+            } else if (name == QLatin1String("pPr")) {
+                inParagraphProperties = false;
             } else if (name == QLatin1String("r") && inRun) {
                 inRun = false;
                 if (paragraph)

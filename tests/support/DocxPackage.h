@@ -21,6 +21,8 @@ struct DocxPackage {
         QList<Run> runs;
         bool centred = false;
         QString style;
+        QString markFont;      // of the paragraph mark: eastAsia face, empty when not set
+        int markHalfPoints = 0;
         QString picture;   // the part a picture of the paragraph shows, e.g. "word/media/image1.png"
         qint64 cx = 0, cy = 0;
         QString text() const;
@@ -30,6 +32,8 @@ struct DocxPackage {
     QHash<QString, bool> stored;       // entry name -> written without compression
     QStringList problems;
     QList<Paragraph> paragraphs;
+    QString defaultFont;                // the text's default eastAsia face and size in the styles part
+    int defaultHalfPoints = 0;
     QMap<QString, QString> pageMargins; // pgMar attributes
     bool titlePage = false;             // a first page of its own (without page number)
     QStringList footerFields;           // field instructions of the default footer
