@@ -1,8 +1,9 @@
 // Export to a word-processor document, backup, restore and compaction, each beside its anchor in the same
 // run:
 //   - export of 500 items with 2 pictures of about 200 KB each, against writing the same picture bytes from
-//     memory into a stored ZIP with libzip (target: at most 2x); and the export's peak memory for 100 and
-//     for 500 items (target: the same);
+//     memory into a stored ZIP with libzip (target: at most 2x); both count the processor time of all their
+//     threads, the export's first call is reported apart; and the export's peak memory for 100 to 1000
+//     items (target: the same for all);
 //   - backup of a 100 MB database, against `zip -1` of the same file (target: at most 1.2x);
 //   - restore of that backup, verification included (target: under 2 s).
 // The pictures are varied: screenshots of text pages in several fonts and sizes, and photograph-like
@@ -21,6 +22,7 @@
 #include "store/udmMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
@@ -164,20 +166,36 @@ Environment &environment()
     return env;
 }
 
+// `count` items of the export database in order, from the first again after the last.
+QStringList itemKeys(int count)
+{
+    const QStringList &all = environment().keys;
+    QStringList keys;
+    for (int i = 0; i < count; ++i)
+        keys.append(all[i % all.size()]);
+    return keys;
+}
+
 void BM_Export500Items(benchmark::State &state)
 {
     Environment &env = environment();
     const QString file = env.dir.filePath(QStringLiteral("export.docx"));
+    double firstMs = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         WriteItemsDocument(env.exportConnection, env.keys, file);
+        if (firstMs == 0)
+            firstMs = double(timer.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         QFile::remove(file);
         state.ResumeTiming();
     }
     state.counters["pictures"] = ExportItems * PicturesPerItem;
     state.counters["mean_picture_KB"] = env.meanPictureKB();
+    state.counters["first_call_ms"] = firstMs;
 }
-BENCHMARK(BM_Export500Items)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Export500Items)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
 // What reading the pictures alone from the encrypted database costs, for the record.
 void BM_ReadThePicturesFromTheDatabase(benchmark::State &state)
@@ -208,7 +226,7 @@ void BM_Anchor_StoredZipOfThePictures(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Anchor_StoredZipOfThePictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Anchor_StoredZipOfThePictures)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
 long residentKB(const char *field)
 {
@@ -223,6 +241,8 @@ long residentKB(const char *field)
 }
 
 // The export's own peak memory in a child process: its highest resident size less what it started with.
+// Past the 500 items of the database the keys start again from the first: more pictures to write, the
+// same database.
 void BM_ExportPeakMemory(benchmark::State &state)
 {
     Environment &env = environment();
@@ -238,7 +258,7 @@ void BM_ExportPeakMemory(benchmark::State &state)
         const pid_t child = ::fork();
         if (child == 0) {
             const long start = residentKB("VmRSS:");
-            WriteItemsDocument(env.exportConnection, env.keys.mid(0, items), file);
+            WriteItemsDocument(env.exportConnection, itemKeys(items), file);
             const long grown = residentKB("VmHWM:") - start;
             (void)!::write(pipeEnds[1], &grown, sizeof grown);
             ::_exit(0);
@@ -253,7 +273,7 @@ void BM_ExportPeakMemory(benchmark::State &state)
     state.counters["pictures_MB"] = double(items * PicturesPerItem) * env.meanPictureKB() / 1024;
     state.counters["peak_growth_MB"] = double(grownKB) / 1024;
 }
-BENCHMARK(BM_ExportPeakMemory)->Arg(100)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ExportPeakMemory)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_Backup100MB(benchmark::State &state)
 {

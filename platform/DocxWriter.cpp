@@ -4,11 +4,19 @@
 #include "platform/ZipArchive.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -137,10 +145,60 @@ quint32 bigEndian32(const char *p)
 
 } // namespace
 
-struct DocxWriter::Picture {
-    int number = 0; // from 1: names the media part, its relationship and its drawing
-    qint64 size = 0;
-    std::function<QByteArray()> load;
+// Pictures on their way from the thread that loads them to the thread that writes the archive, a few at a
+// time: enough that neither waits for the other, few enough that memory holds only those few.
+class DocxWriter::HandOver
+{
+public:
+    static constexpr size_t Capacity = 4;
+
+    // Waits for room; false when the writer has stopped and takes no more.
+    bool put(QByteArray bytes)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < Capacity || m_writerDone; });
+        if (m_writerDone)
+            return false;
+        m_queue.push_back(std::move(bytes));
+        m_changed.notify_all();
+        return true;
+    }
+
+    // No more pictures come: the take after the last one put raises `why`.
+    void fail(const QString &why)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_failure)
+            m_failure = why;
+        m_changed.notify_all();
+    }
+
+    // The next picture in order.
+    QByteArray take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_queue.empty() || m_failure; });
+        if (m_queue.empty())
+            throw std::runtime_error(m_failure->toStdString());
+        QByteArray bytes = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_changed.notify_all();
+        return bytes;
+    }
+
+    void writerDone()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_writerDone = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_queue;
+    std::optional<QString> m_failure;
+    bool m_writerDone = false;
 };
 
 DocxWriter::DocxWriter(const QString &fileName)
@@ -170,10 +228,10 @@ void DocxWriter::setDefaultFont(const QString &family, double pointSize)
 
 void DocxWriter::addParagraph(const QList<Run> &runs, Alignment alignment)
 {
-    m_body += "<w:p>" + paragraphPropertiesXml(runs, alignment);
+    QByteArray xml = "<w:p>" + paragraphPropertiesXml(runs, alignment);
     for (const Run &run : runs)
-        m_body += runXml(run);
-    m_body += "</w:p>";
+        xml += runXml(run);
+    m_body += xml + "</w:p>";
 }
 
 void DocxWriter::addParagraph(const QString &text, const Font &font, Alignment alignment)
@@ -231,11 +289,8 @@ bool DocxWriter::addPicture(const QByteArray &head, qint64 size, std::function<Q
     if (pixels.isEmpty() || size < 33)
         return false;
 
-    auto picture = std::make_shared<Picture>();
-    picture->number = int(m_pictures.size()) + 1;
-    picture->size = size;
-    picture->load = std::move(load);
-    m_pictures.append(picture);
+    const int pictureNumber = int(m_pictures.size()) + 1;
+    m_pictures.append({pictureNumber, size, std::move(load)});
 
     // Its size at 96 dpi, scaled down in proportion to fit the text area.
     const qint64 margin = twips(m_margins);
@@ -247,7 +302,7 @@ bool DocxWriter::addPicture(const QByteArray &head, qint64 size, std::function<Q
     cx = std::max<qint64>(1, qint64(std::floor(double(cx) * scale)));
     cy = std::max<qint64>(1, qint64(std::floor(double(cy) * scale)));
 
-    const QByteArray n = number(picture->number);
+    const QByteArray n = number(pictureNumber);
     const QByteArray extent = "cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\"";
     m_body += "<w:p><w:r><w:drawing>"
               "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
@@ -329,8 +384,8 @@ QByteArray DocxWriter::relationshipsXml() const
                       "<Relationship Id=\"rIdSettings\" Type=\"" + RelBase + "settings\" Target=\"settings.xml\"/>"
                       "<Relationship Id=\"rIdNumbering\" Type=\"" + RelBase + "numbering\" Target=\"numbering.xml\"/>"
                       "<Relationship Id=\"rIdFooter1\" Type=\"" + RelBase + "footer\" Target=\"footer1.xml\"/>";
-    for (const auto &picture : m_pictures) {
-        const QByteArray n = number(picture->number);
+    for (const Picture &picture : m_pictures) {
+        const QByteArray n = number(picture.number);
         rels += "<Relationship Id=\"rIdImage" + n + "\" Type=\"" + RelBase + "image\" Target=\"media/image" + n + ".png\"/>";
     }
     return rels + "</Relationships>";
@@ -373,8 +428,6 @@ void DocxWriter::commit()
         "<w:fldSimple w:instr=\" PAGE \"><w:r><w:t>1</w:t></w:r></w:fldSimple></w:p></w:ftr>";
 
     ZipWriter zip(m_fileName);
-    if (m_progress)
-        zip.setProgress(m_progress);
     zip.addBytes(QStringLiteral("[Content_Types].xml"), contentTypes, C::Deflated);
     zip.addBytes(QStringLiteral("_rels/.rels"), packageRels, C::Deflated);
     zip.addBytes(QStringLiteral("docProps/core.xml"), coreXml(), C::Deflated);
@@ -385,10 +438,56 @@ void DocxWriter::commit()
     zip.addBytes(QStringLiteral("word/settings.xml"), settings, C::Deflated);
     zip.addBytes(QStringLiteral("word/numbering.xml"), numbering, C::Deflated);
     zip.addBytes(QStringLiteral("word/footer1.xml"), footer, C::Deflated);
+    writePictures(zip);
+    if (m_progress)
+        m_progress(1);
+}
+
+void DocxWriter::writePictures(ZipWriter &zip)
+{
     // Pictures are compressed already: stored as they are.
-    for (const auto &picture : std::as_const(m_pictures)) {
-        zip.addLazy(QStringLiteral("word/media/image%1.png").arg(picture->number), picture->size, picture->load,
-                    C::Stored);
+    HandOver handOver;
+    qint64 total = 0;
+    for (const Picture &picture : std::as_const(m_pictures)) {
+        zip.addLazy(QStringLiteral("word/media/image%1.png").arg(picture.number), picture.size,
+                    [&handOver] { return handOver.take(); }, ZipWriter::Compression::Stored);
+        total += picture.size;
     }
-    zip.commit();
+
+    // The archive is written on a thread of its own while this thread loads the pictures, so that reading
+    // and writing overlap and a loader may use what belongs to this thread, such as its database
+    // connection.
+    std::exception_ptr failure;
+    {
+        std::jthread writer([&zip, &handOver, &failure] {
+            try {
+                zip.commit();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            handOver.writerDone();
+        });
+        // Whatever stops the loading also stops the writer, before this thread waits for it.
+        auto stop = qScopeGuard([&handOver] { handOver.fail(QString()); });
+        qint64 done = 0;
+        for (Picture &picture : m_pictures) {
+            QByteArray bytes;
+            try {
+                bytes = std::exchange(picture.load, nullptr)();
+            } catch (const std::exception &e) {
+                handOver.fail(QString::fromUtf8(e.what()));
+                break;
+            } catch (...) {
+                handOver.fail(QString());
+                break;
+            }
+            if (!handOver.put(std::move(bytes)))
+                break;
+            done += picture.size;
+            if (m_progress)
+                m_progress(double(done) / double(total));
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }

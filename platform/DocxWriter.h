@@ -9,13 +9,15 @@
 #include <functional>
 #include <memory>
 
+class ZipWriter;
+
 // Writes a word-processor document in the Office Open XML format (.docx) that the common word processors
 // open without a repair prompt: A4 pages with margins of our choice, paragraphs of text runs, inline PNG
 // pictures, and centred page numbers in the footer of every page. This is our stand-in for the word
 // processor's automation server "Word.Application", which it registers as installed.
 //
 // Pictures are stored in the document with their bytes unchanged; only their PNG header is read, for the
-// size they show at. Their bytes are fetched one at a time while commit() writes, so a document of many
+// size they show at. Their bytes are fetched a few at a time while commit() writes, so a document of many
 // pictures never holds them all in memory.
 class DocxWriter
 {
@@ -52,18 +54,20 @@ public:
 
     // Adds a picture in a paragraph of its own, shown at its pixel size at 96 dpi and scaled down, never up,
     // to fit the text area. `head` holds at least the picture's first 33 bytes, `size` is its whole length
-    // and `load` gives its bytes when commit() writes them (what it raises fails the commit). Returns false,
-    // and adds nothing, when `head` is not the start of a PNG file.
+    // and `load` gives its bytes (what it raises fails the commit). The loaders are called by commit(), on
+    // its own thread and in the order the pictures were added, while another thread writes the pictures
+    // before them. Returns false, and adds nothing, when `head` is not the start of a PNG file.
     bool addPicture(const QByteArray &head, qint64 size, std::function<QByteArray()> load);
     // The same for bytes at hand.
     bool addPicture(const QByteArray &png);
 
-    // Called with the share written, from 0 to 1, while commit() writes.
+    // Called on the thread of commit() with the share done, from 0 to 1, while commit() writes.
     void setProgress(std::function<void(double)> progress) { m_progress = std::move(progress); }
 
     // Writes the document to a temporary file beside the target and renames it into place. Raises
     // ZipError (with what a picture loader raised as its message); the target is then unchanged and no
-    // temporary file is left.
+    // temporary file is left. What the progress function raises stops the commit the same way and is
+    // raised as it is.
     void commit();
 
     // The pixel size a PNG file's header declares; an empty size when `head` does not start with a PNG
@@ -74,8 +78,13 @@ public:
     static QString xmlSafe(const QString &text);
 
 private:
-    struct Picture;
-    struct Paragraph;
+    struct Picture {
+        int number = 0; // from 1: names the media part, its relationship and its drawing
+        qint64 size = 0;
+        std::function<QByteArray()> load;
+    };
+    class HandOver;
+    void writePictures(ZipWriter &zip);
     QByteArray documentXml() const;
     QByteArray stylesXml() const;
     QByteArray coreXml() const;
@@ -87,6 +96,6 @@ private:
     QString m_defaultFamily;
     double m_defaultSize = 10.5;
     QByteArray m_body; // the body's paragraphs as XML, in order
-    QList<std::shared_ptr<Picture>> m_pictures;
+    QList<Picture> m_pictures;
     std::function<void(double)> m_progress;
 };

@@ -14,33 +14,73 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// What the head of a PNG file needs, read without the rest of the picture: its first page holds it.
-QByteArray pictureHead(sqlite3 *db, qint64 rowId)
+// Reads pictures from their column straight into memory of their own, through one blob handle moved from
+// row to row: no statement to prepare and no copy of the bytes on the way.
+class PictureReader
 {
-    sqlite3_blob *raw = nullptr;
-    if (sqlite3_blob_open(db, "main", "TuPian", "Pic", rowId, 0, &raw) != SQLITE_OK) {
-        sqlite3_blob_close(raw);
-        return {};
+public:
+    explicit PictureReader(sqlite3 *db)
+        : m_db(db)
+    {
     }
-    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob *)> blob(raw, sqlite3_blob_close);
-    QByteArray head(std::min(sqlite3_blob_bytes(raw), 64), Qt::Uninitialized);
-    if (sqlite3_blob_read(raw, head.data(), int(head.size()), 0) != SQLITE_OK)
-        return {};
-    return head;
-}
+    ~PictureReader() { sqlite3_blob_close(m_blob); }
+    PictureReader(const PictureReader &) = delete;
+    PictureReader &operator=(const PictureReader &) = delete;
 
-QByteArray pictureBytes(TUniConnection &connection, qint64 rowId)
-{
-    SqliteStatement statement(connection.handle(), QStringLiteral("select Pic from TuPian where rowid = ?"));
-    statement.bind(1, rowId);
-    if (!statement.step())
-        throw EDatabaseError(QStringLiteral("导出时图片已不在数据库中。"));
-    return statement.value(0).toByteArray();
-}
+    // The first bytes of a picture, as many as there are up to `length`; empty when they cannot be read.
+    QByteArray head(qint64 rowId, int length)
+    {
+        if (moveTo(rowId) != SQLITE_OK)
+            return {};
+        QByteArray bytes(std::min(sqlite3_blob_bytes(m_blob), length), Qt::Uninitialized);
+        if (sqlite3_blob_read(m_blob, bytes.data(), int(bytes.size()), 0) != SQLITE_OK)
+            return {};
+        return bytes;
+    }
+
+    // The whole picture. Raises EDatabaseError when it has gone or cannot be read.
+    QByteArray bytes(qint64 rowId)
+    {
+        const int rc = moveTo(rowId);
+        if (rc == SQLITE_ERROR) // no such row, or no picture bytes in it any more
+            throw EDatabaseError(QStringLiteral("导出时图片已不在数据库中。"));
+        if (rc != SQLITE_OK)
+            throw SqliteStatement::failure(m_db);
+        QByteArray bytes(sqlite3_blob_bytes(m_blob), Qt::Uninitialized);
+        if (sqlite3_blob_read(m_blob, bytes.data(), int(bytes.size()), 0) != SQLITE_OK)
+            throw SqliteStatement::failure(m_db);
+        return bytes;
+    }
+
+private:
+    int moveTo(qint64 rowId)
+    {
+        // A handle that failed once is aborted for good: the next row gets a new one.
+        if (m_blob && sqlite3_blob_reopen(m_blob, rowId) == SQLITE_OK)
+            return SQLITE_OK;
+        sqlite3_blob_close(m_blob);
+        m_blob = nullptr;
+        const int rc = sqlite3_blob_open(m_db, "main", "TuPian", "Pic", rowId, 0, &m_blob);
+        if (rc != SQLITE_OK) {
+            sqlite3_blob_close(m_blob);
+            m_blob = nullptr;
+        }
+        return rc;
+    }
+
+    sqlite3 *m_db;
+    sqlite3_blob *m_blob = nullptr;
+};
 
 DocxWriter::Font fontOf(ReadingLayout::Role role)
 {
@@ -64,6 +104,136 @@ void writeText(DocxWriter &writer, const ReadingLayout::Block &block)
     writer.addParagraph(runs, block.centred ? DocxWriter::Alignment::Centre : DocxWriter::Alignment::Left);
 }
 
+// The pictures of an export, handed out in the order the document writer asks for them. The caller's
+// thread reads them with its connection; for many pictures a helper thread with a connection of its own to
+// the same file reads the next ones ahead, so that decrypting them, the costliest part of the export, is
+// shared between two processors. Opening a connection derives the key anew (tens of milliseconds), which
+// only pays off when there is much to read: `SecondReaderFrom` bytes.
+class PictureFeed
+{
+public:
+    // Pictures read ahead of the one asked for, at most: what the feed holds in memory.
+    static constexpr qsizetype Ahead = 8;
+
+    PictureFeed(TUniConnection &connection, PictureReader &reader)
+        : m_connection(connection)
+        , m_reader(reader)
+    {
+    }
+    ~PictureFeed()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        if (m_helper.joinable())
+            m_helper.join();
+    }
+    PictureFeed(const PictureFeed &) = delete;
+    PictureFeed &operator=(const PictureFeed &) = delete;
+
+    // The number the next picture added gets, from 0: what take() is asked with.
+    qsizetype size() const { return qsizetype(m_slots.size()); }
+    void add(qint64 rowId, qint64 size)
+    {
+        Slot slot;
+        slot.rowId = rowId;
+        m_slots.push_back(slot);
+        m_bytes += size;
+    }
+
+    // All pictures are added.
+    void start()
+    {
+        // A helper would not see what the caller's connection has not committed yet.
+        if (m_bytes >= SecondReaderFrom && sqlite3_get_autocommit(m_connection.handle()))
+            m_helper = std::thread([this] { help(); });
+    }
+
+    // The picture numbered `n`, asked for in order. Raises EDatabaseError when it cannot be read.
+    QByteArray take(qsizetype n)
+    {
+        std::unique_lock lock(m_mutex);
+        m_taken = n;
+        m_changed.notify_all();
+        Slot &slot = m_slots[size_t(n)];
+        // While the helper reads this one, this thread reads the next ones.
+        while (slot.state != State::Ready) {
+            if (!readNext(lock, m_reader, n + Ahead))
+                m_changed.wait(lock);
+        }
+        slot.state = State::Taken;
+        if (!slot.failure.isEmpty())
+            throw EDatabaseError(slot.failure);
+        return std::exchange(slot.bytes, QByteArray());
+    }
+
+private:
+    enum class State { Waiting, Reading, Ready, Taken };
+    struct Slot {
+        qint64 rowId = 0;
+        State state = State::Waiting;
+        QByteArray bytes;
+        QString failure;
+    };
+
+    // Reads the first picture that nobody reads yet, when it comes before `limit`; false when there is
+    // none. Called and returns with the lock held.
+    bool readNext(std::unique_lock<std::mutex> &lock, PictureReader &reader, qsizetype limit)
+    {
+        if (m_next >= std::min(limit, qsizetype(m_slots.size())))
+            return false;
+        Slot &slot = m_slots[size_t(m_next++)];
+        slot.state = State::Reading;
+        lock.unlock();
+        QByteArray bytes;
+        QString failure;
+        try {
+            bytes = reader.bytes(slot.rowId);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        lock.lock();
+        slot.bytes = std::move(bytes);
+        slot.failure = failure;
+        slot.state = State::Ready;
+        m_changed.notify_all();
+        return true;
+    }
+
+    void help()
+    {
+        TUniConnection own;
+        std::unique_ptr<PictureReader> reader;
+        try {
+            own.useCipherOf(m_connection);
+            own.setDatabase(m_connection.Database());
+            // Each page is read once: a cache would only hold what is never asked for again.
+            own.ExecSQL(QStringLiteral("PRAGMA cache_size = 16"));
+            reader = std::make_unique<PictureReader>(own.handle());
+        } catch (const std::exception &) {
+            return; // the caller's thread reads them all
+        }
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping && m_next < qsizetype(m_slots.size())) {
+            if (!readNext(lock, *reader, m_taken + Ahead))
+                m_changed.wait(lock);
+        }
+    }
+
+    TUniConnection &m_connection;
+    PictureReader &m_reader;
+    std::vector<Slot> m_slots; // fixed once start() is called
+    qint64 m_bytes = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    qsizetype m_next = 0;  // the first picture that nobody reads yet
+    qsizetype m_taken = 0; // the picture asked for last
+    bool m_stopping = false;
+    std::thread m_helper;
+};
+
 // A stored picture as the document needs it: where it is and how long it is.
 struct StoredPicture {
     qint64 rowId = 0;
@@ -78,6 +248,9 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
     // Reading the items is quick next to writing their pictures: a tenth of the bar.
     constexpr double ReadShare = 0.1;
     sqlite3 *db = connection.handle();
+    // The pictures are read while the writer writes: the reader and the feed live longer.
+    PictureReader reader(db);
+    PictureFeed feed(connection, reader);
 
     DocxWriter writer(fileName);
     writer.setTitle(ReadingLayout::documentTitle());
@@ -116,11 +289,11 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
                 continue;
             }
             const StoredPicture picture = stored.value(block.pictureKey);
-            const qint64 rowId = picture.rowId;
-            const bool added = picture.size > 0 && writer.addPicture(pictureHead(db, rowId), picture.size, [&connection, rowId] {
-                return pictureBytes(connection, rowId);
-            });
-            if (!added)
+            const qsizetype n = feed.size();
+            if (picture.size > 0
+                && writer.addPicture(reader.head(picture.rowId, 64), picture.size, [&feed, n] { return feed.take(n); }))
+                feed.add(picture.rowId, picture.size);
+            else
                 writeText(writer, ReadingLayout::placeholder());
         }
         if (progress)
@@ -128,6 +301,7 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
     }
     if (progress)
         writer.setProgress([&progress](double share) { progress(ReadShare + (1 - ReadShare) * share); });
+    feed.start();
     writer.commit();
 }
 

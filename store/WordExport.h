@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -13,13 +14,17 @@ class TUniConnection;
 // own followed by an empty one, and one empty paragraph to close the item; margins of 40 points and page
 // numbers in the footer.
 //
-// Pictures go into the document with their stored bytes; they are read from the database one at a time
-// while the file is written, so the number of pictures does not change how much memory the export needs.
+// Pictures go into the document with their stored bytes; they are read from the database a few at a time
+// while another thread writes the file, so the number of pictures does not change how much memory the
+// export needs. From `SecondReaderFrom` bytes of pictures on, a second connection to the same file reads
+// them too, on a thread of its own: it sees what `connection` has committed (with a transaction open, the
+// export reads on `connection` alone), and while it reads, a write from `progress` may find the file busy.
 // A stored picture that is not a PNG file becomes the paragraph "【图片无法显示】" and the export goes on.
 // A key that no item has gives its head alone.
 //
 // The file is written under another name and renamed at the end: a failure raises (ZipError, or
 // EDatabaseError from the database) and leaves no file, and a file of that name as it was.
+inline constexpr qint64 SecondReaderFrom = 64 * 1024 * 1024;
 void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, const QString &fileName,
                         const std::function<void(double share)> &progress = {});
 

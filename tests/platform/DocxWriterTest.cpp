@@ -227,6 +227,62 @@ TEST(DocxWriter, AFailureWhileWritingLeavesNoDocument)
     }
 }
 
+// The pictures are loaded on the committing thread while another thread writes them, a few behind. A failure
+// on either side stops both: nothing waits for ever, and nothing is left behind.
+TEST(DocxWriter, AFailureOnEitherSideStopsBothAndLeavesNothing)
+{
+    const QByteArray picture = png(60, 40);
+    constexpr int Pictures = 12;
+    enum class Failure { LoaderRaises, WrongSize, ProgressRaises };
+    const struct {
+        const char *what;
+        Failure failure;
+        int at; // the picture, from 0
+    } cases[] = {
+        {"the first loader raises", Failure::LoaderRaises, 0},
+        {"a later loader raises", Failure::LoaderRaises, 9},
+        {"a picture comes back with another size", Failure::WrongSize, 2},
+        {"the last picture comes back with another size", Failure::WrongSize, Pictures - 1},
+        {"the progress function raises", Failure::ProgressRaises, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("failed.docx"));
+        DocxWriter writer(file);
+        int loaded = 0;
+        for (int i = 0; i < Pictures; ++i) {
+            ASSERT_TRUE(writer.addPicture(picture.left(33), picture.size(), [&, i]() -> QByteArray {
+                ++loaded;
+                if (i == c.at && c.failure == Failure::LoaderRaises)
+                    throw std::runtime_error("读取失败");
+                if (i == c.at && c.failure == Failure::WrongSize)
+                    return picture + "tail";
+                return picture;
+            }));
+        }
+        int reports = 0;
+        writer.setProgress([&](double) {
+            if (c.failure == Failure::ProgressRaises && ++reports == c.at)
+                throw std::logic_error("取消");
+        });
+        try {
+            writer.commit();
+            ADD_FAILURE() << "commit succeeded";
+        } catch (const ZipError &e) {
+            EXPECT_NE(c.failure, Failure::ProgressRaises);
+            EXPECT_EQ(e.message(), c.failure == Failure::LoaderRaises ? QStringLiteral("读取失败")
+                                                                       : QStringLiteral("内容的大小在写入时改变了"));
+        } catch (const std::logic_error &) {
+            EXPECT_EQ(c.failure, Failure::ProgressRaises);
+        }
+        // No loader is called after the one that raised.
+        if (c.failure == Failure::LoaderRaises)
+            EXPECT_EQ(loaded, c.at + 1);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
 TEST(DocxWriter, XmlSafeRemovesOnlyWhatXmlCannotHold)
 {
     const struct {

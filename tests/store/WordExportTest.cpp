@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -167,6 +168,54 @@ TEST_F(WordExportTest, AFailureMidWriteLeavesNoDocument)
     const QString nowhere = out.filePath(QStringLiteral("missing/背诵内容.docx"));
     EXPECT_THROW(WriteItemsDocument(*dmMain->conMain, keys, nowhere), ZipError);
     EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+// Enough picture bytes for the second reader: both connections read, and every picture still lands in its
+// place with its bytes.
+TEST_F(WordExportTest, ManyLargePicturesKeepTheirOrderWithTwoReaders)
+{
+    // Noise does not compress: each picture is about 1 MB.
+    QList<QByteArray> pool;
+    QRandomGenerator random(21);
+    for (int i = 0; i < 4; ++i) {
+        QImage noise(600 + i, 600, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = random.generate();
+        }
+        pool.append(PictureCodec::encodePng(noise));
+    }
+    QStringList keys;
+    QList<QByteArray> expected;
+    qint64 total = 0;
+    for (int item = 0; total < SecondReaderFrom + 4 * 1024 * 1024; ++item) {
+        const QString key = QStringLiteral("T%1").arg(item);
+        addItem(key, QStringLiteral("N1"), key);
+        keys.append(key);
+        // Stored in the reverse of their positions.
+        const QByteArray &first = pool[item % 4];
+        const QByteArray &second = pool[(item + 1 + item / 4) % 4];
+        addPicture(key + QStringLiteral("b"), key, 2, second);
+        addPicture(key + QStringLiteral("a"), key, 1, first);
+        expected << first << second;
+        total += first.size() + second.size();
+    }
+
+    WriteItemsDocument(*dmMain->conMain, keys, target());
+
+    const DocxPackage package = DocxPackage::read(target());
+    EXPECT_TRUE(package.problems.isEmpty()) << package.problems.join(QLatin1Char('\n')).toStdString();
+    int pictures = 0;
+    for (const auto &p : package.paragraphs) {
+        if (p.picture.isEmpty())
+            continue;
+        ++pictures;
+        ASSERT_EQ(p.picture, QStringLiteral("word/media/image%1.png").arg(pictures));
+        ASSERT_TRUE(package.bytes.value(p.picture) == expected[pictures - 1]) << pictures;
+    }
+    EXPECT_EQ(pictures, expected.size());
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{QFileInfo(target()).fileName()});
 }
 
 TEST(WordExportName, ANewNameEachTime)
