@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <zlib.h>
 
@@ -201,10 +202,53 @@ private:
     bool m_writerDone = false;
 };
 
+// A part that grows with the document, written as it comes into a temporary file beside the target. A
+// file that cannot be made or written is reported when the part is finished.
+class DocxWriter::GrowingPart
+{
+public:
+    GrowingPart(const QString &target, const QString &what)
+        : m_file(target + QLatin1Char('.') + what + QStringLiteral("-XXXXXX"))
+    {
+        m_file.open();
+    }
+
+    void append(const QByteArray &xml)
+    {
+        if (m_file.isOpen() && m_file.error() == QFileDevice::NoError)
+            m_file.write(xml);
+    }
+
+    // The file with the whole part. Raises ZipError when it could not be written.
+    QString finish(const QByteArray &end)
+    {
+        append(end);
+        if (m_file.isOpen())
+            m_file.flush();
+        if (m_file.error() == QFileDevice::ResourceError)
+            throw ZipError(ZipError::Kind::NoSpace, QStringLiteral("磁盘空间不足"));
+        if (m_file.error() != QFileDevice::NoError)
+            throw ZipError(ZipError::Kind::Io, m_file.errorString());
+        return m_file.fileName();
+    }
+
+private:
+    QTemporaryFile m_file;
+};
+
 DocxWriter::DocxWriter(const QString &fileName)
     : m_fileName(fileName)
     , m_defaultFamily(QStringLiteral("宋体"))
+    , m_body(std::make_unique<GrowingPart>(fileName, QStringLiteral("document")))
+    , m_relationships(std::make_unique<GrowingPart>(fileName, QStringLiteral("rels")))
 {
+    m_body->append(XmlHeader + "<w:document xmlns:w=\"" + NsW + "\" xmlns:r=\"" + NsR + "\" xmlns:wp=\"" + NsWp
+                   + "\" xmlns:a=\"" + NsA + "\" xmlns:pic=\"" + NsPic + "\"><w:body>");
+    m_relationships->append(XmlHeader + "<Relationships xmlns=\"" + NsRel + "\">"
+                            "<Relationship Id=\"rIdStyles\" Type=\"" + RelBase + "styles\" Target=\"styles.xml\"/>"
+                            "<Relationship Id=\"rIdSettings\" Type=\"" + RelBase + "settings\" Target=\"settings.xml\"/>"
+                            "<Relationship Id=\"rIdNumbering\" Type=\"" + RelBase + "numbering\" Target=\"numbering.xml\"/>"
+                            "<Relationship Id=\"rIdFooter1\" Type=\"" + RelBase + "footer\" Target=\"footer1.xml\"/>");
 }
 
 DocxWriter::~DocxWriter() = default;
@@ -231,7 +275,7 @@ void DocxWriter::addParagraph(const QList<Run> &runs, Alignment alignment)
     QByteArray xml = "<w:p>" + paragraphPropertiesXml(runs, alignment);
     for (const Run &run : runs)
         xml += runXml(run);
-    m_body += xml + "</w:p>";
+    m_body->append(xml + "</w:p>");
 }
 
 void DocxWriter::addParagraph(const QString &text, const Font &font, Alignment alignment)
@@ -241,7 +285,7 @@ void DocxWriter::addParagraph(const QString &text, const Font &font, Alignment a
 
 void DocxWriter::addEmptyParagraph()
 {
-    m_body += "<w:p/>";
+    m_body->append("<w:p/>");
 }
 
 QSize DocxWriter::pngSize(const QByteArray &head)
@@ -303,8 +347,10 @@ bool DocxWriter::addPicture(const QByteArray &head, qint64 size, std::function<Q
     cy = std::max<qint64>(1, qint64(std::floor(double(cy) * scale)));
 
     const QByteArray n = number(pictureNumber);
+    m_relationships->append("<Relationship Id=\"rIdImage" + n + "\" Type=\"" + RelBase + "image\" Target=\"media/image" + n
+                            + ".png\"/>");
     const QByteArray extent = "cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\"";
-    m_body += "<w:p><w:r><w:drawing>"
+    m_body->append("<w:p><w:r><w:drawing>"
               "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
               "<wp:extent " + extent + "/>"
               "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"
@@ -315,7 +361,7 @@ bool DocxWriter::addPicture(const QByteArray &head, qint64 size, std::function<Q
               "<pic:blipFill><a:blip r:embed=\"rIdImage" + n + "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
               "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext " + extent + "/></a:xfrm>"
               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
-              "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+              "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>");
     return true;
 }
 
@@ -324,12 +370,10 @@ bool DocxWriter::addPicture(const QByteArray &png)
     return addPicture(png, png.size(), [png] { return png; });
 }
 
-QByteArray DocxWriter::documentXml() const
+QByteArray DocxWriter::bodyEnd() const
 {
     const qint64 margin = twips(m_margins);
-    return XmlHeader + "<w:document xmlns:w=\"" + NsW + "\" xmlns:r=\"" + NsR + "\" xmlns:wp=\"" + NsWp
-           + "\" xmlns:a=\"" + NsA + "\" xmlns:pic=\"" + NsPic + "\"><w:body>" + m_body
-           + "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rIdFooter1\"/>"
+    return "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rIdFooter1\"/>"
              "<w:pgSz w:w=\"" + number(PageWidth) + "\" w:h=\"" + number(PageHeight) + "\"/>"
              "<w:pgMar w:top=\"" + number(margin) + "\" w:right=\"" + number(margin) + "\" w:bottom=\""
            + number(margin) + "\" w:left=\"" + number(margin) + "\" w:header=\"" + number(FooterDistance)
@@ -377,20 +421,6 @@ QByteArray DocxWriter::coreXml() const
              "</cp:coreProperties>";
 }
 
-QByteArray DocxWriter::relationshipsXml() const
-{
-    QByteArray rels = XmlHeader + "<Relationships xmlns=\"" + NsRel + "\">"
-                      "<Relationship Id=\"rIdStyles\" Type=\"" + RelBase + "styles\" Target=\"styles.xml\"/>"
-                      "<Relationship Id=\"rIdSettings\" Type=\"" + RelBase + "settings\" Target=\"settings.xml\"/>"
-                      "<Relationship Id=\"rIdNumbering\" Type=\"" + RelBase + "numbering\" Target=\"numbering.xml\"/>"
-                      "<Relationship Id=\"rIdFooter1\" Type=\"" + RelBase + "footer\" Target=\"footer1.xml\"/>";
-    for (const Picture &picture : m_pictures) {
-        const QByteArray n = number(picture.number);
-        rels += "<Relationship Id=\"rIdImage" + n + "\" Type=\"" + RelBase + "image\" Target=\"media/image" + n + ".png\"/>";
-    }
-    return rels + "</Relationships>";
-}
-
 void DocxWriter::commit()
 {
     using C = ZipWriter::Compression;
@@ -427,13 +457,21 @@ void DocxWriter::commit()
         "<w:p><w:pPr><w:pStyle w:val=\"Footer\"/><w:jc w:val=\"center\"/></w:pPr>"
         "<w:fldSimple w:instr=\" PAGE \"><w:r><w:t>1</w:t></w:r></w:fldSimple></w:p></w:ftr>";
 
+    if (!m_body)
+        throw ZipError(ZipError::Kind::Other, QStringLiteral("文档已经写完"));
+    // The growing parts' files go when the commit ends, whether the document was written or not.
+    const std::unique_ptr<GrowingPart> body = std::move(m_body);
+    const std::unique_ptr<GrowingPart> relationships = std::move(m_relationships);
+    const QString bodyFile = body->finish(bodyEnd());
+    const QString relationshipsFile = relationships->finish("</Relationships>");
+
     ZipWriter zip(m_fileName);
     zip.addBytes(QStringLiteral("[Content_Types].xml"), contentTypes, C::Deflated);
     zip.addBytes(QStringLiteral("_rels/.rels"), packageRels, C::Deflated);
     zip.addBytes(QStringLiteral("docProps/core.xml"), coreXml(), C::Deflated);
     zip.addBytes(QStringLiteral("docProps/app.xml"), app, C::Deflated);
-    zip.addBytes(QStringLiteral("word/document.xml"), documentXml(), C::Deflated);
-    zip.addBytes(QStringLiteral("word/_rels/document.xml.rels"), relationshipsXml(), C::Deflated);
+    zip.addFile(QStringLiteral("word/document.xml"), bodyFile, C::Deflated);
+    zip.addFile(QStringLiteral("word/_rels/document.xml.rels"), relationshipsFile, C::Deflated);
     zip.addBytes(QStringLiteral("word/styles.xml"), stylesXml(), C::Deflated);
     zip.addBytes(QStringLiteral("word/settings.xml"), settings, C::Deflated);
     zip.addBytes(QStringLiteral("word/numbering.xml"), numbering, C::Deflated);

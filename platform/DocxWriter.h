@@ -17,8 +17,9 @@ class ZipWriter;
 // processor's automation server "Word.Application", which it registers as installed.
 //
 // Pictures are stored in the document with their bytes unchanged; only their PNG header is read, for the
-// size they show at. Their bytes are fetched a few at a time while commit() writes, so a document of many
-// pictures never holds them all in memory.
+// size they show at. Their bytes are fetched a few at a time while commit() writes, and the paragraphs wait
+// in temporary files beside the document, so that a document of many pictures needs no more memory than
+// one of few.
 class DocxWriter
 {
 public:
@@ -64,10 +65,10 @@ public:
     // Called on the thread of commit() with the share done, from 0 to 1, while commit() writes.
     void setProgress(std::function<void(double)> progress) { m_progress = std::move(progress); }
 
-    // Writes the document to a temporary file beside the target and renames it into place. Raises
-    // ZipError (with what a picture loader raised as its message); the target is then unchanged and no
-    // temporary file is left. What the progress function raises stops the commit the same way and is
-    // raised as it is.
+    // Writes the document to a temporary file beside the target and renames it into place; once. Raises
+    // ZipError (with what a picture loader raised as its message; the paragraphs' file that could not be
+    // written says why); the target is then unchanged and no temporary file is left. What the progress
+    // function raises stops the commit the same way and is raised as it is.
     void commit();
 
     // The pixel size a PNG file's header declares; an empty size when `head` does not start with a PNG
@@ -84,18 +85,19 @@ private:
         std::function<QByteArray()> load;
     };
     class HandOver;
+    class GrowingPart;
     void writePictures(ZipWriter &zip);
-    QByteArray documentXml() const;
+    QByteArray bodyEnd() const;
     QByteArray stylesXml() const;
     QByteArray coreXml() const;
-    QByteArray relationshipsXml() const;
 
     QString m_fileName;
     QString m_title;
     double m_margins = 72;
     QString m_defaultFamily;
     double m_defaultSize = 10.5;
-    QByteArray m_body; // the body's paragraphs as XML, in order
+    std::unique_ptr<GrowingPart> m_body;          // the document part: its paragraphs as they come
+    std::unique_ptr<GrowingPart> m_relationships; // the document part's relationships: its pictures
     QList<Picture> m_pictures;
     std::function<void(double)> m_progress;
 };
