@@ -19,6 +19,12 @@ Block picture(const QString &key)
     return {Block::Kind::Picture, {}, key};
 }
 
+struct LayoutCase {
+    const char *name;
+    QList<Block> blocks;
+    QList<Block> expected;
+};
+
 } // namespace
 
 TEST(ReadingLayout, PartsInOrderWithEmptyOnesLeftOut)
@@ -26,12 +32,7 @@ TEST(ReadingLayout, PartsInOrderWithEmptyOnesLeftOut)
     const LayoutRun title{Role::Label, QStringLiteral("标题：")};
     const LayoutRun content{Role::Label, QStringLiteral("内容：")};
     const LayoutRun keywords{Role::Label, QStringLiteral("关键字：")};
-    struct Case {
-        const char *name;
-        QList<Block> blocks;
-        QList<Block> expected;
-    };
-    const Case cases[] = {
+    const LayoutCase cases[] = {
         {"whole item",
          titlePart(QStringLiteral("T")) + bodyPart(QStringLiteral("C"), QStringLiteral("K"), {{QStringLiteral("p1")}, {QStringLiteral("p2")}}),
          {text({title, {Role::Value, QStringLiteral("T")}}), text({content, {Role::Value, QStringLiteral("C")}}),
@@ -45,7 +46,7 @@ TEST(ReadingLayout, PartsInOrderWithEmptyOnesLeftOut)
           text({{Role::Label, QStringLiteral("图片3：")}}), picture(QStringLiteral("b"))}},
         {"nothing", titlePart({}) + bodyPart({}, {}, {}), {}},
     };
-    for (const Case &c : cases)
+    for (const LayoutCase &c : cases)
         EXPECT_EQ(c.blocks, c.expected) << c.name;
 }
 
@@ -67,12 +68,7 @@ TEST(ReadingLayout, DocumentItemNumberedWithKeywordsFirstAndALineForEachLineOfTe
     const auto label = [](const char *text) { return LayoutRun{Role::Label, QString::fromUtf8(text)}; };
     const auto value = [](const char *text) { return LayoutRun{Role::Value, QString::fromUtf8(text)}; };
     const Block empty = text({});
-    struct Case {
-        const char *name;
-        QList<Block> blocks;
-        QList<Block> expected;
-    };
-    const Case cases[] = {
+    const LayoutCase cases[] = {
         {"whole item",
          documentItem(3, QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("C"), {QStringLiteral("p1"), QStringLiteral("p2")}),
          {text({label("第3题："), value("T")}), text({label("关键字："), value("K")}), text({label("内容："), value("C")}),
@@ -87,7 +83,7 @@ TEST(ReadingLayout, DocumentItemNumberedWithKeywordsFirstAndALineForEachLineOfTe
          {text({label("第2题："), value("上")}), text({value("下")}), text({label("关键字：")}), text({value("甲")}),
           text({label("内容："), value("a")}), empty, text({value("b")}), empty, empty}},
     };
-    for (const Case &c : cases)
+    for (const LayoutCase &c : cases)
         EXPECT_EQ(c.blocks, c.expected) << c.name;
 }
 
