@@ -15,6 +15,17 @@ void checkDimensions(qint64 width, qint64 height)
         fail(QStringLiteral("图片尺寸过大（%1 × %2 像素）").arg(width).arg(height));
 }
 
+void failSizeNotFilled(qint64 width, qint64 height)
+{
+    fail(QStringLiteral("图片数据与声明的尺寸不符（%1 × %2 像素），文件可能已损坏").arg(width).arg(height));
+}
+
+void checkWorkingMemory(qint64 width, qint64 height, qint64 workingBytes, qint64 fileBytes)
+{
+    if (workingBytes > kFreeWorkingMemory + fileBytes * kWorkingMemoryPerFileByte)
+        failSizeNotFilled(width, height);
+}
+
 QImage allocateImage(int width, int height, QImage::Format format)
 {
     checkDimensions(width, height);

@@ -84,6 +84,119 @@ struct ImageDeleter
     void operator()(opj_image_t *i) const { opj_image_destroy(i); }
 };
 
+quint32 readBe16(const uchar *p)
+{
+    return (quint32(p[0]) << 8) | p[1];
+}
+
+// The codestream inside a JP2 file: the contents of its "jp2c" box; the whole buffer for a bare codestream.
+std::pair<const uchar *, size_t> codestream(const uchar *data, size_t size, Container container)
+{
+    if (container == Container::Codestream)
+        return {data, size};
+    size_t pos = 0;
+    while (size - pos >= 8) {
+        quint64 length = readBe32(data + pos);
+        size_t header = 8;
+        if (length == 1) {
+            if (size - pos < 16)
+                break;
+            length = (quint64(readBe32(data + pos + 8)) << 32) | readBe32(data + pos + 12);
+            header = 16;
+        } else if (length == 0) {
+            length = size - pos;
+        }
+        if (length < header || length > size - pos)
+            length = size - pos; // a box cut short: what is there is all there is
+        if (std::memcmp(data + pos + 4, "jp2c", 4) == 0)
+            return {data + pos + header, size_t(length) - header};
+        pos += size_t(length);
+    }
+    return {nullptr, 0};
+}
+
+// How many of the `declared` tiles the codestream holds data for: its tile-parts are walked by their
+// lengths, after the main header's marker segments. A picture of which tiles are missing could only be
+// painted gray there; one tile of data may not pass for thousands.
+qint64 tilesPresent(const uchar *data, size_t size, qint64 declared)
+{
+    if (size < 2 || readBe16(data) != 0xff4f)
+        return 0;
+    size_t pos = 2;
+    while (size - pos >= 4 && readBe16(data + pos) != 0xff90) {
+        const quint32 length = readBe16(data + pos + 2);
+        if (length < 2)
+            return 0;
+        pos += 2 + size_t(length);
+        if (pos > size)
+            return 0;
+    }
+    std::vector<bool> seen(size_t(std::clamp<qint64>(declared, 0, 65536)));
+    qint64 count = 0;
+    while (size - pos >= 12 && readBe16(data + pos) == 0xff90) {
+        const quint32 tile = readBe16(data + pos + 4);
+        const quint32 length = readBe32(data + pos + 6);
+        if (tile < seen.size() && !seen[tile]) {
+            seen[tile] = true;
+            ++count;
+        }
+        // 0: the last tile-part, up to the end of the codestream.
+        if (length < 14 || length > size - pos)
+            break;
+        pos += length;
+    }
+    return count;
+}
+
+// Width times height as the SIZ marker segment right after the start of the codestream gives them.
+qint64 declaredPixels(const QByteArray &bytes, Container container)
+{
+    const auto [data, size] = codestream(reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size()),
+                                         container);
+    if (size < 24 || readBe16(data) != 0xff4f || readBe16(data + 2) != 0xff51)
+        return 0;
+    const qint64 width = qint64(readBe32(data + 8)) - qint64(readBe32(data + 16));
+    const qint64 height = qint64(readBe32(data + 12)) - qint64(readBe32(data + 20));
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+struct CodestreamInfoDeleter
+{
+    void operator()(opj_codestream_info_v2_t *info) const { opj_destroy_cstr_info(&info); }
+};
+
+// Refuses a header whose tiles are not all there, and one that asks for far more working memory than a
+// file of this size could describe, before OpenJPEG allocates anything for the samples.
+void checkTilesAndMemory(opj_codec_t *codec, const opj_image_t *image, const QByteArray &bytes,
+                         Container container)
+{
+    const qint64 width = qint64(image->x1) - qint64(image->x0);
+    const qint64 height = qint64(image->y1) - qint64(image->y0);
+    checkDimensions(width, height);
+
+    std::unique_ptr<opj_codestream_info_v2_t, CodestreamInfoDeleter> info(opj_get_cstr_info(codec));
+    if (!info)
+        fail(QStringLiteral("内存不足，无法打开 JPEG 2000 图片"));
+    const qint64 declared = qint64(info->tw) * qint64(info->th);
+    const auto [data, size] = codestream(reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size()),
+                                         container);
+    const qint64 present = tilesPresent(data, size, declared);
+    if (present < declared)
+        fail(QStringLiteral("JPEG 2000 图片数据不完整（应有 %1 个图块，只有 %2 个）").arg(declared).arg(present));
+
+    // OpenJPEG holds every decoded component as 32-bit samples, and the tile being decoded once more.
+    const qint64 tileArea = std::min(qint64(info->tdx) * qint64(info->tdy), width * height);
+    qint64 samples = 0;
+    const OPJ_UINT32 decoded = std::min<OPJ_UINT32>(image->numcomps, 4);
+    for (OPJ_UINT32 i = 0; i < decoded; ++i) {
+        const opj_image_comp_t &c = image->comps[i];
+        const qint64 dx = std::max<OPJ_UINT32>(c.dx, 1);
+        const qint64 dy = std::max<OPJ_UINT32>(c.dy, 1);
+        samples += (width + dx - 1) / dx * ((height + dy - 1) / dy) + tileArea / (dx * dy);
+    }
+    checkWorkingMemory(width, height, samples * qint64(sizeof(OPJ_INT32)), bytes.size());
+}
+
 [[noreturn]] void failRead(const Messages &messages)
 {
     if (messages.error.isEmpty())
@@ -243,8 +356,9 @@ QImage decode(const QByteArray &bytes, Container container)
     if (!opj_setup_decoder(codec.get(), &parameters))
         failRead(messages);
     opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
-    // Threads pay off only for large pictures; starting them costs more than decoding a small one.
-    if (opj_has_thread_support() && bytes.size() > 256 * 1024)
+    // Threads pay off only for large pictures; starting them costs more than decoding a small one. The size
+    // is taken from the header ahead of OpenJPEG, which wants the threads before it reads the header.
+    if (opj_has_thread_support() && declaredPixels(bytes, container) > 1024 * 1024)
         opj_codec_set_threads(codec.get(), std::clamp(QThread::idealThreadCount(), 1, 8));
 
     opj_image_t *header = nullptr;
@@ -252,8 +366,7 @@ QImage decode(const QByteArray &bytes, Container container)
     std::unique_ptr<opj_image_t, ImageDeleter> image(header);
     if (!headerRead || !image)
         failRead(messages);
-    // Refuse absurd sizes before OpenJPEG allocates the sample planes.
-    checkDimensions(qint64(image->x1) - qint64(image->x0), qint64(image->y1) - qint64(image->y0));
+    checkTilesAndMemory(codec.get(), image.get(), bytes, container);
     if (image->numcomps > 4) {
         const OPJ_UINT32 wanted[4] = {0, 1, 2, 3};
         opj_set_decoded_components(codec.get(), 4, wanted, OPJ_FALSE);

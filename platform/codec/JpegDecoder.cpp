@@ -36,8 +36,10 @@ void onEmitMessage(j_common_ptr cinfo, int level)
     if (level >= 0)
         return;
     auto *errors = reinterpret_cast<ErrorManager *>(cinfo->err);
-    // libjpeg only warns when the data runs out and paints the rest gray; for us that file is incomplete.
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    // libjpeg only warns when the data runs out (the file ends, or a marker comes before the picture's
+    // data is complete) and goes on decoding nothing, painting the rest gray; for us that file is
+    // incomplete, and stopping here keeps a header that promises a huge picture from costing its size.
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER) {
         errors->truncated = true;
         (*cinfo->err->format_message)(cinfo, errors->message);
         std::longjmp(errors->jump, 1);
@@ -73,6 +75,10 @@ struct Decompressor
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     bool created = false;
+    // Known once the header is read: 8 x 8 blocks of all components, and whether the file comes in
+    // several scans (progressive), so that libjpeg keeps the coefficients of the whole picture.
+    qint64 blocks = 0;
+    bool multipleScans = false;
 };
 
 constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
@@ -97,6 +103,9 @@ bool readHeader(Decompressor *d, const uchar *data, size_t size)
 #endif
     }
     jpeg_calc_output_dimensions(&d->cinfo);
+    for (int c = 0; c < d->cinfo.num_components; ++c)
+        d->blocks += qint64(d->cinfo.comp_info[c].width_in_blocks) * d->cinfo.comp_info[c].height_in_blocks;
+    d->multipleScans = jpeg_has_multiple_scans(&d->cinfo);
     return true;
 }
 
@@ -164,6 +173,12 @@ QImage decode(const QByteArray &bytes)
         failRead(d);
     const int width = int(d.cinfo.output_width);
     const int height = int(d.cinfo.output_height);
+    checkDimensions(width, height);
+    // Every 8 x 8 block of every component costs at least one bit of the file, whatever it shows.
+    if (d.blocks > qint64(bytes.size()) * 8)
+        failSizeNotFilled(width, height);
+    if (d.multipleScans)
+        checkWorkingMemory(width, height, d.blocks * DCTSIZE2 * qint64(sizeof(JCOEF)), bytes.size());
     QImage image = allocateImage(width, height, QImage::Format_RGB32);
     std::vector<uchar> cmykRow;
     if (d.cinfo.out_color_space == JCS_CMYK)

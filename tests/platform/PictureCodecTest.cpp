@@ -195,6 +195,13 @@ TEST(PictureCodecBadInput, CraftedFilesAreRefusedWithAClearMessage)
         {"bad_bmp_masks.bmp", "颜色掩码"},
         {"bad_jpeg_huge.jpg", "尺寸过大"},
         {"bad_j2k_huge.j2k", "尺寸过大"},
+        // Headers that declare more than their few hundred bytes can fill: refused before the picture is
+        // allocated, or as soon as the data runs out, instead of costing the declared size.
+        {"bad_j2k_tiles_missing.j2k", "应有 15625 个图块，只有 1 个"},
+        {"bad_j2k_size_not_filled.j2k", "图片数据与声明的尺寸不符（8000 × 8000 像素）"},
+        {"bad_jpeg_size_not_filled.jpg", "图片数据与声明的尺寸不符（8192 × 8192 像素）"},
+        {"bad_jpeg_rows_missing.jpg", "JPEG 图片数据不完整"},
+        {"bad_jpeg_progressive_rows_missing.jpg", "JPEG 图片数据不完整"},
     };
     for (const BadInput &c : cases)
         EXPECT_NE(messageOf(fixture(c.file)).find(c.message), std::string::npos) << c.file << ": " << messageOf(fixture(c.file));

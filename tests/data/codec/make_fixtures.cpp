@@ -294,7 +294,7 @@ void makePngs()
     const QByteArray tinyIdat = qCompress(QByteArray(64, '\0')).mid(4); // zlib stream of 64 zero bytes
     save("bad_png_huge.png", signature + chunk("IHDR", ihdr(200000, 200000)) + chunk("IDAT", tinyIdat)
                                  + chunk("IEND", {}));
-    save("bad_png_promises_more.png", signature + chunk("IHDR", ihdr(12000, 10000)) + chunk("IDAT", tinyIdat)
+    save("bad_png_promises_more.png", signature + chunk("IHDR", ihdr(8000, 8000)) + chunk("IDAT", tinyIdat)
                                           + chunk("IEND", {}));
 }
 
@@ -526,8 +526,8 @@ void makeBmps()
     for (int i = 0; i < 10; ++i)
         runaway.append(char(5)).append(char(1)); // runs, but never an end of picture
     save("bad_bmp_rle_runaway.bmp", runaway);
-    // A few bytes that would paint a 10000 x 10000 picture: one run, then the end-of-picture code.
-    save("bad_bmp_rle_bomb.bmp", header24(10000, 10000, 54 + 64, 8, 1, 16) + QByteArray(64, '\x20') + QByteArray("\x05\x01\x00\x01", 4));
+    // A few bytes that would paint an 8000 x 8000 picture: one run, then the end-of-picture code.
+    save("bad_bmp_rle_bomb.bmp", header24(8000, 8000, 54 + 64, 8, 1, 16) + QByteArray(64, '\x20') + QByteArray("\x05\x01\x00\x01", 4));
     QByteArray masks = header24(4, 4, 66, 32, 3);
     le32(masks, 0x00f0f000); // not one run of bits
     le32(masks, 0x0000000f);
@@ -609,6 +609,25 @@ void makeJpegs()
     huge[sof + 7] = char(0xfd);
     huge[sof + 8] = char(0xe8);
     save("bad_jpeg_huge.jpg", huge);
+
+    // Headers that promise more rows than the data holds: a few hundred bytes cannot fill them.
+    auto withSize = [](QByteArray jpeg, int width, int height) {
+        int sof = jpeg.indexOf("\xff\xc0");
+        if (sof < 0)
+            sof = jpeg.indexOf("\xff\xc2");
+        jpeg[sof + 5] = char(height >> 8);
+        jpeg[sof + 6] = char(height);
+        jpeg[sof + 7] = char(width >> 8);
+        jpeg[sof + 8] = char(width);
+        return jpeg;
+    };
+    const QByteArray grayJpeg = writeJpeg(JCS_GRAYSCALE, 1, false, false, [&](int y, std::vector<JSAMPLE> &r) {
+        for (int x = 0; x < W; ++x)
+            r.push_back(JSAMPLE(qRed(gray.pixel(x, y))));
+    });
+    save("bad_jpeg_size_not_filled.jpg", withSize(grayJpeg, 8192, 8192));
+    save("bad_jpeg_rows_missing.jpg", withSize(grayJpeg, W, H * 40));
+    save("bad_jpeg_progressive_rows_missing.jpg", withSize(writeJpeg(JCS_RGB, 3, true, true, rgbRow), W, H * 40));
 }
 
 // ---- JPEG 2000 through OpenJPEG ------------------------------------------------------------------------------
@@ -721,6 +740,24 @@ void makeJpeg2000s()
         huge[offset + 3] = char(0x40);
     }
     save("bad_j2k_huge.j2k", huge);
+
+    // SIZ fields are big-endian 32-bit numbers.
+    auto put32 = [](QByteArray &b, int offset, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[offset + i] = char(v >> (24 - 8 * i));
+    };
+    // 8000 x 8000 pixels in 64 x 64 tiles (15,625 of them) with the data of one tile.
+    QByteArray tiles = writeJ2k(OPJ_CODEC_J2K, 3, 8, OPJ_CLRSPC_SRGB, false, rgbValue);
+    put32(tiles, 8, 8000);
+    put32(tiles, 12, 8000);
+    put32(tiles, 24, 64);
+    put32(tiles, 28, 64);
+    save("bad_j2k_tiles_missing.j2k", tiles);
+    // One tile of 8000 x 8000 pixels, whole in name only: a few hundred bytes of data.
+    QByteArray bigTile = writeJ2k(OPJ_CODEC_J2K, 1, 8, OPJ_CLRSPC_GRAY, false, [](int, int x, int) { return x; });
+    for (int offset : {8, 12, 24, 28})
+        put32(bigTile, offset, 8000);
+    save("bad_j2k_size_not_filled.j2k", bigTile);
 }
 
 } // namespace
