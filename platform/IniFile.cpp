@@ -116,20 +116,38 @@ bool parseInteger(QStringView text, int *result)
     return true;
 }
 
-// Settings files come as UTF-8 (with or without a byte order mark), as UTF-16 with a byte order mark,
-// or, when copied from an older installation, in the Chinese ANSI code page.
-QString decodeText(const QByteArray &bytes)
+struct DecodedText
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+    QString text;
+    bool faithful = true; // the text is exactly what the file holds, so writing it back loses nothing
+};
+
+bool holdsNul(const QString &text)
+{
+    return text.contains(QChar(0));
+}
+
+// Settings files come as UTF-8 (with or without a byte order mark), as UTF-16 with a byte order mark,
+// or, when copied from an older installation, in the Chinese ANSI code page. Anything else (another
+// encoding, a damaged byte, a binary file) is decoded as well as it goes, and marked as not faithful:
+// such a file must never be written back from what was read of it. No settings file holds a NUL
+// character; one that seems to is in an encoding we do not know (UTF-16 without a mark, UTF-32).
+DecodedText decodeText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString text = utf8(bytes.mid(3));
+        return {text, !utf8.hasError() && !holdsNul(text)};
+    }
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder utf16(QStringConverter::Utf16LE);
-        return utf16(bytes.mid(2));
+        const QString text = utf16(bytes.mid(2));
+        return {text, !utf16.hasError() && bytes.size() % 2 == 0 && !holdsNul(text)};
     }
     QStringDecoder utf8(QStringConverter::Utf8);
     const QString text = utf8(bytes);
     if (!utf8.hasError())
-        return text;
+        return {text, !holdsNul(text)};
     // A UTF-8 file with a damaged byte still has far more good characters than bad ones; Chinese in the
     // ANSI code page is mostly not UTF-8 at all.
     qsizetype bad = 0;
@@ -141,14 +159,14 @@ QString decodeText(const QByteArray &bytes)
             ++good;
     }
     if (bad <= good)
-        return text;
+        return {text, false};
     QStringDecoder gb18030("GB18030");
     if (gb18030.isValid()) {
         const QString chinese = gb18030(bytes);
         if (!gb18030.hasError())
-            return chinese;
+            return {chinese, !holdsNul(chinese)};
     }
-    return text;
+    return {text, false};
 }
 
 // A value as it goes into the file: a line break would end the line and turn the rest into a line of its
@@ -202,7 +220,10 @@ TIniFile::TIniFile(const QString &fileName)
         m_readError = file.errorString();
         return;
     }
-    const QString text = decodeText(bytes);
+    const DecodedText decoded = decodeText(bytes);
+    if (!decoded.faithful)
+        m_readError = QStringLiteral("文件的编码无法识别或内容已损坏");
+    const QString &text = decoded.text;
     const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
     if (firstBreak > 0 && text[firstBreak - 1] == QLatin1Char('\r'))
         m_lineEnd = QStringLiteral("\r\n");
@@ -290,6 +311,11 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool default
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    // A value that reads back as it is stays exactly as the file has it: its spelling, quotes and padding,
+    // and the part of a long text beyond what reading returns.
+    QString current;
+    if (rawValue(section, key, &current) && current == value)
+        return;
     const QString encoded = encodeValue(value);
     int header = findSection(section);
     if (header < 0) {

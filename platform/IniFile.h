@@ -34,6 +34,10 @@ public:
     explicit TIniFile(const QString &fileName);
 
     QString FileName() const { return m_fileName; }
+    // Why the existing file could not be read exactly as it is (it cannot be opened, or its encoding is
+    // not one we know, or it has damaged characters); empty when it could, or when there is no file.
+    // What could be read of it is still read; UpdateFile() then refuses to replace it.
+    QString ReadError() const { return m_readError; }
 
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
     // The default when the key is missing or its value is not a whole number that fits an int.
@@ -41,13 +45,15 @@ public:
     // True for any whole number other than 0; the default as for ReadInteger.
     bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
 
+    // A value that reads back the same already (the program did not change it) leaves its line untouched,
+    // so a text longer than reading returns is kept whole.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
 
     // Replaces the file on disk, as UTF-8 without a byte order mark, in one step: either the whole new
     // content is there or the old file is untouched. Raises IniWriteError on failure, also when the
-    // existing file could not be read (writing would throw its content away).
+    // existing file could not be read faithfully (writing would throw its content away).
     void UpdateFile();
 
     // Longest text value ReadString returns, in UTF-16 code units.
@@ -62,5 +68,5 @@ private:
     QString m_fileName;
     QStringList m_lines;
     QString m_lineEnd = QStringLiteral("\n");
-    QString m_readError; // why an existing file could not be read; empty when all is well
+    QString m_readError; // why an existing file could not be read faithfully; empty when all is well
 };

@@ -1,7 +1,9 @@
 #include "store/uIniOptions.h"
 
 #include "platform/IniFile.h"
+#include "store/uWinPublic.h"
 
+#include <QDir>
 #include <QLatin1String>
 #include <QStringView>
 
@@ -60,13 +62,35 @@ void TIniOptions::LoadFromFile(const QString &fileName)
 {
     TIniFile ini(fileName);
     LoadSettings(&ini);
+    m_unreadableFile.clear();
+    if (!ini.ReadError().isEmpty()) {
+        // Said once, now, while the learner can still do something about it; the save at the end then
+        // leaves the file alone without a second message.
+        m_unreadableFile = fileName;
+        ShowWarning(QStringLiteral("无法正确读取设置文件 %1（%2），程序不会改写这个文件，本次对设置的更改不会保存。")
+                        .arg(QDir::toNativeSeparators(fileName), ini.ReadError()));
+    }
 }
 
 void TIniOptions::SaveToFile(const QString &fileName)
 {
     TIniFile ini(fileName);
+    if (!ini.ReadError().isEmpty() && fileName == m_unreadableFile)
+        return;
     SaveSettings(&ini);
     ini.UpdateFile();
+}
+
+bool TIniOptions::operator==(const TIniOptions &other) const
+{
+    for (const Setting &s : Settings) {
+        const bool same = s.text ? this->*s.text == other.*s.text
+            : s.number           ? this->*s.number == other.*s.number
+                                 : this->*s.flag == other.*s.flag;
+        if (!same)
+            return false;
+    }
+    return true;
 }
 
 void TIniOptions::LoadSettings(TIniFile *ini)

@@ -9,10 +9,14 @@ class TIniFile;
 class TIniOptions
 {
 public:
-    // Reads the settings from the file; a missing file or key gives the defaults.
+    // Reads the settings from the file; a missing file or key gives the defaults. A file that cannot be
+    // read as it is (unknown encoding, damaged characters, not a file) gives what could be read of it,
+    // and the learner is told that it will not be written.
     void LoadFromFile(const QString &fileName);
-    // Writes the settings into the file, keeping whatever else the file holds. Raises IniWriteError
-    // (a std::runtime_error naming the file) when it cannot be written; the old file then stays whole.
+    // Writes the settings into the file, keeping whatever else the file holds and every value that did
+    // not change as the file has it. Leaves alone a file reported unreadable by the last load. Raises
+    // IniWriteError (a std::runtime_error naming the file) when it cannot be written; the old file then
+    // stays whole.
     void SaveToFile(const QString &fileName);
     // Both do nothing without an INI object.
     void LoadSettings(TIniFile *ini);
@@ -62,11 +66,14 @@ public:
     int ConstPiaoBai_Offset() const { return FConstPiaoBai_Offset; }
     void setConstPiaoBai_Offset(int value) { FConstPiaoBai_Offset = value; }
 
-    bool operator==(const TIniOptions &other) const = default;
+    // The same settings; what the last load found about its file does not count.
+    bool operator==(const TIniOptions &other) const;
 
 private:
     struct Setting;
     static const Setting Settings[];
+
+    QString m_unreadableFile; // the file the last load could not read faithfully
 
     // In the order of the file: reading and writing go down this list.
     QString FSystemSkin;

@@ -260,6 +260,83 @@ TEST_F(IniFileTest, FailedWriteRaisesAndLeavesTheOldFileWhole)
               QStringList({QStringLiteral("blocker"), QStringLiteral("test.ini")}));
 }
 
+// Only a file read exactly as it is may be written back from what was read; any other keeps every byte.
+TEST_F(IniFileTest, FileInAnEncodingWeDoNotKnowIsNeverOverwritten)
+{
+    QStringEncoder utf16be(QStringConverter::Utf16BE);
+    QStringEncoder utf16le(QStringConverter::Utf16LE);
+    QStringEncoder utf32le(QStringConverter::Utf32LE);
+    QStringEncoder gb18030("GB18030");
+    const QString text = QStringLiteral("[Const]\r\nTiXing=填空,选择\r\n");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool faithful;
+    } cases[] = {
+        {"UTF-8", text.toUtf8(), true},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + text.toUtf8(), true},
+        {"UTF-16LE with a byte order mark", "\xFF\xFE" + QByteArray(utf16le(text)), true},
+        {"the Chinese ANSI code page", QByteArray(gb18030(text)), true},
+        {"empty", QByteArray(), true},
+        {"UTF-16BE with a byte order mark", "\xFE\xFF" + QByteArray(utf16be(text)), false},
+        {"UTF-16BE without a mark", QByteArray(utf16be(text)), false},
+        {"UTF-16LE without a mark", QByteArray(utf16le(text)), false},
+        {"UTF-32LE with a byte order mark", "\xFF\xFE\x00\x00" + QByteArray(utf32le(text)), false},
+        {"UTF-8 with a damaged byte", text.toUtf8() + "Bad=\xFF\r\n", false},
+        {"UTF-8 with a damaged byte after its mark", "\xEF\xBB\xBF" + text.toUtf8() + "Bad=\xFF\r\n", false},
+        {"binary", QByteArray("\x00\x01[Const]\nTiXing=x\n\x00", 18), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fileName = fixture(c.bytes);
+        TIniFile ini(fileName);
+        EXPECT_EQ(ini.ReadError().isEmpty(), c.faithful) << ini.ReadError().toStdString();
+        ini.WriteString(QStringLiteral("System"), QStringLiteral("Skin"), QStringLiteral("New.skinres"));
+        if (c.faithful) {
+            EXPECT_EQ(ini.ReadString(QStringLiteral("Const"), QStringLiteral("TiXing"), QString()),
+                      c.bytes.isEmpty() ? QString() : QStringLiteral("填空,选择"));
+            ini.UpdateFile();
+            EXPECT_EQ(TIniFile(fileName).ReadString(QStringLiteral("System"), QStringLiteral("Skin"), QString()),
+                      QStringLiteral("New.skinres"));
+        } else {
+            EXPECT_THROW(ini.UpdateFile(), IniWriteError);
+            EXPECT_EQ(FileBytes(fileName), c.bytes);
+        }
+    }
+}
+
+// A value written back as it was read leaves its line exactly as it was: a text longer than reading
+// returns stays whole, and quotes, padding and spelling stay; a changed value is written.
+TEST_F(IniFileTest, UnchangedValuesAreWrittenBackAsTheFileHasThem)
+{
+    const QByteArray lines = "[S]\r\n"
+                             "Long=" + QByteArray(3000, 'x') + "\r\n"
+                             "Quoted='x'\r\n"
+                             "Padded =  25 \r\n"
+                             "Hex=$1F\r\n"
+                             "Flag=2\r\n"
+                             "Changed=old\r\n";
+    const QString fileName = fixture(lines);
+    TIniFile ini(fileName);
+    const QString longValue = ini.ReadString(QStringLiteral("S"), QStringLiteral("Long"), QString());
+    EXPECT_EQ(longValue.size(), TIniFile::MaxValueLength);
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("Long"), longValue);
+    ini.WriteString(QStringLiteral("s"), QStringLiteral("quoted"), ini.ReadString(QStringLiteral("S"), QStringLiteral("Quoted"), QString()));
+    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("Padded"), ini.ReadInteger(QStringLiteral("S"), QStringLiteral("Padded"), 0));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("Changed"), QStringLiteral("new"));
+    ini.UpdateFile();
+    QByteArray expected = lines;
+    expected.replace("Changed=old", "Changed=new");
+    EXPECT_EQ(FileBytes(fileName), expected);
+
+    // A number written back in its own form replaces a hand-written form of another value.
+    TIniFile again(fileName);
+    again.WriteInteger(QStringLiteral("S"), QStringLiteral("Hex"), again.ReadInteger(QStringLiteral("S"), QStringLiteral("Hex"), 0));
+    again.WriteBool(QStringLiteral("S"), QStringLiteral("Flag"), again.ReadBool(QStringLiteral("S"), QStringLiteral("Flag"), false));
+    again.UpdateFile();
+    EXPECT_TRUE(FileBytes(fileName).contains("\r\nHex=31\r\nFlag=1\r\n"));
+}
+
 TEST_F(IniFileTest, FileThatCannotBeReadIsNeverOverwritten)
 {
     const QString folder = path(QStringLiteral("folder.ini"));

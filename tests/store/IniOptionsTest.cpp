@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "ScriptedPrompts.h"
 #include "TestFiles.h"
+
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +182,68 @@ TEST_F(IniOptionsTest, KeepsWhatItDoesNotUse)
     TIniOptions again;
     again.LoadFromFile(configFile());
     EXPECT_EQ(again, options);
+}
+
+// A file the settings cannot be read from as it is stays as it is, and the learner hears of it once.
+TEST_F(IniOptionsTest, AFileInAnEncodingWeDoNotKnowIsReportedOnceAndNeverOverwritten)
+{
+    QStringEncoder utf16be(QStringConverter::Utf16BE);
+    const QByteArray foreign = "\xFE\xFF" + QByteArray(utf16be(QString::fromUtf8(DefaultFile).replace(
+                                                    QStringLiteral("PiaoBai_WinSize=20"), QStringLiteral("PiaoBai_WinSize=35"))));
+    WriteFileBytes(configFile(), foreign);
+    ScriptedPrompts prompts;
+
+    TIniOptions options;
+    options.LoadFromFile(configFile());
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(prompts.shown[0].text,
+              QStringLiteral("无法正确读取设置文件 %1（文件的编码无法识别或内容已损坏），程序不会改写这个文件，"
+                             "本次对设置的更改不会保存。").arg(configFile()));
+    EXPECT_EQ(options.ConstPiaoBai_WinSize(), 20); // nothing of it could be read
+
+    options.setSystemSkin(QStringLiteral("Caramel.skinres"));
+    options.SaveToFile(configFile());
+    EXPECT_EQ(FileBytes(configFile()), foreign);
+    EXPECT_EQ(prompts.shown.size(), 1);
+
+    // Whoever did not load it is refused all the same: the file is never replaced by what could be read.
+    TIniOptions other;
+    EXPECT_THROW(other.SaveToFile(configFile()), IniWriteError);
+    EXPECT_EQ(FileBytes(configFile()), foreign);
+
+    // Once the file can be read again, loading says nothing and the save goes through.
+    WriteFileBytes(configFile(), DefaultFile);
+    options.LoadFromFile(configFile());
+    options.setConstPiaoBai_Offset(9);
+    options.SaveToFile(configFile());
+    EXPECT_TRUE(FileBytes(configFile()).contains("\nPiaoBai_Offset=9\n"));
+    EXPECT_EQ(prompts.shown.size(), 1);
+}
+
+// What the program did not change is written back exactly as the file had it, beyond the 2047 characters
+// the program reads of a text; what it changed is written as it is now.
+TEST_F(IniOptionsTest, ValuesTheProgramDidNotChangeAreWrittenBackWhole)
+{
+    const QByteArray longText = "1." + QByteArray(2500, 'a') + ",2.b";
+    QByteArray handMade = DefaultFile;
+    handMade.replace("TempStr1=tmp1", "TempStr1=" + longText);
+    handMade.replace("TempStr2=tmp2", "TempStr2='quoted'");
+    handMade.replace("TempStr3=tmp3", "TempStr3=" + QByteArray(3000, 'z'));
+    WriteFileBytes(configFile(), handMade);
+
+    TIniOptions options;
+    options.LoadFromFile(configFile());
+    EXPECT_EQ(options.ConstTempStr1().size(), 2047);
+    EXPECT_EQ(options.ConstTempStr2(), QStringLiteral("quoted"));
+    options.SaveToFile(configFile());
+    EXPECT_EQ(FileBytes(configFile()), handMade);
+
+    options.setConstTempStr3(QStringLiteral("short"));
+    options.SaveToFile(configFile());
+    QByteArray expected = handMade;
+    expected.replace("TempStr3=" + QByteArray(3000, 'z'), "TempStr3=short");
+    EXPECT_EQ(FileBytes(configFile()), expected);
 }
 
 TEST_F(IniOptionsTest, FailedSaveRaisesNamingTheFile)
