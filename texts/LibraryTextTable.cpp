@@ -1310,12 +1310,12 @@ constexpr LibraryTextEntry table[] = {
     { 1263, P::Printing, "sdxMenuFileSave", u"&Save", kept },
     { 1264, P::Printing, nullptr, u"Save &As...", kept },
     { 1265, P::Printing, nullptr, u"&Load", u"装入(&L)" },
-    { 1266, P::Printing, nullptr, u"U&nload", u"卸载(&N)" },
+    { 1266, P::Printing, nullptr, u"U&nload", u"关闭(&N)" },
     { 1267, P::Printing, nullptr, u"Save Report", u"保存报表" },
     { 1268, P::Printing, nullptr, u"Save Report As", u"报表另存为" },
     { 1269, P::Printing, nullptr, u"Load Report", u"装入报表" },
-    { 1270, P::Printing, nullptr, u"Unload Report", u"卸载报表" },
-    { 1271, P::Printing, nullptr, u"E&xplorer", u"资源管理器(&X)" },
+    { 1270, P::Printing, nullptr, u"Unload Report", u"关闭报表" },
+    { 1271, P::Printing, nullptr, u"E&xplorer", u"报表浏览器(&X)" },
     { 1272, P::Printing, nullptr, u"Create &Folder", u"创建文件夹(&F)" },
     { 1273, P::Printing, nullptr, u"&Delete...", u"删除(&D)..." },
     { 1274, P::Printing, nullptr, u"Rena&me", u"重命名(&M)" },
@@ -1391,8 +1391,8 @@ constexpr LibraryTextEntry table[] = {
 
     // ExpressNavBar, entries 1344-1346
     { 1344, P::NavBar, nullptr, u"Show &More Buttons", u"显示更多的组" },
-    { 1345, P::NavBar, nullptr, u"Show &Fewer Buttons", u"显示较少的按钮(&F)" },
-    { 1346, P::NavBar, nullptr, u"&Add or Remove Buttons", u"添加或删除按钮(&A)" },
+    { 1345, P::NavBar, nullptr, u"Show &Fewer Buttons", u"显示较少的组(&F)" },
+    { 1346, P::NavBar, nullptr, u"&Add or Remove Buttons", u"添加或删除组(&A)" },
 
     // ExpressQuantumGrid, entries 1347-1357
     { 1347, P::QuantumGrid, nullptr, u"Data", u"数据" },

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // The Chinese texts nobody quoted for us are ours. Their wording cannot be checked by a machine, their
 // form can: a wrong placeholder crashes or garbles a message, a lost accelerator or file pattern breaks
 // a menu or a file dialog.
@@ -172,15 +174,21 @@ TEST(WrittenTextRules, ChecksCatchBrokenTexts)
 
 // One concept, one word: a user who meets "过滤条件" in the filter bar must not meet "筛选" or "过滤器" in
 // the dialog it opens. The words on the left are the ones the quoted texts already fix ("过滤文件",
-// "输出到网页", "装入(&L)...", "表脚" beside the page's "页脚"); the ones on the right must not creep in.
+// "输出到网页", "装入(&L)...", "表脚" beside the page's "页脚", the navigation bar's "显示更多的组");
+// the ones on the right must not creep in, nor words that say something else to a Chinese reader
+// ("卸载" is uninstalling a program, "资源管理器" the desktop's file manager).
 TEST(WrittenTextRules, OneWordForEachConcept)
 {
     struct Term
     {
         const char *meaning;
         const char *avoided;
+        std::optional<TextProduct> only = std::nullopt; // the term holds in this product's texts only
     };
     const Term avoided[] = {
+        {"unload a report: 关闭", "卸载"},
+        {"report explorer: 报表浏览器", "资源管理器"},
+        {"navigation bar buttons: 组", "按钮", TextProduct::NavBar},
         {"filter: 过滤 / 过滤条件", "筛选"},
         {"filter: 过滤 / 过滤条件", "过滤器"},
         {"export: 输出", "导出"},
@@ -194,6 +202,8 @@ TEST(WrittenTextRules, OneWordForEachConcept)
     for (const LibraryTextEntry *t : writtenTexts()) {
         const QString text = t->newText();
         for (const Term &term : avoided) {
+            if (term.only && *term.only != t->product)
+                continue;
             EXPECT_FALSE(text.contains(QString::fromUtf8(term.avoided)))
                 << "entry " << t->entry << " " << text.toStdString() << ": " << term.meaning;
         }
