@@ -180,6 +180,11 @@ TfraNav::TfraNav(QWidget *parent)
 
 TfraNav::~TfraNav()
 {
+    // A name still being typed into the tree goes to the catalogue now, while this frame can take it; left
+    // to itself the editor would hand it over from the tree's destruction, into a frame already half gone.
+    treeLstMuLu->PostEditor();
+    disconnect(treeLstMuLu, nullptr, this, nullptr);
+    disconnect(lookupFenLei, nullptr, this, nullptr);
     QList<QPointer<TfraNav>> &frames = initialisedFrames();
     frames.removeIf([this](const QPointer<TfraNav> &frame) { return frame.isNull() || frame == this; });
     if (hookHolder() != this)

@@ -298,6 +298,16 @@ void TcxDBTreeList::ShowEditor()
     edit(index);
 }
 
+void TcxDBTreeList::PostEditor()
+{
+    if (!IsEditing())
+        return;
+    if (QWidget *editor = indexWidget(m_model->indexOfRow(FocusedRow(), FirstVisibleColumn()))) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void TcxDBTreeList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);

@@ -69,6 +69,8 @@ public:
     // Opens the in-place editor of the first shown column on the focused node.
     void ShowEditor();
     bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Ends an edit in progress as leaving the editor does: what was typed goes to the row.
+    void PostEditor();
 
 signals:
     void FocusedNodeChanged();

@@ -225,6 +225,28 @@ TEST_F(NavTest, TheNameTypedIntoANewNodeIsStoredAndEscapeKeepsItEmpty)
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
 
+// Closing the frame while a name is being typed keeps the name, handed over while the frame is whole
+// (under the sanitizer build, a hand-over from the tree's own destruction is a call into a frame already
+// half destroyed).
+TEST_F(NavTest, ANameStillBeingTypedWhenTheFrameClosesIsStored)
+{
+    addCategory(QStringLiteral("c"), QStringLiteral("c"));
+    addNode(QStringLiteral("A"), QStringLiteral("-1"), QStringLiteral("c"));
+    reopenCategories();
+    auto frame = makeFrame(true);
+    frame->setCurFenLeiID(QStringLiteral("c"));
+    frame->setCurMuLuID(QStringLiteral("A"));
+    frame->actMuLu_ReName->trigger();
+    auto *editor = qobject_cast<QLineEdit *>(frame->treeLstMuLu->indexWidget(NodeIndex(frame->treeLstMuLu, QStringLiteral("A"))));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("第二章"));
+
+    frame.reset();
+    settle();
+    EXPECT_EQ(scalar(QStringLiteral("select MuLu from JieGou where MuLuID = 'A'")).toString(), QStringLiteral("第二章"));
+    EXPECT_TRUE(prompts.shown.isEmpty());
+}
+
 TEST_F(NavTest, ANodeNeedsALoadedCategory)
 {
     auto frame = makeFrame(true);
