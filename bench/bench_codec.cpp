@@ -1,16 +1,33 @@
-// PNG encoding and decoding of a 1920 x 1080 screenshot of a textbook page, through our codec layer and,
-// in the same run, through Qt's own PNG writer and reader. Target: our encode at most half of Qt's default
+// PNG encoding and decoding through our codec layer and, in the same run, through Qt's own PNG writer and
+// reader, for the kinds of pictures items hold: a 1920 x 1080 screenshot of a textbook page, and two
+// photograph-like scenes of different sizes. Target for each: our encode at most half of Qt's default
 // encode time, with a file no larger. The "bytes" counters give the file sizes.
 #include "bench/BenchMain.h"
 
 #include "platform/PictureCodec.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -94,9 +111,114 @@ QImage screenshot(int width = 1920, int height = 1080)
     return image;
 }
 
+// Smoothly interpolated random values on a lattice, summed over octaves: the 1/f texture of hills,
+// grass, clouds and bark.
+class FractalNoise
+{
+public:
+    explicit FractalNoise(std::uint32_t seed)
+        : m_values(kSize * kSize)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> unit(0.f, 1.f);
+        for (float &v : m_values)
+            v = unit(random);
+    }
+    float operator()(float x, float y, int octaves) const
+    {
+        float sum = 0, amplitude = 0.5f, scale = 1;
+        for (int o = 0; o < octaves; ++o, scale *= 2, amplitude *= 0.5f)
+            sum += amplitude * smooth(x * scale + o * 17.3f, y * scale + o * 5.1f);
+        return sum;
+    }
+private:
+    static constexpr int kSize = 256;
+    float at(int x, int y) const { return m_values[size_t(y & (kSize - 1)) * kSize + size_t(x & (kSize - 1))]; }
+    float smooth(float x, float y) const
+    {
+        const float fx0 = std::floor(x), fy0 = std::floor(y);
+        const int x0 = int(fx0), y0 = int(fy0);
+        float tx = x - fx0, ty = y - fy0;
+        tx = tx * tx * (3 - 2 * tx);
+        ty = ty * ty * (3 - 2 * ty);
+        const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+        const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+        return top + (bottom - top) * ty;
+    }
+    std::vector<float> m_values;
+};
+
+// A photograph-like outdoor scene: a sky with clouds, two ranges of hills, textured ground, a few lit
+// balls with shadows, the lens's vignetting and the sensor's noise. Not noise: smooth areas, edges and
+// texture, as a photo of a page or an object has them.
+QImage photo(int width, int height, std::uint32_t seed)
+{
+    const FractalNoise noise(seed);
+    std::mt19937 random(seed * 7 + 1);
+    std::normal_distribution<float> grain(0.f, 1.6f);
+    struct Ball { float x, y, r; QColor colour; };
+    std::vector<Ball> balls;
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    for (int i = 0; i < 5; ++i)
+        balls.push_back({width * (0.1f + 0.8f * unit(random)), height * (0.65f + 0.25f * unit(random)),
+                         height * (0.04f + 0.08f * unit(random)),
+                         QColor::fromHsvF(unit(random), 0.5f + 0.4f * unit(random), 0.8f)});
+    QImage image(width, height, QImage::Format_RGB32);
+    const float s = 1.f / float(height);
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const float u = x * s, v = y * s;
+            const float far = 0.38f + 0.12f * noise(u * 2.f, 3.f, 5);
+            const float near = 0.52f + 0.10f * noise(u * 3.f + 40.f, 9.f, 6);
+            float r, g, b;
+            if (v < far) {
+                const float cloud = std::clamp((noise(u * 3.f, v * 6.f, 6) - 0.45f) * 3.f, 0.f, 1.f);
+                r = 110 + 90 * v + cloud * 120; g = 150 + 70 * v + cloud * 90; b = 230 - 20 * v + cloud * 20;
+            } else if (v < near) {
+                const float t = noise(u * 8.f, v * 8.f, 6);
+                r = 70 + 40 * t; g = 95 + 45 * t; b = 120 + 30 * t; // distant, bluish hills
+            } else {
+                const float t = noise(u * 20.f, v * 30.f, 7);
+                const float dry = noise(u * 2.f + 9.f, v * 2.f, 3);
+                r = 60 + 90 * t + 60 * dry; g = 90 + 80 * t + 20 * dry; b = 30 + 40 * t;
+            }
+            for (const Ball &ball : balls) {
+                const float dx = x - ball.x, dy = y - ball.y;
+                const float d2 = (dx * dx + dy * dy) / (ball.r * ball.r);
+                const float sx = x - ball.x - ball.r * 0.5f, sy = (y - ball.y - ball.r * 0.9f) * 3.f;
+                if ((sx * sx + sy * sy) / (ball.r * ball.r) < 1.f && d2 >= 1.f) { r *= 0.6f; g *= 0.6f; b *= 0.6f; }
+                if (d2 < 1.f) {
+                    const float nz = std::sqrt(1.f - d2);
+                    const float light = std::clamp(0.25f + 0.75f * (-0.4f * dx / ball.r - 0.5f * dy / ball.r + 0.77f * nz), 0.f, 1.f);
+                    const float spec = std::pow(std::max(0.f, light), 30.f) * 200.f;
+                    r = ball.colour.red() * light + spec; g = ball.colour.green() * light + spec; b = ball.colour.blue() * light + spec;
+                }
+            }
+            const float cx = (x - width * 0.5f) / width, cy = (y - height * 0.5f) / height;
+            const float vignette = 1.f - 0.5f * (cx * cx + cy * cy);
+            auto channel = [&](float c) { return std::clamp(int(std::lround(c * vignette + grain(random))), 0, 255); };
+            row[x] = qRgb(channel(r), channel(g), channel(b));
+        }
+    }
+    return image;
+}
+
 const QImage &picture()
 {
     static const QImage image = screenshot();
+    return image;
+}
+
+const QImage &landscape()
+{
+    static const QImage image = photo(1920, 1080, 1);
+    return image;
+}
+
+const QImage &smallerLandscape()
+{
+    static const QImage image = photo(1280, 960, 7);
     return image;
 }
 
@@ -109,9 +231,8 @@ QByteArray qtEncode(const QImage &image)
     return bytes;
 }
 
-void BM_EncodePng_Ours(benchmark::State &state)
+void encodeOurs(benchmark::State &state, const QImage &image)
 {
-    const QImage &image = picture();
     qsizetype size = 0;
     for (auto _ : state) {
         const QByteArray bytes = PictureCodec::encodePng(image);
@@ -120,11 +241,9 @@ void BM_EncodePng_Ours(benchmark::State &state)
     }
     state.counters["bytes"] = double(size);
 }
-BENCHMARK(BM_EncodePng_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_EncodePng_Qt(benchmark::State &state)
+void encodeQt(benchmark::State &state, const QImage &image)
 {
-    const QImage &image = picture();
     qsizetype size = 0;
     for (auto _ : state) {
         const QByteArray bytes = qtEncode(image);
@@ -133,7 +252,42 @@ void BM_EncodePng_Qt(benchmark::State &state)
     }
     state.counters["bytes"] = double(size);
 }
+
+void BM_EncodePng_Ours(benchmark::State &state)
+{
+    encodeOurs(state, picture());
+}
+BENCHMARK(BM_EncodePng_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodePng_Qt(benchmark::State &state)
+{
+    encodeQt(state, picture());
+}
 BENCHMARK(BM_EncodePng_Qt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodePng_Ours_Photo(benchmark::State &state)
+{
+    encodeOurs(state, landscape());
+}
+BENCHMARK(BM_EncodePng_Ours_Photo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodePng_Qt_Photo(benchmark::State &state)
+{
+    encodeQt(state, landscape());
+}
+BENCHMARK(BM_EncodePng_Qt_Photo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodePng_Ours_Photo1280(benchmark::State &state)
+{
+    encodeOurs(state, smallerLandscape());
+}
+BENCHMARK(BM_EncodePng_Ours_Photo1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodePng_Qt_Photo1280(benchmark::State &state)
+{
+    encodeQt(state, smallerLandscape());
+}
+BENCHMARK(BM_EncodePng_Qt_Photo1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Both readers on both files: the one we store, and the one Qt writes.
 void decodeOurs(benchmark::State &state, const QByteArray &bytes)
@@ -219,6 +373,173 @@ void BM_DecodeFivePictures_Ours(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeFivePictures_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- Worst cases of decoding ---------------------------------------------------------------------------
+// Each file is decoded once in a child process of its own, so that its peak memory can be told apart:
+// "MiB" is the child's peak resident memory above what it had at the start, "decoded" whether a picture
+// came out. Target: every input of at most 1 MB decodes or fails within 1 s and 512 MB. The crafted files
+// of the tests come first; then inputs of under 1 MB that really describe the largest pictures we decode.
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+struct DecodeCost
+{
+    double seconds = 0;
+    double mebibytes = 0;
+    bool decoded = false;
+};
+
+DecodeCost decodeInChild(const QByteArray &bytes)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeEnds[0]);
+        const long before = residentKiB();
+        DecodeCost cost;
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            cost.decoded = !PictureCodec::decode(bytes).isNull();
+        } catch (const PictureCodecError &) {
+        }
+        cost.seconds = double(timer.nsecsElapsed()) / 1e9;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        cost.mebibytes = double(usage.ru_maxrss - before) / 1024.0;
+        [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &cost, sizeof cost);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    DecodeCost cost;
+    if (read(pipeEnds[0], &cost, sizeof cost) != ssize_t(sizeof cost))
+        cost = {};
+    close(pipeEnds[0]);
+    waitpid(pid, nullptr, 0);
+    return cost;
+}
+
+void reportDecodeCost(benchmark::State &state, const QByteArray &bytes)
+{
+    DecodeCost cost;
+    for (auto _ : state) {
+        cost = decodeInChild(bytes);
+        state.SetIterationTime(cost.seconds);
+    }
+    state.counters["bytes"] = double(bytes.size());
+    state.counters["MiB"] = cost.mebibytes;
+    state.counters["decoded"] = cost.decoded ? 1 : 0;
+}
+
+// A PNG of 8000 x 8640 RGBA pixels (the largest picture we decode, with the most bytes a pixel can
+// have) whose rows are all alike: deflate at its best, some 270 KB.
+QByteArray largestPng()
+{
+    const int width = 8000, height = 8640;
+    auto chunk = [](const char *type, const QByteArray &data) {
+        QByteArray out;
+        const quint32 length = quint32(data.size());
+        for (int shift : {24, 16, 8, 0})
+            out.append(char(length >> shift));
+        const QByteArray body = QByteArray(type) + data;
+        out.append(body);
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
+        for (int shift : {24, 16, 8, 0})
+            out.append(char(crc >> shift));
+        return out;
+    };
+    QByteArray header;
+    for (quint32 v : {quint32(width), quint32(height)})
+        for (int shift : {24, 16, 8, 0})
+            header.append(char(v >> shift));
+    header.append("\x08\x06\x00\x00\x00", 5);
+    QByteArray row(1 + 4 * width, '\0');
+    for (int x = 0; x < width; ++x)
+        row[1 + 4 * x + 3] = char(200); // translucent, so that it stays RGBA
+    z_stream z{};
+    deflateInit(&z, 9);
+    QByteArray idat;
+    QByteArray buffer(1 << 20, '\0');
+    for (int y = 0; y <= height; ++y) {
+        z.next_in = reinterpret_cast<Bytef *>(row.data());
+        z.avail_in = y < height ? uInt(row.size()) : 0;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+            idat.append(buffer.constData(), buffer.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat) + chunk("IEND", {});
+}
+
+// A plain page of the largest size as Qt's JPEG writer saves it, with optimised tables: under 1 MB.
+QByteArray largestJpeg(QImage::Format format, bool progressive)
+{
+    QImage page(8000, 8640, format);
+    page.fill(QColor(250, 248, 240));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setOptimizedWrite(true);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(page);
+    return bytes;
+}
+
+void registerDecodeWorstCases()
+{
+    const QDir crafted(QStringLiteral(ZORVENT_TEST_DATA "/codec"));
+    for (const QString &name : crafted.entryList({QStringLiteral("bad_*")}, QDir::Files, QDir::Name)) {
+        QFile file(crafted.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        benchmark::RegisterBenchmark(("BM_DecodeWorstCase/" + name).toStdString().c_str(),
+                                     [bytes](benchmark::State &state) { reportDecodeCost(state, bytes); })
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    }
+    const struct
+    {
+        const char *name;
+        std::function<QByteArray()> make;
+    } largest[] = {
+        {"largest_png_rgba", largestPng},
+        {"largest_jpeg_gray", [] { return largestJpeg(QImage::Format_Grayscale8, false); }},
+        {"largest_jpeg_colour", [] { return largestJpeg(QImage::Format_RGB32, false); }},
+        {"largest_jpeg_gray_progressive", [] { return largestJpeg(QImage::Format_Grayscale8, true); }},
+        {"largest_jpeg_colour_progressive", [] { return largestJpeg(QImage::Format_RGB32, true); }},
+    };
+    for (const auto &l : largest) {
+        auto make = l.make;
+        benchmark::RegisterBenchmark((std::string("BM_DecodeWorstCase/") + l.name).c_str(),
+                                     [make](benchmark::State &state) { reportDecodeCost(state, make()); })
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    }
+}
+
 } // namespace
 
-ZORVENT_BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerDecodeWorstCases();
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace PictureCodec::Jpeg2000 {
@@ -148,53 +149,58 @@ qint64 tilesPresent(const uchar *data, size_t size, qint64 declared)
     return count;
 }
 
-// Width times height as the SIZ marker segment right after the start of the codestream gives them.
-qint64 declaredPixels(const QByteArray &bytes, Container container)
+// What the SIZ marker segment, right after the start of the codestream, declares.
+struct Declared
 {
-    const auto [data, size] = codestream(reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size()),
-                                         container);
-    if (size < 24 || readBe16(data) != 0xff4f || readBe16(data + 2) != 0xff51)
-        return 0;
-    const qint64 width = qint64(readBe32(data + 8)) - qint64(readBe32(data + 16));
-    const qint64 height = qint64(readBe32(data + 12)) - qint64(readBe32(data + 20));
-    return width > 0 && height > 0 ? width * height : 0;
-}
-
-struct CodestreamInfoDeleter
-{
-    void operator()(opj_codestream_info_v2_t *info) const { opj_destroy_cstr_info(&info); }
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 tiles = 0;
+    qint64 tileArea = 0;
+    int components = 0;
+    qint64 samples = 0; // of the components we decode, at their sub-sampling
 };
 
-// Refuses a header whose tiles are not all there, and one that asks for far more working memory than a
-// file of this size could describe, before OpenJPEG allocates anything for the samples.
-void checkTilesAndMemory(opj_codec_t *codec, const opj_image_t *image, const QByteArray &bytes,
-                         Container container)
+std::optional<Declared> readSiz(const uchar *data, size_t size)
 {
-    const qint64 width = qint64(image->x1) - qint64(image->x0);
-    const qint64 height = qint64(image->y1) - qint64(image->y0);
-    checkDimensions(width, height);
-
-    std::unique_ptr<opj_codestream_info_v2_t, CodestreamInfoDeleter> info(opj_get_cstr_info(codec));
-    if (!info)
-        fail(QStringLiteral("内存不足，无法打开 JPEG 2000 图片"));
-    const qint64 declared = qint64(info->tw) * qint64(info->th);
-    const auto [data, size] = codestream(reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size()),
-                                         container);
-    const qint64 present = tilesPresent(data, size, declared);
-    if (present < declared)
-        fail(QStringLiteral("JPEG 2000 图片数据不完整（应有 %1 个图块，只有 %2 个）").arg(declared).arg(present));
-
-    // OpenJPEG holds every decoded component as 32-bit samples, and the tile being decoded once more.
-    const qint64 tileArea = std::min(qint64(info->tdx) * qint64(info->tdy), width * height);
-    qint64 samples = 0;
-    const OPJ_UINT32 decoded = std::min<OPJ_UINT32>(image->numcomps, 4);
-    for (OPJ_UINT32 i = 0; i < decoded; ++i) {
-        const opj_image_comp_t &c = image->comps[i];
-        const qint64 dx = std::max<OPJ_UINT32>(c.dx, 1);
-        const qint64 dy = std::max<OPJ_UINT32>(c.dy, 1);
-        samples += (width + dx - 1) / dx * ((height + dy - 1) / dy) + tileArea / (dx * dy);
+    if (size < 42 || readBe16(data) != 0xff4f || readBe16(data + 2) != 0xff51)
+        return std::nullopt;
+    const qint64 x1 = readBe32(data + 8), y1 = readBe32(data + 12);
+    const qint64 x0 = readBe32(data + 16), y0 = readBe32(data + 20);
+    const qint64 tileWidth = readBe32(data + 24), tileHeight = readBe32(data + 28);
+    const qint64 tileX0 = readBe32(data + 32), tileY0 = readBe32(data + 36);
+    const int components = int(readBe16(data + 40));
+    if (x1 <= x0 || y1 <= y0 || tileWidth == 0 || tileHeight == 0 || tileX0 > x0 || tileY0 > y0 || components == 0
+        || size < 42 + 3 * size_t(components))
+        return std::nullopt;
+    Declared d;
+    d.width = x1 - x0;
+    d.height = y1 - y0;
+    d.tiles = ((x1 - tileX0 + tileWidth - 1) / tileWidth) * ((y1 - tileY0 + tileHeight - 1) / tileHeight);
+    d.tileArea = std::min(tileWidth * tileHeight, d.width * d.height);
+    d.components = components;
+    for (int c = 0; c < std::min(components, 4); ++c) {
+        const qint64 dx = std::max<qint64>(data[42 + 3 * c + 1], 1);
+        const qint64 dy = std::max<qint64>(data[42 + 3 * c + 2], 1);
+        d.samples += ((x1 + dx - 1) / dx - (x0 + dx - 1) / dx) * ((y1 + dy - 1) / dy - (y0 + dy - 1) / dy);
     }
-    checkWorkingMemory(width, height, samples * qint64(sizeof(OPJ_INT32)), bytes.size());
+    return d;
+}
+
+// Refuses a header whose tiles are not all there, and one that asks for far more working memory than a
+// file of this size could describe, before OpenJPEG reads it: reading a header alone makes OpenJPEG
+// allocate for every tile it declares.
+void checkDeclared(const Declared &d, qint64 fileBytes, const uchar *data, size_t size)
+{
+    checkDimensions(d.width, d.height);
+    const qint64 present = tilesPresent(data, size, d.tiles);
+    if (present < d.tiles)
+        fail(QStringLiteral("JPEG 2000 图片数据不完整（应有 %1 个图块，只有 %2 个）").arg(d.tiles).arg(present));
+    // OpenJPEG holds every decoded component as 32-bit samples, the tile being decoded once more, and
+    // some kilobytes of coding parameters for each tile and component.
+    constexpr qint64 kBytesPerTileComponent = 4096;
+    const qint64 working = (d.samples + d.tileArea * std::min(d.components, 4)) * qint64(sizeof(OPJ_INT32))
+        + d.tiles * d.components * kBytesPerTileComponent;
+    checkWorkingMemory(d.width, d.height, working, fileBytes);
 }
 
 [[noreturn]] void failRead(const Messages &messages)
@@ -331,6 +337,12 @@ QImage toImage(const opj_image_t *image)
 
 QImage decode(const QByteArray &bytes, Container container)
 {
+    const auto [data, size] = codestream(reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size()),
+                                         container);
+    const std::optional<Declared> declared = readSiz(data, size);
+    if (declared)
+        checkDeclared(*declared, bytes.size(), data, size);
+
     MemoryStream source;
     source.data = reinterpret_cast<const uchar *>(bytes.constData());
     source.size = OPJ_SIZE_T(bytes.size());
@@ -356,9 +368,8 @@ QImage decode(const QByteArray &bytes, Container container)
     if (!opj_setup_decoder(codec.get(), &parameters))
         failRead(messages);
     opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
-    // Threads pay off only for large pictures; starting them costs more than decoding a small one. The size
-    // is taken from the header ahead of OpenJPEG, which wants the threads before it reads the header.
-    if (opj_has_thread_support() && declaredPixels(bytes, container) > 1024 * 1024)
+    // Threads pay off only for large pictures; starting them costs more than decoding a small one.
+    if (opj_has_thread_support() && declared && declared->width * declared->height > 1024 * 1024)
         opj_codec_set_threads(codec.get(), std::clamp(QThread::idealThreadCount(), 1, 8));
 
     opj_image_t *header = nullptr;
@@ -366,7 +377,9 @@ QImage decode(const QByteArray &bytes, Container container)
     std::unique_ptr<opj_image_t, ImageDeleter> image(header);
     if (!headerRead || !image)
         failRead(messages);
-    checkTilesAndMemory(codec.get(), image.get(), bytes, container);
+    // Refuse absurd sizes before OpenJPEG allocates the sample planes (when the SIZ segment was beyond us,
+    // OpenJPEG has read it now).
+    checkDimensions(qint64(image->x1) - qint64(image->x0), qint64(image->y1) - qint64(image->y0));
     if (image->numcomps > 4) {
         const OPJ_UINT32 wanted[4] = {0, 1, 2, 3};
         opj_set_decoded_components(codec.get(), 4, wanted, OPJ_FALSE);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -465,6 +466,72 @@ void fillRow(const Plan &plan, int y, uchar *out)
     }
 }
 
+int bytesPerPixel(const Plan &plan)
+{
+    return plan.kind == Kind::Gray ? 1 : plan.kind == Kind::Rgb ? 3 : 4;
+}
+
+// The row as the Average filter turns it into differences from the mean of each sample's left and
+// upper neighbours (the filter-type byte left out).
+void averageRow(const uchar *row, const uchar *above, int length, int bpp, uchar *out)
+{
+    for (int i = 0; i < length; ++i) {
+        const int left = i >= bpp ? row[i - bpp] : 0;
+        out[i] = uchar(row[i] - ((left + above[i]) >> 1));
+    }
+}
+
+// Bytes deflate makes of `data` (the compressed bytes themselves are thrown away as they come).
+qint64 deflatedSize(const std::vector<uchar> &data, const Compression &compression)
+{
+    z_stream z{};
+    if (deflateInit2(&z, compression.level, Z_DEFLATED, 15, 9, compression.strategy) != Z_OK)
+        return std::numeric_limits<qint64>::max();
+    uchar sink[16384];
+    z.next_in = const_cast<uchar *>(data.data());
+    z.avail_in = uInt(data.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = sink;
+        z.avail_out = sizeof sink;
+        status = deflate(&z, Z_FINISH);
+    }
+    const qint64 size = qint64(z.total_out);
+    deflateEnd(&z);
+    return status == Z_STREAM_END ? size : std::numeric_limits<qint64>::max();
+}
+
+// Compresses eight bands of rows spread over the picture both ways and keeps the smaller way: about a
+// tenth of the work of a whole encode, and right for screenshots with photographs in them as well.
+Compression chooseCompression(const Plan &plan)
+{
+    constexpr int kBands = 8;
+    constexpr int kRowsPerBand = 8;
+    const int bpp = bytesPerPixel(plan);
+    const int length = plan.width * bpp;
+    const size_t rowSize = size_t(length) + 16;
+    std::vector<uchar> raw, predicted;
+    std::vector<uchar> row(rowSize), above(rowSize), filtered(rowSize);
+    int nextRow = 0;
+    for (int band = 0; band < kBands; ++band) {
+        const int first = std::max(nextRow, int(qint64(plan.height) * (2 * band + 1) / (2 * kBands)) - kRowsPerBand / 2);
+        const int end = std::min(plan.height, first + kRowsPerBand);
+        for (int y = first; y < end; ++y) {
+            if (y == 0)
+                std::fill(above.begin(), above.end(), uchar(0));
+            else
+                fillRow(plan, y - 1, above.data());
+            fillRow(plan, y, row.data());
+            raw.insert(raw.end(), row.begin(), row.begin() + length);
+            averageRow(row.data(), above.data(), length, bpp, filtered.data());
+            predicted.insert(predicted.end(), filtered.begin(), filtered.begin() + length);
+        }
+        nextRow = std::max(nextRow, end);
+    }
+    return deflatedSize(predicted, kPhotoCompression) < deflatedSize(raw, kFlatCompression) ? kPhotoCompression
+                                                                                          : kFlatCompression;
+}
+
 struct WriteState : ErrorState
 {
     QByteArray *out = nullptr;
@@ -511,7 +578,7 @@ public:
     png_infop info = nullptr;
 };
 
-bool writeImage(png_structp png, png_infop info, const Plan *plan, const EncodeSettings *settings, uchar *row)
+bool writeImage(png_structp png, png_infop info, const Plan *plan, const Compression *compression, uchar *row)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -539,13 +606,11 @@ bool writeImage(png_structp png, png_infop info, const Plan *plan, const EncodeS
         if (!plan->paletteOpaque)
             png_set_tRNS(png, info, plan->paletteAlpha, plan->paletteSize, nullptr);
     }
-    png_set_compression_level(png, settings->level);
-    png_set_compression_strategy(png, settings->strategy);
+    png_set_compression_level(png, compression->level);
+    png_set_compression_strategy(png, compression->strategy);
     png_set_compression_mem_level(png, 9);
     png_set_compression_buffer_size(png, 1 << 16);
-    // Prediction filters do nothing useful for indices and packed pixels.
-    const bool filtered = plan->bitDepth == 8 && plan->kind != Kind::Palette;
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, filtered ? settings->filters : PNG_FILTER_NONE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, compression->filters);
     png_write_info(png, info);
     for (int y = 0; y < plan->height; ++y) {
         fillRow(*plan, y, row);
@@ -612,8 +677,13 @@ QByteArray encode(const QImage &source, const EncodeSettings &settings)
     if (!handle.png || !handle.info)
         fail(QStringLiteral("内存不足，无法把图片保存为 PNG"));
     png_set_write_fn(handle.png, &state, writeBytes, flushBytes);
+    // Prediction filters do nothing useful for indices and packed pixels.
+    const bool samples = plan.bitDepth == 8 && plan.kind != Kind::Palette;
+    const Compression compression = !samples ? kFlatCompression
+        : settings.compression              ? *settings.compression
+                                            : chooseCompression(plan);
     std::vector<uchar> row(size_t(plan.width) * 4 + 16);
-    if (!writeImage(handle.png, handle.info, &plan, &settings, row.data())) {
+    if (!writeImage(handle.png, handle.info, &plan, &compression, row.data())) {
         if (state.outOfMemory)
             fail(QStringLiteral("内存不足，无法把图片保存为 PNG"));
         fail(QStringLiteral("PNG 编码失败（%1）").arg(QString::fromLatin1(state.message)));

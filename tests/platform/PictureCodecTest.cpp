@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -387,6 +389,64 @@ TEST(PictureCodecRoundTrip, RenderedTextSurvivesExactly)
     }
     EXPECT_EQ(maxDifference(PictureCodec::decode(PictureCodec::encodePng(page)), page), 0);
     EXPECT_EQ(maxDifference(PictureCodec::decode(PictureCodec::encodeBmp(page)), page), 0);
+}
+
+QByteArray qtPng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A photograph-like picture: smooth shading and soft shapes under a little sensor noise, in which
+// hardly a pixel repeats its neighbour.
+QImage photoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    std::normal_distribution<double> grain(0, 1.5);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double shade = 0.5 + 0.5 * std::sin(x / 41.0) * std::cos(y / 29.0);
+            const double ball = std::hypot(x - width * 0.6, y - height * 0.4) < height * 0.25 ? 60 : 0;
+            auto channel = [&](double v) { return std::clamp(int(std::lround(v + grain(random))), 0, 255); };
+            image.setPixel(x, y, qRgb(channel(70 + 120 * shade + ball), channel(90 + 80 * shade + y * 40.0 / height),
+                                      channel(60 + 60 * shade + x * 50.0 / width)));
+        }
+    }
+    return image;
+}
+
+// The writer picks its compression by the content: photographs come out no larger than Qt's writer makes
+// them (raw rows, as suit screenshots, would be half as large again), screenshots of text no larger
+// either, and both read back exactly.
+TEST(PictureCodecRoundTrip, PngOfPhotographsAndScreenshotsIsNoLargerThanQts)
+{
+    QImage page(640, 400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 13));
+        for (int line = 0; line < 14; ++line) {
+            painter.setPen(line % 4 == 1 ? QColor(20, 40, 150) : QColor(25, 25, 25));
+            painter.drawText(12, 24 + line * 27, QStringLiteral("第%1行 函数在某一点的导数 derivative f'(x) = lim h→0").arg(line));
+        }
+    }
+    const struct
+    {
+        const char *kind;
+        QImage image;
+    } cases[] = {{"photograph", photoLike(480, 360)}, {"screenshot", page}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QByteArray ours = PictureCodec::encodePng(c.image);
+        EXPECT_LE(ours.size(), qtPng(c.image).size());
+        EXPECT_EQ(maxDifference(PictureCodec::decode(ours), c.image), 0);
+        EXPECT_EQ(maxDifference(QImage::fromData(ours, "PNG"), c.image), 0);
+    }
 }
 
 } // namespace
