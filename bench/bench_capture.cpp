@@ -1,4 +1,5 @@
-// Freezing a 3840 x 2160 screen, cutting a full-screen rectangle to 24 bits, and one step of the
+// Freezing a 3840 x 2160 screen (warm, first of a run without and with the screen readied ahead, and
+// Qt's own grab as the anchor), cutting a full-screen rectangle to 24 bits, and one step of the
 // marching band, on the X server named by DISPLAY (tools/run-bench.sh starts an Xvfb).
 
 #include "bench/BenchMain.h"
@@ -53,8 +54,11 @@ void BM_FreezeScreen_X11LayerOpaque(benchmark::State &state)
 }
 BENCHMARK(BM_FreezeScreen_X11LayerOpaque)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The first freeze of a program: the shared memory is new to both sides.
-void BM_FreezeScreen_X11LayerFirstGrab(benchmark::State &state)
+// The first freeze of a program: a fresh connection, so nothing is kept from earlier grabs; only the grab
+// is timed. Cold, the shared memory is new to both sides. Readied, it was prepared the way the capture
+// component prepares the screen soon after start: the first freeze as the program meets it. Target for the
+// readied one: at most a quarter of Qt's grab below.
+void firstFreeze(benchmark::State &state, bool readied)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -62,6 +66,8 @@ void BM_FreezeScreen_X11LayerFirstGrab(benchmark::State &state)
             X11Display display = X11Display::open();
             X11ScreenGrabber grabber(display);
             const QRect rect = grabber.rootRect();
+            if (readied)
+                grabber.prepare(rect);
             state.ResumeTiming();
             QImage image = grabber.grab(rect, X11ScreenGrabber::PadByte::AsIs);
             benchmark::DoNotOptimize(image.constBits());
@@ -70,7 +76,18 @@ void BM_FreezeScreen_X11LayerFirstGrab(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+
+void BM_FreezeScreen_X11LayerFirstGrab(benchmark::State &state)
+{
+    firstFreeze(state, false);
+}
 BENCHMARK(BM_FreezeScreen_X11LayerFirstGrab)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_FreezeScreen_X11LayerFirstGrabPrepared(benchmark::State &state)
+{
+    firstFreeze(state, true);
+}
+BENCHMARK(BM_FreezeScreen_X11LayerFirstGrabPrepared)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_FreezeScreen_X11LayerGetImageFallback(benchmark::State &state)
 {

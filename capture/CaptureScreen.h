@@ -68,6 +68,9 @@ public:
     virtual std::unique_ptr<InputGrab> grabInput(QWidget *window) = 0;
     // Makes everything asked of the display so far (hiding a window, say) take effect before going on.
     virtual void flush() = 0;
+    // Readies what the first grab of each monitor needs, so that the first capture freezes the screen as
+    // quickly as the later ones. Screens that need nothing readied do nothing.
+    virtual void prepare() {}
 
     // The outer rectangle of the window that has the user's attention; empty when there is none.
     QRect foregroundWindowRect();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -113,6 +114,8 @@ struct TKioScreenCapture::Session
 TKioScreenCapture::TKioScreenCapture(QObject *aOwner)
     : QObject(aOwner)
 {
+    // Later than the start-up's own work and the first painting of the windows.
+    QTimer::singleShot(PrepareDelay, this, [this] { PrepareScreen(); });
 }
 
 TKioScreenCapture::~TKioScreenCapture() = default;
@@ -146,6 +149,17 @@ void TKioScreenCapture::CopyToClipboard()
 std::unique_ptr<CaptureScreen> TKioScreenCapture::makeScreen() const
 {
     return m_screenFactory ? m_screenFactory() : CaptureScreen::createDefault();
+}
+
+void TKioScreenCapture::PrepareScreen()
+{
+    if (s_capturing)
+        return;
+    try {
+        makeScreen()->prepare();
+    } catch (const std::exception &) {
+        // Nothing is lost: the first capture then readies the screen itself, a little slower.
+    }
 }
 
 std::unique_ptr<TKioScreenCapture::Session> TKioScreenCapture::beginCapture(bool fireBeforeEvent)

@@ -208,6 +208,12 @@ public:
     // Whether any capture is running in this program.
     static bool isCapturing();
 
+    // Readies the screen for the first capture (see CaptureScreen::prepare). The component does this by
+    // itself once the program has had PrepareDelay milliseconds to start, so that the first capture
+    // freezes the screen no slower than the later ones.
+    void PrepareScreen();
+    static constexpr int PrepareDelay = 500;
+
 private:
     struct Session;
     // Starts a capture: before-capture event, main window hidden, the delay. nullptr while another one

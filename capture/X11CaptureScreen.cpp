@@ -112,3 +112,9 @@ void X11CaptureScreen::flush()
 {
     m_display.sync();
 }
+
+void X11CaptureScreen::prepare()
+{
+    for (const QRect &monitor : monitors())
+        m_grabber.prepare(monitor);
+}

@@ -24,6 +24,7 @@ public:
     void movePointerBy(int dx, int dy) override;
     std::unique_ptr<InputGrab> grabInput(QWidget *window) override;
     void flush() override;
+    void prepare() override;
 
 private:
     X11Display m_display;

@@ -122,6 +122,22 @@ QImage X11ScreenGrabber::grab(const QRect &rect, PadByte padByte)
     return result;
 }
 
+void X11ScreenGrabber::prepare(const QRect &rect)
+{
+    const QRect inside = rect & rootRect();
+    if (!m_shmUsable || inside.isEmpty())
+        return;
+    Display *display = m_display.get();
+    const int screen = m_display.defaultScreen();
+    const X11Image image(XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                                         ZPixmap, nullptr, nullptr, inside.width(), inside.height()));
+    if (!image || m_display.shmPool()->holds(std::size_t(image->bytes_per_line) * image->height))
+        return;
+    // Making the pad bytes opaque writes every page on our side, as the server's grab does on its side.
+    if (grabShm(inside, PadByte::Opaque).isNull())
+        m_shmUsable = false;
+}
+
 QImage X11ScreenGrabber::grabInside(const QRect &rect, PadByte padByte)
 {
     if (m_shmUsable) {

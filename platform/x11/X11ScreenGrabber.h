@@ -23,6 +23,11 @@ public:
     // refuses even the fall-back.
     QImage grab(const QRect &rect, PadByte padByte = PadByte::Opaque);
 
+    // Makes the next grab of `rect` (a monitor, say) as quick as the ones after it: the shared memory it
+    // needs is made and faulted in on both sides now, by a grab whose picture is dropped. Nothing is done
+    // when that memory is ready already, or without shared memory.
+    void prepare(const QRect &rect);
+
     // The size of the root window.
     QRect rootRect() const;
     // Whether the last grab went through shared memory.

@@ -2,6 +2,8 @@
 
 #include "platform/x11/X11ShmSegment.h"
 
+#include <algorithm>
+
 X11ShmPool::X11ShmPool(Display *display)
     : m_display(display)
 {
@@ -9,16 +11,22 @@ X11ShmPool::X11ShmPool(Display *display)
 
 X11ShmPool::~X11ShmPool()
 {
-    if (m_kept && !m_display)
-        m_kept->forgetServer();
+    if (!m_display) {
+        for (auto &segment : m_kept)
+            segment->forgetServer();
+    }
 }
 
 std::unique_ptr<X11ShmSegment> X11ShmPool::take(std::size_t size)
 {
     if (!m_display)
         return nullptr;
-    if (m_kept && m_kept->size() == size)
-        return std::move(m_kept);
+    const auto kept = std::find_if(m_kept.begin(), m_kept.end(), [size](const auto &s) { return s->size() == size; });
+    if (kept != m_kept.end()) {
+        std::unique_ptr<X11ShmSegment> segment = std::move(*kept);
+        m_kept.erase(kept);
+        return segment;
+    }
     auto segment = std::make_unique<X11ShmSegment>(m_display, size);
     if (!segment->isValid())
         return nullptr;
@@ -33,14 +41,25 @@ void X11ShmPool::giveBack(std::unique_ptr<X11ShmSegment> segment)
         segment->forgetServer();
         return;
     }
-    // The latest size wins: it is the monitor that is being captured now.
-    m_kept = std::move(segment);
+    // One segment a size; the one given back now is the latest.
+    const std::size_t size = segment->size();
+    std::erase_if(m_kept, [size](const auto &s) { return s->size() == size; });
+    m_kept.insert(m_kept.begin(), std::move(segment));
+    if (m_kept.size() > MaxKept)
+        m_kept.resize(MaxKept);
+}
+
+bool X11ShmPool::holds(std::size_t size) const
+{
+    return std::any_of(m_kept.begin(), m_kept.end(), [size](const auto &s) { return s->size() == size; });
 }
 
 void X11ShmPool::forgetDisplay(bool serverReachable)
 {
-    if (m_kept && !serverReachable)
-        m_kept->forgetServer();
-    m_kept.reset();
+    if (!serverReachable) {
+        for (auto &segment : m_kept)
+            segment->forgetServer();
+    }
+    m_kept.clear();
     m_display = nullptr;
 }

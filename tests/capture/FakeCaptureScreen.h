@@ -57,6 +57,7 @@ struct FakeDesktop
     int grabs = 0;
     int flushes = 0;
     int inputGrabs = 0;
+    int prepares = 0;
     // Grabs taken and not yet let go.
     int heldGrabs = 0;
     QList<QPoint> pointerMoves;
@@ -121,6 +122,7 @@ public:
         return std::make_unique<Grab>(m_desktop.heldGrabs);
     }
     void flush() override { ++m_desktop.flushes; }
+    void prepare() override { ++m_desktop.prepares; }
 
 private:
     class Grab : public InputGrab

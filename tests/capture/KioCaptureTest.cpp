@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QTest>
 #include <QWidget>
 
 #include <stdexcept>
@@ -573,4 +574,22 @@ TEST_F(KioCapture, AFailureInAnyModeRestoresWhatTheCaptureChanged)
     EXPECT_THROW(capture.CaptureSelection(), std::runtime_error);
     EXPECT_EQ(desktop.heldGrabs, 0);
     EXPECT_TRUE(mainWindow.isVisible());
+}
+
+// The screen is readied for the first capture by itself, once, soon after the program starts, not when
+// the learner presses the key.
+TEST(KioCaptureStart, TheScreenIsReadiedForTheFirstCaptureSoonAfterStart)
+{
+    FakeDesktop desktop;
+    TKioScreenCapture component;
+    component.setScreenFactory([&desktop] { return std::make_unique<FakeCaptureScreen>(desktop); });
+    EXPECT_EQ(desktop.prepares, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (desktop.prepares == 0 && waited.elapsed() < 10 * TKioScreenCapture::PrepareDelay)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(desktop.prepares, 1);
+    QTest::qWait(2 * TKioScreenCapture::PrepareDelay);
+    EXPECT_EQ(desktop.prepares, 1);
+    EXPECT_EQ(desktop.grabs, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11ScreenGrabber.h"
+#include "platform/x11/X11ShmPool.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,31 @@ TEST_F(X11Grab, TheServerScreenIsOneMonitor)
     const QList<X11Monitor> monitors = X11Monitors(display);
     ASSERT_EQ(monitors.size(), 1);
     EXPECT_EQ(monitors[0].geometry, QRect(0, 0, 3840, 2160));
+}
+
+// Readied ahead, the first grab of each monitor finds its shared memory there, as the later ones do: one
+// segment for each size, side by side.
+TEST_F(X11Grab, APreparedGrabFindsItsSharedMemoryReady)
+{
+    const X11Display fresh = X11Display::open();
+    ASSERT_TRUE(fresh.isValid());
+    X11ScreenGrabber grabber(fresh);
+    const std::shared_ptr<X11ShmPool> pool = fresh.shmPool();
+    const QRect left(0, 0, 1920, 2160), right(1920, 0, 1920, 1080);
+    auto bytes = [](const QRect &r) { return std::size_t(r.width()) * 4 * std::size_t(r.height()); };
+    EXPECT_FALSE(pool->holds(bytes(left)));
+
+    grabber.prepare(left);
+    grabber.prepare(right);
+    EXPECT_TRUE(pool->holds(bytes(left)));
+    EXPECT_TRUE(pool->holds(bytes(right)));
+
+    {
+        const QImage image = grabber.grab(right);
+        EXPECT_TRUE(grabber.lastGrabUsedShm());
+        EXPECT_FALSE(pool->holds(bytes(right))); // lent to the picture while it lives
+        EXPECT_EQ(image.convertToFormat(QImage::Format_RGB888), PatternPart(right));
+    }
+    EXPECT_TRUE(pool->holds(bytes(right)));
+    EXPECT_TRUE(pool->holds(bytes(left)));
 }
