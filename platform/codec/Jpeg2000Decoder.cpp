@@ -149,40 +149,37 @@ qint64 tilesPresent(const uchar *data, size_t size, qint64 declared)
     return count;
 }
 
-// What the SIZ marker segment, right after the start of the codestream, declares.
+// What the SIZ marker segment, right after the start of the codestream, declares: the picture's and the
+// tile grid's corners and sizes, and each component's sub-sampling.
 struct Declared
 {
-    qint64 width = 0;
-    qint64 height = 0;
-    qint64 tiles = 0;
-    qint64 tileArea = 0;
+    qint64 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    qint64 tileX0 = 0, tileY0 = 0, tileWidth = 0, tileHeight = 0;
     int components = 0;
-    qint64 samples = 0; // of the components we decode, at their sub-sampling
+    std::vector<std::pair<int, int>> subsampling;
 };
 
 std::optional<Declared> readSiz(const uchar *data, size_t size)
 {
     if (size < 42 || readBe16(data) != 0xff4f || readBe16(data + 2) != 0xff51)
         return std::nullopt;
-    const qint64 x1 = readBe32(data + 8), y1 = readBe32(data + 12);
-    const qint64 x0 = readBe32(data + 16), y0 = readBe32(data + 20);
-    const qint64 tileWidth = readBe32(data + 24), tileHeight = readBe32(data + 28);
-    const qint64 tileX0 = readBe32(data + 32), tileY0 = readBe32(data + 36);
-    const int components = int(readBe16(data + 40));
-    if (x1 <= x0 || y1 <= y0 || tileWidth == 0 || tileHeight == 0 || tileX0 > x0 || tileY0 > y0 || components == 0
-        || size < 42 + 3 * size_t(components))
-        return std::nullopt;
     Declared d;
-    d.width = x1 - x0;
-    d.height = y1 - y0;
-    d.tiles = ((x1 - tileX0 + tileWidth - 1) / tileWidth) * ((y1 - tileY0 + tileHeight - 1) / tileHeight);
-    d.tileArea = std::min(tileWidth * tileHeight, d.width * d.height);
-    d.components = components;
-    for (int c = 0; c < std::min(components, 4); ++c) {
-        const qint64 dx = std::max<qint64>(data[42 + 3 * c + 1], 1);
-        const qint64 dy = std::max<qint64>(data[42 + 3 * c + 2], 1);
-        d.samples += ((x1 + dx - 1) / dx - (x0 + dx - 1) / dx) * ((y1 + dy - 1) / dy - (y0 + dy - 1) / dy);
-    }
+    d.x1 = readBe32(data + 8);
+    d.y1 = readBe32(data + 12);
+    d.x0 = readBe32(data + 16);
+    d.y0 = readBe32(data + 20);
+    d.tileWidth = readBe32(data + 24);
+    d.tileHeight = readBe32(data + 28);
+    d.tileX0 = readBe32(data + 32);
+    d.tileY0 = readBe32(data + 36);
+    d.components = int(readBe16(data + 40));
+    // The first tile holds the picture's corner, as the standard has it; OpenJPEG refuses the rest itself.
+    if (d.x1 <= d.x0 || d.y1 <= d.y0 || d.tileWidth == 0 || d.tileHeight == 0 || d.tileX0 > d.x0
+        || d.tileY0 > d.y0 || d.x0 - d.tileX0 >= d.tileWidth || d.y0 - d.tileY0 >= d.tileHeight || d.components == 0
+        || size < 42 + 3 * size_t(d.components))
+        return std::nullopt;
+    for (int c = 0; c < d.components; ++c)
+        d.subsampling.emplace_back(std::max<int>(data[42 + 3 * c + 1], 1), std::max<int>(data[42 + 3 * c + 2], 1));
     return d;
 }
 
@@ -191,16 +188,28 @@ std::optional<Declared> readSiz(const uchar *data, size_t size)
 // allocate for every tile it declares.
 void checkDeclared(const Declared &d, qint64 fileBytes, const uchar *data, size_t size)
 {
-    checkDimensions(d.width, d.height);
-    const qint64 present = tilesPresent(data, size, d.tiles);
-    if (present < d.tiles)
-        fail(QStringLiteral("JPEG 2000 图片数据不完整（应有 %1 个图块，只有 %2 个）").arg(d.tiles).arg(present));
+    const qint64 width = d.x1 - d.x0;
+    const qint64 height = d.y1 - d.y0;
+    checkDimensions(width, height);
+    // Within bounds now: the tile grid is at most one tile wider than the picture on each axis.
+    const qint64 tiles = ((d.x1 - d.tileX0 + d.tileWidth - 1) / d.tileWidth)
+        * ((d.y1 - d.tileY0 + d.tileHeight - 1) / d.tileHeight);
+    const qint64 present = tilesPresent(data, size, tiles);
+    if (present < tiles)
+        fail(QStringLiteral("JPEG 2000 图片数据不完整（应有 %1 个图块，只有 %2 个）").arg(tiles).arg(present));
+
     // OpenJPEG holds every decoded component as 32-bit samples, the tile being decoded once more, and
     // some kilobytes of coding parameters for each tile and component.
     constexpr qint64 kBytesPerTileComponent = 4096;
-    const qint64 working = (d.samples + d.tileArea * std::min(d.components, 4)) * qint64(sizeof(OPJ_INT32))
-        + d.tiles * d.components * kBytesPerTileComponent;
-    checkWorkingMemory(d.width, d.height, working, fileBytes);
+    const qint64 tileArea = std::min(d.tileWidth, width) * std::min(d.tileHeight, height);
+    qint64 samples = 0;
+    for (int c = 0; c < std::min(d.components, 4); ++c) {
+        const auto [dx, dy] = d.subsampling[size_t(c)];
+        samples += ((d.x1 + dx - 1) / dx - (d.x0 + dx - 1) / dx) * ((d.y1 + dy - 1) / dy - (d.y0 + dy - 1) / dy)
+            + tileArea;
+    }
+    const qint64 working = samples * qint64(sizeof(OPJ_INT32)) + tiles * d.components * kBytesPerTileComponent;
+    checkWorkingMemory(width, height, working, fileBytes);
 }
 
 [[noreturn]] void failRead(const Messages &messages)
@@ -369,7 +378,8 @@ QImage decode(const QByteArray &bytes, Container container)
         failRead(messages);
     opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
     // Threads pay off only for large pictures; starting them costs more than decoding a small one.
-    if (opj_has_thread_support() && declared && declared->width * declared->height > 1024 * 1024)
+    const qint64 pixels = declared ? (declared->x1 - declared->x0) * (declared->y1 - declared->y0) : 0;
+    if (opj_has_thread_support() && pixels > 1024 * 1024)
         opj_codec_set_threads(codec.get(), std::clamp(QThread::idealThreadCount(), 1, 8));
 
     opj_image_t *header = nullptr;
