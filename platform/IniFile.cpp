@@ -122,51 +122,55 @@ struct DecodedText
     bool faithful = true; // the text is exactly what the file holds, so writing it back loses nothing
 };
 
-bool holdsNul(const QString &text)
+// Faithful: the text holds no NUL (no settings file does; one that seems to is in an encoding we do not
+// know, such as UTF-16 without a mark), turns back into exactly the bytes it came from (no damaged byte
+// was replaced on the way), and survives being written as UTF-8 (no lone surrogate).
+bool faithfulText(const QString &text, const QByteArray &bytes, const QByteArray &encodedAgain)
 {
-    return text.contains(QChar(0));
+    return !text.contains(QChar(0)) && encodedAgain == bytes && QString::fromUtf8(text.toUtf8()) == text;
+}
+
+DecodedText decodedAs(QStringConverter::Encoding encoding, const QByteArray &bytes)
+{
+    QStringDecoder decoder(encoding);
+    const QString text = decoder(bytes);
+    QStringEncoder encoder(encoding);
+    return {text, faithfulText(text, bytes, encoder(text))};
 }
 
 // Settings files come as UTF-8 (with or without a byte order mark), as UTF-16 with a byte order mark,
 // or, when copied from an older installation, in the Chinese ANSI code page. Anything else (another
 // encoding, a damaged byte, a binary file) is decoded as well as it goes, and marked as not faithful:
-// such a file must never be written back from what was read of it. No settings file holds a NUL
-// character; one that seems to is in an encoding we do not know (UTF-16 without a mark, UTF-32).
+// such a file must never be written back from what was read of it.
 DecodedText decodeText(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        QStringDecoder utf8(QStringConverter::Utf8);
-        const QString text = utf8(bytes.mid(3));
-        return {text, !utf8.hasError() && !holdsNul(text)};
-    }
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder utf16(QStringConverter::Utf16LE);
-        const QString text = utf16(bytes.mid(2));
-        return {text, !utf16.hasError() && bytes.size() % 2 == 0 && !holdsNul(text)};
-    }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return {text, !holdsNul(text)};
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return decodedAs(QStringConverter::Utf8, bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return decodedAs(QStringConverter::Utf16LE, bytes.mid(2));
+    const DecodedText utf8 = decodedAs(QStringConverter::Utf8, bytes);
+    if (utf8.faithful || !utf8.text.contains(QChar::ReplacementCharacter))
+        return utf8;
     // A UTF-8 file with a damaged byte still has far more good characters than bad ones; Chinese in the
     // ANSI code page is mostly not UTF-8 at all.
     qsizetype bad = 0;
     qsizetype good = 0;
-    for (const QChar c : text) {
+    for (const QChar c : utf8.text) {
         if (c == QChar::ReplacementCharacter)
             ++bad;
         else if (c.unicode() >= 0x80)
             ++good;
     }
     if (bad <= good)
-        return {text, false};
+        return utf8;
     QStringDecoder gb18030("GB18030");
     if (gb18030.isValid()) {
         const QString chinese = gb18030(bytes);
-        if (!gb18030.hasError())
-            return {chinese, !holdsNul(chinese)};
+        QStringEncoder back("GB18030");
+        if (!gb18030.hasError() && faithfulText(chinese, bytes, back(chinese)))
+            return {chinese, true};
     }
-    return {text, false};
+    return utf8;
 }
 
 // A value as it goes into the file: a line break would end the line and turn the rest into a line of its

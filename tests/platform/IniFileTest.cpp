@@ -281,6 +281,7 @@ TEST_F(IniFileTest, FileInAnEncodingWeDoNotKnowIsNeverOverwritten)
         {"UTF-16BE with a byte order mark", "\xFE\xFF" + QByteArray(utf16be(text)), false},
         {"UTF-16BE without a mark", QByteArray(utf16be(text)), false},
         {"UTF-16LE without a mark", QByteArray(utf16le(text)), false},
+        {"UTF-16LE with a lone surrogate", "\xFF\xFE" + QByteArray(utf16le(text)) + QByteArray("K\0=\0\x72\xDD", 6), false},
         {"UTF-32LE with a byte order mark", "\xFF\xFE\x00\x00" + QByteArray(utf32le(text)), false},
         {"UTF-8 with a damaged byte", text.toUtf8() + "Bad=\xFF\r\n", false},
         {"UTF-8 with a damaged byte after its mark", "\xEF\xBB\xBF" + text.toUtf8() + "Bad=\xFF\r\n", false},
