@@ -1,9 +1,12 @@
 # Two entry points for a new machine: `make run` and `make test` (see README.md).
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
+ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build install clean
+.PHONY: run test test-asan fuzz bench deps build install clean
 
 deps:
 	tools/install-deps.sh
@@ -30,5 +33,23 @@ bench:
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	tools/run-bench.sh $(BENCH_DIR)
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails its test.
+test-asan: deps
+	cmake -S . -B $(ASAN_DIR) -DZORVENT_SANITIZE=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	tools/run-tests.sh $(ASAN_DIR)
+
+# Each fuzz target for FUZZ_SECONDS, seeded from tests/data, with AddressSanitizer and
+# UndefinedBehaviorSanitizer; a crash, a leak, more than 1 s or 512 MB for one input fails it. Not part of
+# `make test`; it installs clang first, which nothing else needs.
+fuzz:
+	tools/install-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DZORVENT_FUZZ=ON -DZORVENT_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	tools/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(ASAN_DIR) $(FUZZ_DIR)

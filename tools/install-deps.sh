@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package that building, running and testing Zorvent needs.
-# With --bench, also what only the benchmarks use. Safe to run again: an installed package is never
-# touched, and the package lists are refreshed at most once.
+# With --bench, also what only the benchmarks use; with --fuzz, also what only the fuzz targets use. Safe to
+# run again: an installed package is never touched, and the package lists are refreshed at most once.
 set -euo pipefail
 
 packages=(
@@ -37,6 +37,13 @@ if [ "${1:-}" = "--bench" ]; then
         tesseract-ocr fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fonts-wqy-microhei
         # OpenCV, whose adaptive threshold the blanking is measured against
         libopencv-dev
+    )
+fi
+
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(
+        # clang with its libFuzzer and sanitizer run-times
+        clang libclang-rt-14-dev
     )
 fi
 
