@@ -77,6 +77,9 @@ DataGrid::DataGrid(QWidget *parent)
 
 DataGrid::~DataGrid()
 {
+    // Hidden while the grid is whole: hiding makes the header ask the grid for its row height, which a
+    // grid already half destroyed (a window closing in QWidget's destructor) cannot answer.
+    hide();
     // The pop-up gives its borrowed widget back before the grid's children go.
     delete m_popup;
 }
