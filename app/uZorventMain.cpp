@@ -1,8 +1,12 @@
 #include "app/uZorventMain.h"
 
-#include "app/ItemListPage.h"
+#include "app/CaptureHotKeys.h"
 #include "app/CaptureToolPanel.h"
+#include "app/ItemListPage.h"
+#include "app/ToolDispatch.h"
+#include "app/uCustomHotKey.h"
 #include "app/ufraJiHua.h"
+#include "capture/FrozenMonitorForm.h"
 #include "capture/KioCapture.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/BackstageView.h"
@@ -15,9 +19,14 @@
 #include "components/widgets/TRzPageControl.h"
 #include "components/widgets/TWebBrowser.h"
 #include "components/widgets/TcxImageList.h"
+#include "components/widgets/TcxSplitter.h"
 #include "editing/uCLS_Capture.h"
+#include "editing/ufraCaptureItem.h"
 #include "platform/ChineseFonts.h"
 #include "platform/Prompts.h"
+#include "platform/x11/X11ActiveWindow.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11Keyboard.h"
 #include "store/uIniOptions.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
@@ -26,15 +35,19 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -111,6 +124,10 @@ TfrmZorventMain::TfrmZorventMain(QWidget *parent)
     captureMain->setMinimize(false);
     captureMain->setShowCursor(false);
     captureMain->setMainWindow(this);
+    captureMain->OnBeforeCapture = [this](QObject *sender) { captureMainBeforeCapture(sender); };
+    captureMain->OnAfterCapture = [this](QObject *sender) { captureMainAfterCapture(sender); };
+    hotKeys = new CaptureHotKeys(this);
+    connect(hotKeys, &CaptureHotKeys::hotKeyPressed, this, &TfrmZorventMain::HotKeyOperate);
 
     ItemListPage::Host host;
     host.navigation = [this] { return fraNav_Main; };
@@ -147,6 +164,7 @@ TfrmZorventMain::TfrmZorventMain(QWidget *parent)
     bgViewMain->setObjectName(QStringLiteral("bgViewMain"));
     buildBackstage();
     rbnMain->setBackstageView(bgViewMain);
+    connectCaptureCommands();
 
     FormCreate();
 }
@@ -465,7 +483,7 @@ void TfrmZorventMain::FormCreate()
     for (GridColumn *column : placed)
         grdTiLuList->setVisualIndex(column, m_storedColumnPositions.value(column));
 
-    // The global hot keys are registered here once they are part of the program.
+    RegisterMyHotKeys();
     wbHelp->Navigate(AppPath + QStringLiteral("Custom/help.mht"));
     // The first link button shows link entry 0.
     lnkButtons.first()->trigger();
@@ -524,11 +542,213 @@ void TfrmZorventMain::FormCloseQuery(bool &CanClose)
 
 void TfrmZorventMain::FormDestroy()
 {
-    // The global hot keys are unregistered here once they are part of the program.
+    UnregisterMyHotKeys();
     myCapture.reset();
     // A catalogue that is not loaded has no current node: the one kept from before stays.
     if (dmMain && IniOptions && dmMain->qryJieGou->Active() && !dmMain->qryJieGou->IsEmpty())
         IniOptions->setConstCurMuLuID(dmMain->qryJieGou->FieldByName(QStringLiteral("MuLuID")).AsString());
     if (!propStoreMain->StorageName().isEmpty())
         RunGuarded([this] { propStoreMain->StoreTo(); });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Hot keys, captures and the capture page
+
+namespace {
+
+// The longest a capture waits for the learner to let go of Ctrl, Shift or Alt.
+constexpr int ModifierReleaseWait = 3000;
+
+// Modifiers still held when the capture form takes the keyboard would be let go inside the form: the
+// program the learner pressed them in would never hear that they went up, and might go on as if they were
+// held. The capture waits until they are up.
+void waitUntilModifiersAreUp()
+{
+    const X11Display display = X11Display::application();
+    if (!display.isValid())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (X11HeldModifiers(display) != 0 && clock.elapsed() < ModifierReleaseWait)
+        FrozenMonitorForm::pause(10);
+}
+
+} // namespace
+
+void TfrmZorventMain::connectCaptureCommands()
+{
+    for (QAction *capture : {actCapture_TiMu, actCapture_Annex, actCapture_CTiMu, actCapture_Replace_CurImg})
+        connect(capture, &QAction::triggered, this, [this, capture] { actCapture_TiMuExecute(capture); });
+    connect(actInput_Blank, &QAction::triggered, this, &TfrmZorventMain::actInput_BlankExecute);
+    connect(actOCR, &QAction::triggered, this, &TfrmZorventMain::actOCRExecute);
+    connect(actCR_SaveAll, &QAction::triggered, this, &TfrmZorventMain::actCR_SaveAllExecute);
+    connect(actCR_SaveCur, &QAction::triggered, this, &TfrmZorventMain::actCR_SaveCurExecute);
+    connect(actCR_ClearAll, &QAction::triggered, this, &TfrmZorventMain::actCR_ClearAllExecute);
+    connect(actCR_RemoveCur, &QAction::triggered, this, &TfrmZorventMain::actCR_RemoveCurExecute);
+    for (QAction *open : {actOpen_Add, actOpen_New})
+        connect(open, &QAction::triggered, this, [this, open] { actOpen_AddExecute(open); });
+    connect(actImg_SaveAs, &QAction::triggered, this, &TfrmZorventMain::actImg_SaveAsExecute);
+    connect(pcCapture, &TRzPageControl::OnClose, this, &TfrmZorventMain::pcCaptureClose);
+    connect(btnCustomHotKey, &QAction::triggered, this, &TfrmZorventMain::ShowCustomHotKey);
+    connect(layoutCtrlCaptureTool, &CaptureToolPanel::toolClicked, this, &TfrmZorventMain::btnShuiPingAllItemClick);
+    connect(layoutCtrlCaptureTool->spinEdtRubberWidth, &QSpinBox::valueChanged, this,
+            &TfrmZorventMain::spinEdtRubberWidthChange);
+    connect(layoutCtrlCaptureTool->spinEdtFontSize, &QSpinBox::valueChanged, this,
+            &TfrmZorventMain::spinEdtFontSizeChange);
+}
+
+QList<int> TfrmZorventMain::RegisterMyHotKeys()
+{
+    QList<int> failed;
+    for (CaptureHotKeys::Id id : hotKeys->RegisterMyHotKeys())
+        failed.append(id);
+    return failed;
+}
+
+void TfrmZorventMain::UnregisterMyHotKeys()
+{
+    hotKeys->UnregisterMyHotKeys();
+}
+
+void TfrmZorventMain::HotKeyOperate(int id)
+{
+    switch (id) {
+    case CaptureHotKeys::C_TiMu_ID:
+        actCapture_TiMu->trigger();
+        break;
+    case CaptureHotKeys::C_Annex_ID:
+        actCapture_Annex->trigger();
+        break;
+    case CaptureHotKeys::Ctrl_TiMu_ID:
+        actCapture_CTiMu->trigger();
+        break;
+    case CaptureHotKeys::Restore_Window:
+        rbnMain->setCurrentIndex(1);
+        // The window manager brings the window back from the task bar as it was, maximised or not, and in
+        // front of the program the learner is in; without one, only the minimised flag goes.
+        if (!X11BringToFront(X11Display::application(), winId())) {
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            show();
+            raise();
+            activateWindow();
+        }
+        break;
+    case CaptureHotKeys::Replace_CurImg:
+        actCapture_Replace_CurImg->trigger();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmZorventMain::actCapture_TiMuExecute(QObject *Sender)
+{
+    if (myAppPattern != apNormal || myCapture->Busy() || TKioScreenCapture::isCapturing())
+        return;
+    // A selection closed without a picture fires no after-capture event: the mode comes back all the same.
+    RunInPattern(apNormal, [&] { myCapture->CaptureBMP(Tag(Sender)); });
+    if (TfraCaptureItem *item = myCapture->CurItem())
+        item->splitCaptureItem->OpenSplitter();
+}
+
+void TfrmZorventMain::captureMainBeforeCapture(QObject *)
+{
+    // The mode first: the events let through below must start neither a second capture nor a tool.
+    myAppPattern = apCapture;
+    QCoreApplication::processEvents();
+    waitUntilModifiersAreUp();
+    QThread::yieldCurrentThread();
+    showMinimized();
+}
+
+void TfrmZorventMain::captureMainAfterCapture(QObject *)
+{
+    myAppPattern = apNormal;
+}
+
+void TfrmZorventMain::btnShuiPingAllItemClick(int tag)
+{
+    ToolDispatch::runTool(*myCapture, tag, myAppPattern == apCapture,
+                          layoutCtrlCaptureTool->spinEdtRubberWidth->value(),
+                          layoutCtrlCaptureTool->spinEdtFontSize->value());
+}
+
+void TfrmZorventMain::spinEdtRubberWidthChange(int value)
+{
+    ToolDispatch::eraserWidthChanged(*myCapture, value);
+}
+
+void TfrmZorventMain::spinEdtFontSizeChange(int value)
+{
+    ToolDispatch::fontSizeChanged(*myCapture, value);
+}
+
+void TfrmZorventMain::actInput_BlankExecute()
+{
+    if (!myCapture->Busy())
+        myCapture->CreateCaptureItem(QString());
+}
+
+void TfrmZorventMain::actOCRExecute()
+{
+    if (!myCapture->Busy() && myCapture->CurImg())
+        myCapture->CurItem()->OCR();
+}
+
+void TfrmZorventMain::actCR_SaveAllExecute()
+{
+    if (myCapture->Busy())
+        return;
+    myCapture->SaveAll();
+    fraNav_Main->GetData_CurMuLu();
+}
+
+void TfrmZorventMain::actCR_SaveCurExecute()
+{
+    TfraCaptureItem *item = myCapture->CurItem();
+    if (myCapture->Busy() || !item)
+        return;
+    item->Save(item->MuLuID().isEmpty() ? 0 : 1);
+    fraNav_Main->GetData_CurMuLu();
+}
+
+void TfrmZorventMain::actCR_ClearAllExecute()
+{
+    myCapture->ClearAll();
+}
+
+void TfrmZorventMain::actCR_RemoveCurExecute()
+{
+    removeItemTab(pcCapture->currentWidget(), QStringLiteral("是否确认要移除当前项?"));
+}
+
+void TfrmZorventMain::pcCaptureClose()
+{
+    removeItemTab(pcCapture->currentWidget(), QStringLiteral("是否确认要移除该项?"));
+}
+
+void TfrmZorventMain::removeItemTab(QWidget *sheet, const QString &question)
+{
+    if (!sheet || myCapture->Busy())
+        return;
+    // A capture may add and activate a tab while the question is open: the tab asked about goes, no other.
+    const QPointer<QWidget> asked(sheet);
+    if (AskYesNo(question) != Prompts::IdYes || !asked || myCapture->Busy())
+        return;
+    delete asked.data();
+}
+
+void TfrmZorventMain::actOpen_AddExecute(QObject *Sender)
+{
+    myCapture->LoadImage(Tag(Sender));
+}
+
+void TfrmZorventMain::actImg_SaveAsExecute()
+{
+    myCapture->SaveAsImage();
+}
+
+void TfrmZorventMain::ShowCustomHotKey()
+{
+    ::ShowCustomHotKey(this, hotKeys);
 }

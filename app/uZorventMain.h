@@ -8,6 +8,7 @@
 #include <memory>
 
 class BackstageView;
+class CaptureHotKeys;
 class DataGrid;
 class ItemListPage;
 class CaptureToolPanel;
@@ -59,6 +60,9 @@ public:
     TAppPattern myAppPattern = apNormal;
     // The items being edited: the tabs of pcCapture, filled by captures through captureMain.
     std::unique_ptr<TCapture> myCapture;
+    // The five global hot keys (their ids are C_TiMu_ID, C_Annex_ID, Ctrl_TiMu_ID, Restore_Window and
+    // Replace_CurImg of CaptureHotKeys), registered from the settings while the window lives.
+    CaptureHotKeys *hotKeys;
 
     // Runs `work` with the window in the mode `during`; the window is back in apNormal afterwards however
     // `work` ends: returned, failed, or left without the event that should have ended its mode (a capture
@@ -151,6 +155,39 @@ public:
     // Sets the page of pcMain to the index of the ribbon's active tab.
     void rbnMainTabChanged();
 
+    // Registers the five hot keys from the settings, giving back those registered before; returns the
+    // ones that could not be registered (taken by another program, or no X11 session). Nothing is shown.
+    QList<int> RegisterMyHotKeys();
+    void UnregisterMyHotKeys();
+    // A hot key came: a capture key runs its capture action, the restore key brings the window back, in
+    // front, on the capture page.
+    void HotKeyOperate(int id);
+
+    // The four capture actions; the Sender's tag is the capture mode. Captures run only in apNormal, never
+    // while a batch runs, and the window is back in apNormal after each, however it ended.
+    void actCapture_TiMuExecute(QObject *Sender);
+    void captureMainBeforeCapture(QObject *Sender);
+    void captureMainAfterCapture(QObject *Sender);
+
+    // The tool panel's buttons by tag, and its two spin edits.
+    void btnShuiPingAllItemClick(int tag);
+    void spinEdtRubberWidthChange(int value);
+    void spinEdtFontSizeChange(int value);
+
+    // The capture page's commands.
+    void actInput_BlankExecute();
+    void actOCRExecute();
+    void actCR_SaveAllExecute();
+    void actCR_SaveCurExecute();
+    void actCR_ClearAllExecute();
+    void actCR_RemoveCurExecute();
+    void actOpen_AddExecute(QObject *Sender);
+    void actImg_SaveAsExecute();
+    // The close button of the active item tab.
+    void pcCaptureClose();
+    // "自定义快捷键": the hot-key dialog, with the keys registered again afterwards.
+    void ShowCustomHotKey();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -169,6 +206,9 @@ private:
     void buildListCommands(RibbonTab *tab);
     void storeLayout();
     void fitToWorkArea();
+    void connectCaptureCommands();
+    // Removes the item tab `sheet` (fixed before the learner is asked) after `question` is answered Yes.
+    void removeItemTab(QWidget *sheet, const QString &question);
 
     bool m_shown = false;
     QHash<QObject *, int> m_storedColumnPositions;

@@ -25,7 +25,7 @@ packages=(
     xdg-utils
     # tests and benchmarks
     xvfb xauth xdotool libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils
-    # tests only: a window manager for the captures of framed windows
+    # tests only: a window manager for the captures of framed windows, minimising and restoring the main window
     openbox
     # tests only: an office suite and PDF tools read the written documents back; benchmarks only: zip
     libreoffice-writer-nogui poppler-utils zip

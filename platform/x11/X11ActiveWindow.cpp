@@ -56,3 +56,22 @@ unsigned long X11ActiveWindow(Display *display)
     const Window topLevel = X11TopLevelWindow(display, focus);
     return trap.failed() ? 0 : topLevel;
 }
+
+bool X11BringToFront(Display *display, unsigned long window)
+{
+    if (!display || !window)
+        return false;
+    const Window root = DefaultRootWindow(display);
+    if (longProperty(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).isEmpty())
+        return false;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // the request comes from a task bar or pager
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    return true;
+}

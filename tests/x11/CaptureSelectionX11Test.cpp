@@ -29,20 +29,7 @@ protected:
     }
 
     // A drag with the left button from `from` to `to`, in screen positions.
-    void scriptDrag(QPoint from, QPoint to)
-    {
-        script.then([this, from](TCaptureRectForm *) {
-                  hand.moveTo(from);
-                  hand.button(1, true);
-              })
-            .waitUntil([from](TCaptureRectForm *form) {
-                return form->selection().X1 == from.x() && form->selection().Y1 == from.y();
-            })
-            .then([this, to](TCaptureRectForm *) { hand.moveTo(to); })
-            .waitUntil([to](TCaptureRectForm *form) {
-                return form->selection().X2 == to.x() && form->selection().Y2 == to.y();
-            });
-    }
+    void scriptDrag(QPoint from, QPoint to) { ScriptDrag(script, hand, from, to); }
 
     XTestHand hand;
     std::unique_ptr<RootPattern> pattern;

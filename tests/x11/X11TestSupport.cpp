@@ -161,6 +161,34 @@ void XTestHand::button(int button, bool down)
     XSync(m_display, False);
 }
 
+void XTestHand::click(const QPoint &rootPosition)
+{
+    moveTo(rootPosition);
+    button(1, true);
+    button(1, false);
+}
+
+void XTestHand::key(unsigned long keysym, bool down)
+{
+    XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keysym), down, CurrentTime);
+    XSync(m_display, False);
+}
+
+void ScriptDrag(CaptureScript &script, XTestHand &hand, QPoint from, QPoint to)
+{
+    script.then([&hand, from](TCaptureRectForm *) {
+              hand.moveTo(from);
+              hand.button(1, true);
+          })
+        .waitUntil([from](TCaptureRectForm *form) {
+            return form->selection().X1 == from.x() && form->selection().Y1 == from.y();
+        })
+        .then([&hand, to](TCaptureRectForm *) { hand.moveTo(to); })
+        .waitUntil([to](TCaptureRectForm *form) {
+            return form->selection().X2 == to.x() && form->selection().Y2 == to.y();
+        });
+}
+
 void XTestHand::tapKey(unsigned long keysym, unsigned long modifierKeysym)
 {
     Display *dpy = m_display.get();

@@ -76,6 +76,10 @@ public:
     XTestHand();
     void moveTo(const QPoint &rootPosition);
     void button(int button, bool down);
+    // A press and a release of the left button at `rootPosition`.
+    void click(const QPoint &rootPosition);
+    // Presses or lets go of one key, and leaves it so.
+    void key(unsigned long keysym, bool down);
     void tapKey(unsigned long keysym, unsigned long modifierKeysym = 0);
     const X11Display &display() const { return m_display; }
 
@@ -182,6 +186,10 @@ private:
 };
 
 using CaptureScript = BasicCaptureScript<TCaptureRectForm>;
+
+// Steps of `script` that press the left button at `from` and drag to `to` (screen positions), each
+// waiting until the form has followed; the button stays down.
+void ScriptDrag(CaptureScript &script, XTestHand &hand, QPoint from, QPoint to);
 
 // Waits, serving events, until `condition` holds or `milliseconds` have passed.
 bool WaitFor(const std::function<bool()> &condition, int milliseconds = 5000);
