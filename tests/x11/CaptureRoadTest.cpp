@@ -30,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStackedWidget>
@@ -372,17 +373,25 @@ TEST_F(CaptureRoadInPrivateServer, HeldModifier)
     KeyRecordingClient other;
     ASSERT_TRUE(other.takeFocus());
 
-    // Ctrl+F2, with Ctrl held well beyond the capture's delay.
+    // Ctrl+F2, with Ctrl held until the capture has been running well beyond its delay.
     bool formWhileHeld = true;
-    TAppPattern patternWhileHeld = apNormal;
     bool released = false;
     bool formAfterRelease = false;
-    QTimer::singleShot(1500, [&] {
+    QElapsedTimer running;
+    QTimer holding;
+    QObject::connect(&holding, &QTimer::timeout, [&] {
+        if (w.myAppPattern != apCapture)
+            return;
+        if (!running.isValid())
+            running.start();
+        if (running.elapsed() < 1200)
+            return;
+        holding.stop();
         formWhileHeld = FrozenMonitorForm::runningForm() != nullptr;
-        patternWhileHeld = w.myAppPattern;
         released = true;
         hand.key(XK_Control_L, false);
     });
+    holding.start(10);
     CaptureScript script;
     script.then([&](TCaptureRectForm *) { formAfterRelease = released; });
     script.start(20000);
@@ -390,8 +399,8 @@ TEST_F(CaptureRoadInPrivateServer, HeldModifier)
     hand.tapKey(XK_F2);
     ASSERT_TRUE(captureEnded(script)) << qPrintable(script.stall());
 
+    EXPECT_TRUE(released);
     EXPECT_FALSE(formWhileHeld);
-    EXPECT_EQ(patternWhileHeld, apCapture);
     EXPECT_TRUE(formAfterRelease);
     // The other program heard Ctrl go down and up, and nothing of F2.
     EXPECT_EQ(other.keys(), (QStringList{"press Control_L", "release Control_L"}));
