@@ -8,6 +8,7 @@
 #include "app/ufraJiHua.h"
 #include "capture/FrozenMonitorForm.h"
 #include "capture/KioCapture.h"
+#include "components/db/EDatabaseError.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/BackstageView.h"
 #include "components/widgets/CardView.h"
@@ -27,16 +28,22 @@
 #include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Keyboard.h"
+#include "store/DataHousekeeping.h"
+#include "store/WordExport.h"
 #include "store/uIniOptions.h"
+#include "store/uPublic_Progress.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
 #include "store/ufraNav.h"
+#include "texts/TextFormat.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,6 +63,13 @@ int Tag(const QObject *command)
     if (const auto *action = qobject_cast<const QAction *>(command))
         return action->data().toInt();
     return command ? command->property("Tag").toInt() : 0;
+}
+
+QString LinkLocation(const QString &entry)
+{
+    if (entry.startsWith(QLatin1String("http://"), Qt::CaseSensitive))
+        return entry;
+    return AppPath + QStringLiteral("Custom/") + entry;
 }
 
 namespace {
@@ -106,10 +120,42 @@ QVBoxLayout *fill(QWidget *host, QWidget *content)
     return layout;
 }
 
-// The link buttons of tab 2: captions by tag.
-const char *const LinkCaptions[] = {"软件简介", "使用入门", "学习方法", "复习技巧", "视频课程", "联系我们", "官方网站"};
-const int LinkGlyphs[] = {TcxImageList::Introduction, TcxImageList::Help, TcxImageList::Guide, TcxImageList::Plan,
-                          TcxImageList::Video, TcxImageList::Contact, TcxImageList::WebSite};
+// The link buttons of tab 2 by tag: caption, picture and entry. Tags 0 and 1 stand in the first group.
+struct LinkEntry {
+    const char *caption;
+    int glyph;
+    const char *entry;
+};
+const LinkEntry Links[] = {
+    {"软件简介", TcxImageList::Introduction, "intro.mht"},
+    {"背诵方法", TcxImageList::Guide, "study-method.mht"},
+    {"错题整理", TcxImageList::Edit, "mistakes.mht"},
+    {"复习计划", TcxImageList::Plan, "review-plan.mht"},
+    {"视频公开课", TcxImageList::Video, "http://open.163.com/"},
+    {"联系我们", TcxImageList::Contact, "contact.mht"},
+    {"中国大学MOOC", TcxImageList::WebSite, "http://www.icourse163.org/"},
+};
+
+// The skins of the four skin buttons, by tag.
+const char *const SkinFiles[] = {"Office2010Blue.skinres", "Office2010Silver.skinres", "Office2010Black.skinres",
+                                 "Caramel.skinres"};
+
+const QString BackupFilter = QStringLiteral("备份文件|*.zip");
+
+// A file dialog for a backup archive: ".zip" added to a name without it, and an archive of the chosen name
+// replaced without asking.
+QString chooseArchive(QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("zip"));
+    dialog.setNameFilter(qtFileFilter(BackupFilter));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
 
 } // namespace
 
@@ -165,6 +211,7 @@ TfrmZorventMain::TfrmZorventMain(QWidget *parent)
     buildBackstage();
     rbnMain->setBackstageView(bgViewMain);
     connectCaptureCommands();
+    connectHousekeepingCommands();
 
     FormCreate();
 }
@@ -241,12 +288,12 @@ void TfrmZorventMain::buildRibbon()
     // Tab 2: the link pages, two groups.
     rbnTabQuelmar = rbnMain->addTab(QStringLiteral("学习资源"));
     rbnTabQuelmar->setObjectName(QStringLiteral("rbnTabQuelmar"));
-    RibbonGroup *about = rbnTabQuelmar->addGroup(QStringLiteral("软件介绍"));
+    RibbonGroup *about = rbnTabQuelmar->addGroup(QStringLiteral("入门"));
     RibbonGroup *guides = rbnTabQuelmar->addGroup(QStringLiteral("学习指南"));
-    for (int tag = 0; tag < 7; ++tag) {
+    for (int tag = 0; tag < int(std::size(Links)); ++tag) {
         const QString name = QStringLiteral("btnLink%1").arg(tag);
-        QAction *link = command(this, name.toLatin1().constData(), QString::fromUtf8(LinkCaptions[tag]),
-                                LinkGlyphs[tag], tag);
+        QAction *link = command(this, name.toLatin1().constData(), QString::fromUtf8(Links[tag].caption),
+                                Links[tag].glyph, tag);
         lnkButtons.append(link);
         (tag < 2 ? about : guides)->addLargeAction(link);
     }
@@ -535,7 +582,7 @@ void TfrmZorventMain::closeEvent(QCloseEvent *event)
 void TfrmZorventMain::FormCloseQuery(bool &CanClose)
 {
     // What the learner typed into the list is kept whatever the answer below.
-    RunGuarded([this] { listPage->PostPendingEdit(); });
+    PostPendingListEdit();
     if (pcCapture->count() > 0)
         CanClose = AskYesNo(QStringLiteral("仍有题目处于编辑状态，是否确定退出？")) == Prompts::IdYes;
 }
@@ -751,4 +798,104 @@ void TfrmZorventMain::actImg_SaveAsExecute()
 void TfrmZorventMain::ShowCustomHotKey()
 {
     ::ShowCustomHotKey(this, hotKeys);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Export, backup, restore, compaction, skins and links
+
+void TfrmZorventMain::connectHousekeepingCommands()
+{
+    for (QAction *export_ : {actExport_Sel, actExport_All})
+        connect(export_, &QAction::triggered, this, [this, export_] { RunGuarded([&] { ExportToWord(Tag(export_)); }); });
+    connect(actData_Backup, &QAction::triggered, this, [this] { RunGuarded([this] { actData_BackupExecute(); }); });
+    connect(actData_Restore, &QAction::triggered, this, [this] { RunGuarded([this] { actData_RestoreExecute(); }); });
+    connect(btnDBOptimise, &QAction::triggered, this, [this] { RunGuarded([this] { btnDBOptimiseClick(); }); });
+    for (QAction *skin : {btnBlue, btnSilver, btnBlack, btnCaramel})
+        connect(skin, &QAction::triggered, this, [this, skin] { RunGuarded([&] { btnBlueClick(Tag(skin)); }); });
+    for (QAction *link : std::as_const(lnkButtons))
+        connect(link, &QAction::triggered, this, [this, link] { RunGuarded([&] { btn2Click(Tag(link)); }); });
+}
+
+void TfrmZorventMain::PostPendingListEdit()
+{
+    RunGuarded([this] { listPage->PostPendingEdit(); });
+}
+
+void TfrmZorventMain::ExportToWord(int tag)
+{
+    PostPendingListEdit();
+    const QStringList keys = listPage->GetSelTiMuIDs(tag, false);
+    if (keys.isEmpty()) {
+        ShowWarning(QStringLiteral("没有要输出的内容！"));
+        return;
+    }
+    if (!IsProgIDInstalled(QStringLiteral("Word.Application"))) {
+        ShowWarning(QStringLiteral("您的机器上需要安装Microsoft Word后才能输出！"));
+        return;
+    }
+    const QString file = NewExportFileName();
+    try {
+        ProgressShown shown(QStringLiteral("正在输出到Word……"));
+        WriteItemsDocument(*dmMain->conMain, keys, file, [&shown](double share) { shown.advance(share); });
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("输出失败：%1").arg(messageOf(e)));
+        return;
+    }
+    RunProgram(file);
+}
+
+std::function<QString()> &TfrmZorventMain::dlgSaveMain()
+{
+    static std::function<QString()> chooser = [] { return chooseArchive(QFileDialog::AcceptSave); };
+    return chooser;
+}
+
+std::function<QString()> &TfrmZorventMain::dlgOpenMain()
+{
+    static std::function<QString()> chooser = [] { return chooseArchive(QFileDialog::AcceptOpen); };
+    return chooser;
+}
+
+void TfrmZorventMain::actData_BackupExecute()
+{
+    PostPendingListEdit();
+    const QString archive = dlgSaveMain()();
+    if (archive.isEmpty())
+        return;
+    DataHousekeeping::BackupTo(archive);
+}
+
+void TfrmZorventMain::actData_RestoreExecute()
+{
+    PostPendingListEdit();
+    const QString archive = dlgOpenMain()();
+    if (archive.isEmpty())
+        return;
+    // The queries the navigation, the plans and the list show run again on the restored database and find
+    // their current rows by key; the editor tabs follow the data module's word that the file was replaced.
+    DataHousekeeping::RestoreFrom(archive);
+}
+
+void TfrmZorventMain::btnDBOptimiseClick()
+{
+    DataHousekeeping::Compact();
+}
+
+void TfrmZorventMain::btnBlueClick(int tag)
+{
+    if (tag >= 0 && tag < int(std::size(SkinFiles)))
+        ApplySkin(QString::fromLatin1(SkinFiles[tag]));
+}
+
+void TfrmZorventMain::btn2Click(int tag)
+{
+    if (tag < 0 || tag >= int(std::size(Links)))
+        return;
+    const QString location = LinkLocation(QString::fromUtf8(Links[tag].entry));
+    // The embedded browser shows pages of the program folder only; a web address opens in the desktop's
+    // browser, and the links page keeps the page it shows.
+    if (location.startsWith(QLatin1String("http://")))
+        RunProgram(location);
+    else
+        wbIntro->Navigate(location);
 }

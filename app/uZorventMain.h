@@ -42,6 +42,10 @@ enum TAppPattern {
 // button as its property "Tag".
 int Tag(const QObject *command);
 
+// Where a link entry leads: an entry that begins with "http://" (in these letters) is a web address and
+// stays as it is; any other entry names a page in "Custom/" of the program folder.
+QString LinkLocation(const QString &entry);
+
 // The program's main window: the ribbon over a page for each of its tabs (the item list with its
 // navigation, the items being edited with the tool panel, the link pages), the backstage view behind the
 // application button, the window's mode, and its layout kept in "propStoreMain" beside the program.
@@ -188,6 +192,29 @@ public:
     // "自定义快捷键": the hot-key dialog, with the keys registered again afterwards.
     void ShowCustomHotKey();
 
+    // Writes what was typed into the item list and not yet stored. Before a backup, a restore, an export
+    // and closing; a failure is shown and the command goes on.
+    void PostPendingListEdit();
+    // The checked (1) or all (0) listed items into a new word-processor document in the documents
+    // folder, which the desktop's program for such documents then opens.
+    void ExportToWord(int tag);
+    // Backup into and restore from an archive the learner chooses, under the progress window; after a
+    // restore the navigation shows the restored categories, catalogue and plans.
+    void actData_BackupExecute();
+    void actData_RestoreExecute();
+    // Compaction of the database, under the busy window.
+    void btnDBOptimiseClick();
+    // The skin of the button's tag (0 blue, 1 silver, 2 black, 3 caramel), at once and for the next start.
+    void btnBlueClick(int tag);
+    // The link page of the button's tag (0 to 6) on the links page; a web address opens in the desktop's
+    // browser.
+    void btn2Click(int tag);
+
+    // Ask for the archive to back up into and to restore from; empty when the learner cancels. File
+    // dialogs with the filter "备份文件|*.zip" unless replaced (tests).
+    static std::function<QString()> &dlgSaveMain();
+    static std::function<QString()> &dlgOpenMain();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -209,6 +236,7 @@ private:
     void connectCaptureCommands();
     // Removes the item tab `sheet` (fixed before the learner is asked) after `question` is answered Yes.
     void removeItemTab(QWidget *sheet, const QString &question);
+    void connectHousekeepingCommands();
 
     bool m_shown = false;
     QHash<QObject *, int> m_storedColumnPositions;

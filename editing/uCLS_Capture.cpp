@@ -1,9 +1,13 @@
 #include "editing/uCLS_Capture.h"
 
+#include "components/db/SqlFormat.h"
+#include "components/db/TUniQuery.h"
 #include "components/widgets/PictureModel.h"
 #include "components/widgets/TImageEnVect.h"
+#include "components/widgets/TRzPageControl.h"
 #include "components/widgets/TRzTabSheet.h"
 #include "components/widgets/TcxSplitter.h"
+#include "editing/CaptureItemWriter.h"
 #include "editing/CapturePlacement.h"
 #include "editing/CaptureSource.h"
 #include "editing/PictureCommand.h"
@@ -17,6 +21,7 @@
 #include "store/uIniOptions.h"
 #include "store/uPublic_Progress.h"
 #include "store/uWinPublic.h"
+#include "store/udmMain.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -101,6 +106,8 @@ TCapture::TCapture(QTabWidget *ipc, TKioScreenCapture *iKioCapture, QObject *par
     , m_ownSource(std::make_unique<KioCaptureSource>(iKioCapture))
     , m_source(m_ownSource.get())
 {
+    if (dmMain)
+        connect(dmMain, &TdmMain::DatabaseReplaced, this, &TCapture::dmMainDatabaseReplaced);
 }
 
 TCapture::TCapture(QTabWidget *ipc, CaptureSource *source, QObject *parent)
@@ -108,9 +115,33 @@ TCapture::TCapture(QTabWidget *ipc, CaptureSource *source, QObject *parent)
     , m_displayPC(ipc)
     , m_source(source)
 {
+    if (dmMain)
+        connect(dmMain, &TdmMain::DatabaseReplaced, this, &TCapture::dmMainDatabaseReplaced);
 }
 
 TCapture::~TCapture() = default;
+
+void TCapture::dmMainDatabaseReplaced()
+{
+    for (int i = 0; i < ItemCount(); ++i) {
+        TfraCaptureItem *item = GetItem(i);
+        if (!item)
+            continue;
+        RunGuarded([&] {
+            const auto stored = OpenSQL(FormatSQL(QStringLiteral("select MuLuID from TiMu where TiMuID=%s"), {item->ID()}));
+            if (!stored->IsEmpty()) {
+                item->setMuLuID(stored->Fields(0).AsString());
+                return;
+            }
+            item->setID(NewID());
+            sheetOf(m_displayPC, i)->setHint(item->ID());
+            for (int p = 0; p < item->pcCaptureItemImgs->PageCount(); ++p)
+                item->pcCaptureItemImgs->Pages(p)->setHint(NewID());
+            if (!item->MuLuID().isEmpty() && !CaptureItemWriter::nodeExists(item->MuLuID()))
+                item->setMuLuID(QString());
+        });
+    }
+}
 
 std::function<QString()> &TCapture::OpenFileChooser()
 {

@@ -82,6 +82,12 @@ public:
     // Closes every item after "确认要清空所有编辑内容吗?" is answered Yes; nothing is saved.
     void ClearAll();
 
+    // After a restore put another database in place: an item whose key the database does not hold takes
+    // new keys for itself and its pictures, so that saving stores it as a new item and never writes under
+    // keys the restored database may give to something else; its catalogue node is dropped when the node
+    // is gone, so saving asks for one. An item that is stored keeps its keys and takes its stored node.
+    void dmMainDatabaseReplaced();
+
     int BatchThreads = 0;
     // Whether a batch is running.
     bool Busy() const { return m_busy; }

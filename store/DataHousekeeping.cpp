@@ -10,51 +10,9 @@
 
 #include <QVariant>
 
-#include <cmath>
 #include <exception>
 
 namespace {
-
-// The progress window for the length of one command, when the program has one.
-class ProgressShown
-{
-public:
-    ProgressShown(const QString &hint, bool busy)
-    {
-        if (!frmPublic_Progress)
-            return;
-        if (busy)
-            frmPublic_Progress->InitBusy(hint);
-        else
-            frmPublic_Progress->init(hint, 100);
-        frmPublic_Progress->show();
-    }
-    ~ProgressShown()
-    {
-        if (frmPublic_Progress)
-            frmPublic_Progress->hide();
-    }
-
-    void advance(double share)
-    {
-        if (!frmPublic_Progress)
-            return;
-        const int target = int(std::floor(share * 100));
-        while (m_steps < target) {
-            frmPublic_Progress->StepIt();
-            ++m_steps;
-        }
-    }
-
-    void keepPainting()
-    {
-        if (frmPublic_Progress)
-            frmPublic_Progress->KeepPainting();
-    }
-
-private:
-    int m_steps = 0;
-};
 
 QString reasonOf(const std::exception &e)
 {

@@ -237,3 +237,39 @@ void TfrmPublic_Progress::repaintNow()
     if (isVisible())
         repaint();
 }
+
+ProgressShown::ProgressShown(const QString &hint, bool busy)
+{
+    if (!frmPublic_Progress)
+        return;
+    if (busy)
+        frmPublic_Progress->InitBusy(hint);
+    else
+        frmPublic_Progress->init(hint, 100);
+    frmPublic_Progress->show();
+    // The window shows before the work takes the program's time.
+    frmPublic_Progress->KeepPainting();
+}
+
+ProgressShown::~ProgressShown()
+{
+    if (frmPublic_Progress)
+        frmPublic_Progress->hide();
+}
+
+void ProgressShown::advance(double share)
+{
+    if (!frmPublic_Progress)
+        return;
+    const int target = int(std::floor(share * 100));
+    while (m_steps < target) {
+        frmPublic_Progress->StepIt();
+        ++m_steps;
+    }
+}
+
+void ProgressShown::keepPainting()
+{
+    if (frmPublic_Progress)
+        frmPublic_Progress->KeepPainting();
+}

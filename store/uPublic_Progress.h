@@ -53,3 +53,22 @@ private:
 };
 
 extern TfrmPublic_Progress *frmPublic_Progress;
+
+// The progress window for the length of one command, when the program has one: a bar that follows the share
+// of the work done, or a busy bar that moves while keepPainting is called. Hidden again however the command
+// ends.
+class ProgressShown
+{
+public:
+    explicit ProgressShown(const QString &hint, bool busy = false);
+    ~ProgressShown();
+    ProgressShown(const ProgressShown &) = delete;
+    ProgressShown &operator=(const ProgressShown &) = delete;
+
+    // `share` of the work is done, from 0 to 1.
+    void advance(double share);
+    void keepPainting();
+
+private:
+    int m_steps = 0;
+};

@@ -136,6 +136,13 @@ QByteArray BmpFileToStream(const QString &fileName)
 
 void RunProgram(const QString &fileName)
 {
+    // The shell opened web addresses in the browser, as it opened documents with their programs.
+    for (const QLatin1String scheme : {QLatin1String("http://"), QLatin1String("https://")}) {
+        if (fileName.startsWith(scheme, Qt::CaseInsensitive)) {
+            QDesktopServices::openUrl(QUrl(fileName));
+            return;
+        }
+    }
     // The shell started programs and opened documents alike; the desktop's opener only does the latter.
     const QFileInfo info(fileName);
     if (info.isFile() && info.isExecutable()) {

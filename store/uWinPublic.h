@@ -48,7 +48,8 @@ QImage ResizeImage(const QImage &picture, int width);
 // The BMP file's picture encoded as PNG. Raises PictureCodecError for a missing or unreadable file.
 QByteArray BmpFileToStream(const QString &fileName);
 
-// Opens the file with the desktop's default program; failures are not reported.
+// Opens the file with the desktop's default program, or a web address ("http://", "https://") in the
+// desktop's browser; failures are not reported.
 void RunProgram(const QString &fileName);
 
 // `text` as an SQL string literal: in single quotes, inner quotes doubled, NUL characters left out.

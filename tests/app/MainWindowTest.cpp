@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSplitter>
@@ -322,6 +323,31 @@ TEST_F(MainWindowTest, TheLayoutSurvivesARestart)
     EXPECT_EQ(w.layoutCtrlCaptureTool->spinEdtFontSize->value(), 30);
     EXPECT_FALSE(w.barItemMiniMainForm->isChecked());
     EXPECT_TRUE(w.barItemShowEverytime->isChecked());
+}
+
+// The learner changes the list with the mouse: a header edge dragged, a column dragged to another place.
+TEST_F(MainWindowTest, ColumnsDraggedInTheHeaderComeBackAfterARestart)
+{
+    QList<int> widths;
+    QStringList order;
+    {
+        TfrmZorventMain &w = open();
+        w.resize(1280, 800);
+        QApplication::processEvents();
+        QHeaderView *header = w.grdTiLuList->header();
+        const int topic = column("bandViewTiMuListTopic")->index();
+        header->resizeSection(topic, header->sectionSize(topic) + 80);
+        const int keywords = column("bandViewTiMuListKeywords")->index();
+        header->moveSection(header->visualIndex(keywords), header->visualIndex(column("grdColSel")->index()));
+        widths = columnWidths();
+        order = columnOrder();
+        ASSERT_LT(order.indexOf(QStringLiteral("bandViewTiMuListKeywords")), order.indexOf(QStringLiteral("grdColSel")));
+    }
+    destroy();
+
+    window = std::make_unique<TfrmZorventMain>();
+    EXPECT_EQ(columnWidths(), widths);
+    EXPECT_EQ(columnOrder(), order);
 }
 
 TEST_F(MainWindowTest, TheWindowReturnsToTheLastCategoryAndNode)

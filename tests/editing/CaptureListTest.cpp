@@ -4,6 +4,7 @@
 
 #include "ItemDatabaseFixture.h"
 #include "RenderedPages.h"
+#include "ScriptedChooser.h"
 #include "ScriptedPrompts.h"
 #include "TempHome.h"
 
@@ -40,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -71,22 +73,6 @@ QRgb at(const QImage &image, int x, int y)
 }
 
 // Replaces a file chooser of the capture list while it lives.
-class ScriptedChooser
-{
-public:
-    ScriptedChooser(std::function<QString()> &chooser, const QString &answer)
-        : m_chooser(chooser)
-        , m_previous(chooser)
-    {
-        chooser = [answer] { return answer; };
-    }
-    ~ScriptedChooser() { m_chooser = m_previous; }
-
-private:
-    std::function<QString()> &m_chooser;
-    std::function<QString()> m_previous;
-};
-
 class CaptureListTest : public ::testing::Test
 {
 protected:
@@ -424,6 +410,8 @@ protected:
         addCategory(QStringLiteral("cat"), QStringLiteral("语文"));
         addNode(QStringLiteral("node-1"), QStringLiteral("cat"), QStringLiteral("第一章"));
         addNode(QStringLiteral("node-2"), QStringLiteral("cat"), QStringLiteral("第二章"));
+        // Made once the data module is there, whose restores the list follows.
+        list.emplace(&pages, &source);
     }
     int storedItems(const QString &node)
     {
@@ -432,7 +420,7 @@ protected:
 
     QTabWidget pages;
     FakeCaptureSource source;
-    TCapture list{&pages, &source};
+    std::optional<TCapture> list;
 };
 
 } // namespace
@@ -441,34 +429,102 @@ TEST_F(CaptureListSaveTest, SaveAllAsksOnceForItemsWithoutANodeAndSavesNothingWi
 {
     for (int i = 0; i < 3; ++i) {
         source.pictures.append(RenderedPages::textPage({320, 200}, 0, i + 1));
-        list.CaptureBMP(TCapture::NewItem);
+        list->CaptureBMP(TCapture::NewItem);
         source.pictures.append(RenderedPages::photo({200, 150}, i + 1));
-        list.CaptureBMP(TCapture::NewPicture);
+        list->CaptureBMP(TCapture::NewPicture);
     }
-    list.GetItem(1)->setMuLuID(QStringLiteral("node-2"));
+    list->GetItem(1)->setMuLuID(QStringLiteral("node-2"));
     RunSQL(FormatSQL(QStringLiteral("Insert into TiMu(TiMuID,MuLuID,RiQi,Level_TiMu,Topic,Keywords,NeiRong) "
                                     "values(%s,'node-2','2013-03-07',1,'','','')"),
-                     {list.GetItem(1)->ID()}));
+                     {list->GetItem(1)->ID()}));
 
     int asked = 0;
     const std::function<QString()> previous = TfraCaptureItem::MuLuPicker();
     const auto restore = qScopeGuard([&] { TfraCaptureItem::MuLuPicker() = previous; });
     TfraCaptureItem::MuLuPicker() = [&] { return ++asked == 1 ? QString() : QStringLiteral("node-1"); };
 
-    list.SaveAll();
+    list->SaveAll();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(prompts.shown.last().text, QStringLiteral("没有能储存的目录!"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TuPian")).toInt(), 0);
 
-    list.BatchThreads = 4;
-    list.SaveAll();
+    list->BatchThreads = 4;
+    list->SaveAll();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(storedItems(QStringLiteral("node-1")), 2);
     EXPECT_EQ(storedItems(QStringLiteral("node-2")), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TuPian")).toInt(), 6);
     // What is stored is each picture as it shows, capture layers merged.
     const auto query = OpenSQL(FormatSQL(QStringLiteral("select Pic from TuPian where TiMuID=%s order by Pos"),
-                                         {list.GetItem(2)->ID()}));
+                                         {list->GetItem(2)->ID()}));
     EXPECT_EQ(PictureCodec::decode(query->Fields(0).AsBytes()).convertToFormat(QImage::Format_RGB32),
               RenderedPages::textPage({320, 200}, 0, 3));
+}
+
+// A restore put another database in place while items were open. An item that database lacks is saved as a
+// new item under new keys, with every picture it shows; one whose node is gone asks for a node; one the
+// database holds keeps its keys and is updated.
+TEST_F(CaptureListSaveTest, AfterARestoreItemsTheDatabaseLacksAreSavedAsNewItems)
+{
+    for (int i = 0; i < 3; ++i) {
+        source.pictures.append(RenderedPages::textPage({320, 200}, 0, i + 1));
+        list->CaptureBMP(TCapture::NewItem);
+    }
+    TfraCaptureItem *kept = list->GetItem(0);
+    TfraCaptureItem *gone = list->GetItem(1);
+    TfraCaptureItem *nodeGone = list->GetItem(2);
+    kept->setMuLuID(QStringLiteral("node-1"));
+    gone->setMuLuID(QStringLiteral("node-1"));
+    nodeGone->setMuLuID(QStringLiteral("node-2"));
+    list->SaveAll();
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from TiMu")).toInt(), 3);
+    const QString keptKey = kept->ID();
+    const QString keptPicture = kept->pcCaptureItemImgs->Pages(0)->Hint();
+    const QString goneKey = gone->ID();
+    const QString gonePicture = gone->pcCaptureItemImgs->Pages(0)->Hint();
+    const QString nodeGoneKey = nodeGone->ID();
+
+    // The restored database: the first item in another node, the second never stored, the third item's node
+    // deleted with its items.
+    RunSQL(QStringLiteral("insert into JieGou(MuLuID,PID,MuLu,FenLeiID) values('node-3','-1','第三章','cat')"));
+    RunSQL(FormatSQL(QStringLiteral("update TiMu set MuLuID='node-3' where TiMuID=%s"), {keptKey}));
+    RunSQL(FormatSQL(QStringLiteral("delete from TiMu where TiMuID=%s"), {goneKey}));
+    RunSQL(QStringLiteral("delete from JieGou where MuLuID='node-2'"));
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from TiMu")).toInt(), 1);
+    emit dmMain->DatabaseReplaced();
+
+    EXPECT_EQ(kept->ID(), keptKey);
+    EXPECT_EQ(kept->pcCaptureItemImgs->Pages(0)->Hint(), keptPicture);
+    EXPECT_EQ(kept->MuLuID(), QStringLiteral("node-3")) << "the node the database has";
+    EXPECT_NE(gone->ID(), goneKey);
+    EXPECT_NE(gone->pcCaptureItemImgs->Pages(0)->Hint(), gonePicture);
+    EXPECT_TRUE(list->ItemExists(gone->ID())) << "the tab knows the new key";
+    EXPECT_FALSE(list->ItemExists(goneKey));
+    EXPECT_EQ(gone->MuLuID(), QStringLiteral("node-1")) << "its node is still there";
+    EXPECT_NE(nodeGone->ID(), nodeGoneKey);
+    EXPECT_TRUE(nodeGone->MuLuID().isEmpty());
+
+    int asked = 0;
+    const std::function<QString()> previous = TfraCaptureItem::MuLuPicker();
+    const auto restore = qScopeGuard([&] { TfraCaptureItem::MuLuPicker() = previous; });
+    TfraCaptureItem::MuLuPicker() = [&] {
+        ++asked;
+        return QStringLiteral("node-1");
+    };
+    kept->setTopic(QStringLiteral("改过的标题"));
+    list->SaveAll();
+    EXPECT_EQ(asked, 1) << "one question, for the item whose node is gone";
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TiMu")).toInt(), 3);
+    EXPECT_EQ(scalar(FormatSQL(QStringLiteral("select Topic from TiMu where TiMuID=%s"), {keptKey})).toString(),
+              QStringLiteral("改过的标题"));
+    for (TfraCaptureItem *item : {kept, gone, nodeGone}) {
+        const auto picture = OpenSQL(FormatSQL(QStringLiteral("select Pic from TuPian where TiMuID=%s"), {item->ID()}));
+        ASSERT_EQ(picture->RecordCount(), 1) << item->ID().toStdString();
+        EXPECT_EQ(PictureCodec::decode(picture->Fields(0).AsBytes()).convertToFormat(QImage::Format_RGB32),
+                  item->GetImg(0)->Picture()->flattened().convertToFormat(QImage::Format_RGB32));
+    }
+    EXPECT_EQ(scalar(FormatSQL(QStringLiteral("select count(*) from TuPian where TuPianID in (%s)"),
+                               {SqlKeyList{{gonePicture}}}))
+                  .toInt(),
+              0);
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+// Takes what the program hands to the desktop while it lives (documents to open with their programs, web
+// addresses for the browser) and keeps it, instead of starting other programs.
+class OpenedAddresses : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedAddresses();
+    ~OpenedAddresses() override;
+
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url);
+};
