@@ -13,16 +13,30 @@
 #include "components/widgets/TcxSplitter.h"
 #include "editing/uCLS_Capture.h"
 #include "editing/ufraCaptureItem.h"
+#include "app/ItemListPage.h"
+#include "components/widgets/CardView.h"
+#include "components/widgets/DataGrid.h"
+#include "components/widgets/GridColumn.h"
+#include "components/widgets/TRichViewEdit.h"
+#include "components/widgets/TWebBrowser.h"
+#include "store/uPublic_Progress.h"
 #include "store/udmMain.h"
 #include "support/ItemDatabaseFixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -40,7 +54,10 @@ protected:
             const QString name = QString::fromLatin1(skin);
             QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/") + name, home.file(QStringLiteral("Custom/") + name));
         }
-        QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/help.mht"), home.file(QStringLiteral("Custom/help.mht")));
+        for (const char *page : {"help.mht", "intro.mht"}) {
+            const QString name = QString::fromLatin1(page);
+            QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/") + name, home.file(QStringLiteral("Custom/") + name));
+        }
         savedPalette = QApplication::palette();
         savedStyleSheet = qApp->styleSheet();
         fillDatabase();
@@ -198,5 +215,84 @@ TEST_F(MainWindowLook, EverySkinAtBothSizesShowsTheWholeRibbonAndToolPanel)
                 keep(picture(w, scale), QStringLiteral("%1-scale%2-backstage").arg(base).arg(int(scale)));
             w.bgViewMain->closeUp();
         }
+    }
+}
+
+namespace {
+
+// How far apart two colours are in lightness, as a reader sees it (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF()) + 0.05;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+} // namespace
+
+// The list and the card as they stand in the window, the links page with its ribbon tab, and the progress
+// window that long commands show: readable and whole in every skin.
+TEST_F(MainWindowLook, ListCardLinksAndProgressInEverySkin)
+{
+    TfrmZorventMain w;
+    w.show();
+    QTest::qWait(20);
+    w.resize(1280, 800);
+    TfrmPublic_Progress progress;
+    for (const char *skin : Skins) {
+        ApplySkin(QString::fromLatin1(skin));
+        const QString skinName = QString::fromLatin1(skin).section(QLatin1Char('.'), 0, 0);
+        SCOPED_TRACE(skinName.toStdString());
+
+        w.rbnMain->setCurrentIndex(0);
+        w.pcNeiRong->setCurrentWidget(w.tsDisp_List);
+        w.grdTiLuList->setFocusedDisplayRow(2);
+        QTest::qWait(20);
+        const QPalette palette = w.grdTiLuList->tableView()->palette();
+        EXPECT_GE(contrast(palette.color(QPalette::Text), palette.color(QPalette::Base)), 4.5);
+        EXPECT_GE(contrast(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)), 3.0);
+        const QHeaderView *header = w.grdTiLuList->header();
+        for (GridColumn *column : w.grdTiLuList->columns()) {
+            if (!column->isVisible())
+                continue;
+            const int room = header->sectionSize(column->index()) - 8 - (column->isFilterable() ? 16 : 0);
+            EXPECT_LE(header->fontMetrics().horizontalAdvance(column->caption()), room) << column->caption().toStdString();
+        }
+        for (qreal scale : {1.0, 2.0})
+            keep(picture(w, scale), QStringLiteral("%1-scale%2-list").arg(skinName).arg(int(scale)));
+
+        w.pcNeiRong->setCurrentWidget(w.tsDisp_Single);
+        QTest::qWait(20);
+        const QLineEdit *info = w.listPage->cardSingle->positionField();
+        EXPECT_EQ(info->text(), QStringLiteral("共打开28条内容，当前为第3条"));
+        EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()), info->contentsRect().width() - 4);
+        EXPECT_TRUE(w.richEdtTiMu->toPlainText().contains(QStringLiteral("复合函数求导（第3题）"))) << "the focused item shows";
+        for (qreal scale : {1.0, 2.0})
+            keep(picture(w, scale), QStringLiteral("%1-scale%2-card").arg(skinName).arg(int(scale)));
+        w.pcNeiRong->setCurrentWidget(w.tsDisp_List);
+
+        w.rbnMain->setCurrentIndex(2);
+        QApplication::processEvents();
+        EXPECT_EQ(w.pcMain->currentWidget(), w.tsWebIntro);
+        expectRibbonWhole(w, skinName + QStringLiteral(" links"));
+        EXPECT_TRUE(w.wbIntro->toPlainText().startsWith(QStringLiteral("软件简介")));
+        for (qreal scale : {1.0, 2.0})
+            keep(picture(w, scale), QStringLiteral("%1-scale%2-links").arg(skinName).arg(int(scale)));
+        w.rbnMain->setCurrentIndex(0);
+
+        for (const char *hint : {"正在输出到Word……", "正在备份数据……", "正在还原数据……", "正在优化数据库……"}) {
+            progress.init(QString::fromUtf8(hint), 100);
+            for (int i = 0; i < 40; ++i)
+                progress.StepIt();
+            EXPECT_LE(progress.lblHint->fontMetrics().horizontalAdvance(progress.lblHint->text()),
+                      progress.lblHint->contentsRect().width())
+                << hint;
+        }
+        progress.InitBusy(QStringLiteral("正在优化数据库……"));
+        for (qreal scale : {1.0, 2.0})
+            keep(picture(progress, scale), QStringLiteral("%1-scale%2-progress").arg(skinName).arg(int(scale)));
     }
 }
