@@ -13,9 +13,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -246,19 +250,32 @@ void compact(TUniConnection &connection, const std::function<void()> &keepPainti
     vacuum.useCipherOf(connection);
     vacuum.setDatabase(connection.Database());
     vacuum.Open();
-    if (keepPainting) {
-        sqlite3_progress_handler(
-            vacuum.handle(), 20000,
-            [](void *state) {
-                try {
-                    (*static_cast<const std::function<void()> *>(state))();
-                } catch (...) {
-                }
-                return 0;
-            },
-            const_cast<std::function<void()> *>(&keepPainting));
+    if (!keepPainting) {
+        vacuum.ExecSQL(QStringLiteral("VACUUM;"));
+        return;
     }
-    vacuum.ExecSQL(QStringLiteral("VACUUM;"));
+    // The rebuild runs on a thread of its own while this one keeps the windows painted: a database of a few
+    // hundred large pictures takes seconds with hardly a step of the library's own to call back from.
+    std::exception_ptr failure;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        try {
+            vacuum.ExecSQL(QStringLiteral("VACUUM;"));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    do {
+        try {
+            keepPainting();
+        } catch (...) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    } while (!done);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace DatabaseArchive

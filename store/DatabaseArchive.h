@@ -62,8 +62,9 @@ void restore(TUniConnection &connection, const QString &archive, const Progress 
 // The copy of the database that a restore keeps beside it: the database as it was before the last restore.
 QString safetyCopyName(const QString &databaseFile);
 
-// Rebuilds the database file without its free pages ("VACUUM;"). `keepPainting` is called now and then
-// while it runs. Raises EDatabaseError with the library's reason.
+// Rebuilds the database file without its free pages ("VACUUM;"). With `keepPainting` the rebuild runs on a
+// thread of its own and `keepPainting` is called on the caller's thread every few milliseconds until it
+// ends. Raises EDatabaseError with the library's reason.
 void compact(TUniConnection &connection, const std::function<void()> &keepPainting = {});
 
 } // namespace DatabaseArchive

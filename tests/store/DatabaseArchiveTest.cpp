@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -390,6 +391,17 @@ TEST_F(DatabaseArchiveTest, CompactionShrinksTheFileOrSaysWhyNot)
     EXPECT_EQ(prompts.shown.value(0).text, QStringLiteral("优化完毕！"));
     EXPECT_TRUE(dmMain->qryModule->Active());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TuPian")).toInt(), 1);
+
+    // The windows are painted on the caller's thread while the rebuild runs.
+    int calls = 0;
+    bool elsewhere = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    DatabaseArchive::compact(*dmMain->conMain, [&] {
+        ++calls;
+        elsewhere |= std::this_thread::get_id() != caller;
+    });
+    EXPECT_GE(calls, 1);
+    EXPECT_FALSE(elsewhere);
 
     // A writer holds the file: the reason, in the program's words, under the message.
     prompts.shown.clear();
