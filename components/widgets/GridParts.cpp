@@ -154,6 +154,13 @@ bool GridView::commitOpenEditor()
     return m_editor.isNull() || !m_editor->isVisible();
 }
 
+void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == m_editor)
+        m_editor = nullptr;
+    QTableView::closeEditor(editor, hint);
+}
+
 void GridView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();

@@ -38,10 +38,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     bool focusable(int column) const;
     DataGrid *m_grid;
+    // The cell editor while it is open; a closed one waits for deletion and is no longer the view's.
     QPointer<QWidget> m_editor;
 };
 

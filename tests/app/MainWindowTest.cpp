@@ -11,6 +11,7 @@
 #include "components/widgets/GridColumn.h"
 #include "components/widgets/GridModel.h"
 #include "components/widgets/Ribbon.h"
+#include "components/widgets/TRichViewEdit.h"
 #include "components/widgets/TRzPageControl.h"
 #include "components/widgets/TWebBrowser.h"
 #include "editing/uCLS_Capture.h"
@@ -348,6 +349,30 @@ TEST_F(MainWindowTest, ColumnsDraggedInTheHeaderComeBackAfterARestart)
     window = std::make_unique<TfrmZorventMain>();
     EXPECT_EQ(columnWidths(), widths);
     EXPECT_EQ(columnOrder(), order);
+}
+
+// The navigation's and the content's tabs tell the list page which page shows: the category and plan
+// pages start with nothing checked, and the item view is the pop-up of "预览" only while the list shows.
+TEST_F(MainWindowTest, NavigationAndContentTabsTellTheListPage)
+{
+    addCategory(QStringLiteral("c1"), QStringLiteral("数学"));
+    RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('p1','期中复习','2013-03-07','')"));
+    TfrmZorventMain &w = open();
+    w.listPage->Sel_AllFenLei(1);
+    w.fraJiHuaMain->Sel_All(1);
+    ASSERT_EQ(w.listPage->GetSelFenLeiIDs(1, false).size(), 1);
+    ASSERT_EQ(w.fraJiHuaMain->GetSelIDs().size(), 1);
+    w.pcNav->setCurrentWidget(w.tsMulti_FenLei_MuLu);
+    EXPECT_TRUE(w.listPage->GetSelFenLeiIDs(1, false).isEmpty());
+    EXPECT_EQ(w.fraJiHuaMain->GetSelIDs().size(), 1);
+    w.pcNav->setCurrentWidget(w.tsJiHua);
+    EXPECT_TRUE(w.fraJiHuaMain->GetSelIDs().isEmpty());
+
+    EXPECT_EQ(column("grdColPreview")->popupWidget(), static_cast<QWidget *>(w.richEdtTiMu));
+    w.pcNeiRong->setCurrentWidget(w.tsDisp_Single);
+    EXPECT_EQ(column("grdColPreview")->popupWidget(), nullptr);
+    w.pcNeiRong->setCurrentWidget(w.tsDisp_List);
+    EXPECT_EQ(column("grdColPreview")->popupWidget(), static_cast<QWidget *>(w.richEdtTiMu));
 }
 
 TEST_F(MainWindowTest, TheWindowReturnsToTheLastCategoryAndNode)
