@@ -4,23 +4,24 @@
 // With ZORVENT_SCREENSHOTS set to a folder, the pictures are written there to be looked at.
 
 #include "app/CaptureToolPanel.h"
+#include "app/ItemListPage.h"
 #include "app/uZorventMain.h"
 #include "components/widgets/BackstageView.h"
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/Ribbon.h"
-#include "components/widgets/TImageEnVect.h"
-#include "components/widgets/TRzPageControl.h"
-#include "components/widgets/TcxSplitter.h"
-#include "editing/uCLS_Capture.h"
-#include "editing/ufraCaptureItem.h"
-#include "app/ItemListPage.h"
 #include "components/widgets/CardView.h"
 #include "components/widgets/DataGrid.h"
 #include "components/widgets/GridColumn.h"
+#include "components/widgets/PictureModel.h"
+#include "components/widgets/Ribbon.h"
+#include "components/widgets/TImageEnVect.h"
 #include "components/widgets/TRichViewEdit.h"
+#include "components/widgets/TRzPageControl.h"
 #include "components/widgets/TWebBrowser.h"
+#include "components/widgets/TcxSplitter.h"
+#include "editing/uCLS_Capture.h"
+#include "editing/ufraCaptureItem.h"
 #include "store/uPublic_Progress.h"
 #include "store/udmMain.h"
+#include "support/Contrast.h"
 #include "support/ItemDatabaseFixture.h"
 
 #include <QApplication>
@@ -29,14 +30,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabWidget>
-#include <QTableView>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
-
-#include <cmath>
 
 namespace {
 
@@ -218,21 +217,6 @@ TEST_F(MainWindowLook, EverySkinAtBothSizesShowsTheWholeRibbonAndToolPanel)
     }
 }
 
-namespace {
-
-// How far apart two colours are in lightness, as a reader sees it (1 to 21).
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF()) + 0.05;
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return std::max(la, lb) / std::min(la, lb);
-}
-
-} // namespace
-
 // The list and the card as they stand in the window, the links page with its ribbon tab, and the progress
 // window that long commands show: readable and whole in every skin.
 TEST_F(MainWindowLook, ListCardLinksAndProgressInEverySkin)
@@ -252,8 +236,8 @@ TEST_F(MainWindowLook, ListCardLinksAndProgressInEverySkin)
         w.grdTiLuList->setFocusedDisplayRow(2);
         QTest::qWait(20);
         const QPalette palette = w.grdTiLuList->tableView()->palette();
-        EXPECT_GE(contrast(palette.color(QPalette::Text), palette.color(QPalette::Base)), 4.5);
-        EXPECT_GE(contrast(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)), 3.0);
+        EXPECT_GE(Contrast(palette.color(QPalette::Text), palette.color(QPalette::Base)), 4.5);
+        EXPECT_GE(Contrast(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)), 3.0);
         const QHeaderView *header = w.grdTiLuList->header();
         for (GridColumn *column : w.grdTiLuList->columns()) {
             if (!column->isVisible())
