@@ -42,8 +42,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,6 +54,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
@@ -143,10 +146,13 @@ const char *const SkinFiles[] = {"Office2010Blue.skinres", "Office2010Silver.ski
 const QString BackupFilter = QStringLiteral("备份文件|*.zip");
 
 // A file dialog for a backup archive: ".zip" added to a name without it, and an archive of the chosen name
-// replaced without asking.
+// replaced without asking. It opens in the documents folder, as the desktop's own dialogs do, rather than in
+// whatever folder the program was started from.
 QString chooseArchive(QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(QApplication::activeWindow());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(QFileInfo(documents).isDir() ? documents : QDir::homePath());
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("zip"));
