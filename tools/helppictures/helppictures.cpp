@@ -19,6 +19,7 @@
 #include "components/db/TUniConnection.h"
 #include "components/widgets/BackstageView.h"
 #include "components/widgets/DataGrid.h"
+#include "components/widgets/GridColumn.h"
 #include "components/widgets/GridModel.h"
 #include "components/widgets/Ribbon.h"
 #include "components/widgets/TRzPageControl.h"
@@ -36,6 +37,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHeaderView>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -205,6 +207,10 @@ public:
         const auto checkSome = [grid, list] { grid->model()->setValues(list->grdColSel, {0, 2, 3}, 1); };
         checkSome();
         grid->setFocusedDisplayRow(1);
+        // On a small screen the date needs a wider column, as a learner would drag it.
+        QHeaderView *header = grid->header();
+        const int date = list->bandViewTiMuListRiQi->index();
+        header->resizeSection(date, header->fontMetrics().horizontalAdvance(QStringLiteral("2024-03-07")) + 16);
         settle(500);
         save(shot(&w), "list");
 
