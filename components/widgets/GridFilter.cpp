@@ -128,6 +128,14 @@ bool likeMatches(QStringView text, QStringView pattern)
     return p == pattern.size();
 }
 
+QString foldedForFilter(QStringView text)
+{
+    QString folded(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        folded[i] = QChar(foldLatin(text[i].unicode()));
+    return folded;
+}
+
 QString describeFilter(const QList<CaptionedFilter> &conditions)
 {
     QStringList parts;

@@ -33,6 +33,9 @@ struct ColumnFilter
 
 // SQL LIKE: % stands for any run of characters, _ for any one; Latin letters match either case.
 bool likeMatches(QStringView text, QStringView pattern);
+// A text as the conditions compare it: Latin letters in lower case, every other character as it is. Texts
+// that fold alike are equal to each other.
+QString foldedForFilter(QStringView text);
 
 // One column's condition with the caption it is told by.
 struct CaptionedFilter

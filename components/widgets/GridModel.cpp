@@ -483,7 +483,8 @@ QList<QVariant> GridModel::distinctValues(const GridColumn *column) const
         if (v.isNull() || (!numbers && v.toString().isEmpty()))
             continue;
         // Texts that differ only in the case of Latin letters filter alike; the first one stands for all.
-        const QString key = numbers ? QString::number(v.toLongLong()) : v.toString().toLower();
+        // Any other difference, a letter of another script in another case too, is a value of its own.
+        const QString key = numbers ? QString::number(v.toLongLong()) : foldedForFilter(v.toString());
         if (!seen.contains(key))
             seen.insert(key, numbers ? QVariant(v.toLongLong()) : QVariant(v.toString()));
     }

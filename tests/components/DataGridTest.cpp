@@ -3,6 +3,7 @@
 
 #include "GridFixture.h"
 
+#include "components/db/SqlFormat.h"
 #include "components/db/TDataSource.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/GridModel.h"
@@ -226,6 +227,33 @@ TEST_F(DataGridTest, ValueListAndFilterBox)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_EQ(shownKeys().size(), 8);
+}
+
+// Each entry of a value list chooses rows of its own, and together they reach every row with a value: texts
+// that differ only in the case of Latin letters share an entry, any other difference gets one of its own.
+TEST_F(DataGridTest, EveryValueCanBeChosenFromTheValueList)
+{
+    const QStringList keywords = {"Éa", "éa", "ÉA", "Дом", "дом", "abc", "ABC", ""};
+    for (int row = 0; row < keywords.size(); ++row)
+        RunSQL(FormatSQL(QStringLiteral("update TiMu set Keywords=%s where TiMuID=%s"),
+                         {keywords[row], QStringLiteral("K%1").arg(row + 1, 2, 10, QLatin1Char('0'))}));
+    load();
+    const QList<QVariant> entries = grid->model()->distinctValues(colKeywords);
+    QList<int> chosenBy(keywords.size(), 0);
+    for (const QVariant &entry : entries) {
+        SCOPED_TRACE(entry.toString().toStdString());
+        const ColumnFilter equal{ColumnFilter::Operator::Equal, entry};
+        int rows = 0;
+        for (int source = 0; source < grid->model()->recordCount(); ++source) {
+            if (equal.matches(grid->model()->value(source, colKeywords), colKeywords->valueKind())) {
+                ++chosenBy[source];
+                ++rows;
+            }
+        }
+        EXPECT_GT(rows, 0);
+    }
+    EXPECT_EQ(entries.size(), 5);
+    EXPECT_EQ(chosenBy, QList<int>({1, 1, 1, 1, 1, 1, 1, 0}));
 }
 
 // A click on a header sorts by it, a second one turns the order round, Ctrl with a click goes back to load
