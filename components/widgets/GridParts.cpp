@@ -3,6 +3,7 @@
 #include "components/db/TUniQuery.h"
 #include "components/widgets/DataGrid.h"
 #include "components/widgets/GridModel.h"
+#include "components/widgets/TcxImageList.h"
 #include "texts/LibraryTextIds.h"
 
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -38,31 +38,31 @@ QString text(TextId id)
     return TextRegistry::instance().text(id);
 }
 
-double lightness(const QColor &c)
-{
-    return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
-}
-
-// Some skins draw a check box's frame in a colour close to the cell's: then the box gets a frame that can be
-// seen, halfway between the text and the cell.
-void frameFaintBox(QPainter *painter, const QRect &box, const QPalette &palette)
-{
-    const QColor base = palette.color(QPalette::Base);
-    const QColor outline = palette.color(QPalette::Window).darker(140);
-    if (std::abs(lightness(base) - lightness(outline)) >= 0.12)
-        return;
-    const QColor text = palette.color(QPalette::Text);
-    painter->save();
-    painter->setPen(QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2, (text.blue() + base.blue()) / 2));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(box.adjusted(0, 0, -1, -1));
-    painter->restore();
-}
-
 int rowHeightOf(const DataGrid *grid)
 {
     return grid->tableView()->verticalHeader()->defaultSectionSize();
 }
+
+// A line of text that takes the width it is given and ends in an ellipsis where it does not fit, so that a
+// long text never widens what holds it.
+class ElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+    QSize sizeHint() const override { return QSize(0, QLabel::sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
 
 } // namespace
 
@@ -668,8 +668,6 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
                       | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
         check.palette = option.palette;
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, item.widget);
-        if (!(option.state & QStyle::State_Selected))
-            frameFaintBox(painter, check.rect, option.palette);
         return;
     }
     case GridColumn::Kind::Spin: {
@@ -901,11 +899,12 @@ GridFilterBox::GridFilterBox(DataGrid *grid)
     , m_grid(grid)
     , m_clear(new QToolButton(this))
     , m_enabled(new QCheckBox(this))
-    , m_text(new QLabel(this))
+    , m_text(new ElidedLabel(this))
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
-    m_clear->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    // From the icon theme, which follows the skin: the style's own picture is grey on grey in a dark one.
+    m_clear->setIcon(TcxImageList(16, TcxImageList::GlyphCount).icon(TcxImageList::ClearFilter));
     m_clear->setAutoRaise(true);
     m_clear->setObjectName(QStringLiteral("gridFilterClear"));
     m_enabled->setObjectName(QStringLiteral("gridFilterEnabled"));

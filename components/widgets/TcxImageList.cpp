@@ -82,6 +82,7 @@ const Picture &namedPicture(int glyph)
         {{"globe", "internet-web-browser"}, QStyle::SP_DriveNetIcon},                      // WebSite
         {{"view-list-details"}, QStyle::SP_FileDialogDetailedView},                        // ListMode
         {{"document-preview"}, QStyle::SP_FileDialogContentsView},                         // CardMode
+        {{"edit-clear"}, QStyle::SP_LineEditClearButton},                                  // ClearFilter
     }};
     return pictures[size_t(glyph)];
 }

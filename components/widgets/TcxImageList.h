@@ -77,6 +77,7 @@ public:
         WebSite,
         ListMode,
         CardMode,
+        ClearFilter,
         GlyphCount
     };
 

@@ -1,16 +1,23 @@
 // The data grid over the item list: filtering, sorting, focus shared with the query, in-place edits that
 // reach the database, the check column, buttons and the pop-up.
 
+#include "Contrast.h"
 #include "GridFixture.h"
 
 #include "components/db/SqlFormat.h"
 #include "components/db/TDataSource.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/GridModel.h"
+#include "components/widgets/TdxSkinController.h"
 #include "store/uDataSetHelpers.h"
 #include "store/udmMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +60,23 @@ Editor *openEditor(QWidget *parent)
             return editor;
     }
     return nullptr;
+}
+
+// The colour that covers most of what stands out from `face` in `area`: the ink of a picture drawn on it.
+QColor inkOf(const QImage &image, const QRect &area, const QColor &face)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (Contrast(QColor(image.pixel(x, y)), face) >= 1.2)
+                ++counts[image.pixel(x, y)];
+    QRgb ink = face.rgb();
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            ink = it.key(), most = it.value();
+    return QColor(ink);
 }
 
 class DataGridTest : public GridTest
@@ -227,6 +251,75 @@ TEST_F(DataGridTest, ValueListAndFilterBox)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_EQ(shownKeys().size(), 8);
+}
+
+// In every skin a check box of the grid is outlined as the skin outlines every check box, and the button
+// that drops the filter stands out from the filter box.
+TEST_F(DataGridTest, ChecksAndTheFilterBoxStandOutInEverySkin)
+{
+    grid->setFilterRowText(colLevel, QStringLiteral("1"));
+    const QString savedStyle = QApplication::style()->name();
+    const QPalette savedPalette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(savedStyle);
+        QApplication::setPalette(savedPalette);
+    });
+    const QString folder = QStringLiteral(ZORVENT_SOURCE_DIR "/assets/Custom/");
+    const QStringList skins = QDir(folder).entryList({QStringLiteral("*.skinres")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(skins.isEmpty());
+    for (const QString &skin : skins) {
+        SCOPED_TRACE(skin.toStdString());
+        dmMain->skinMain->LoadFromFile(folder + skin);
+        dmMain->skinMain->setUseSkins(true);
+        QApplication::processEvents();
+        const QImage image = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.devicePixelRatio(), 1.0);
+
+        // An unchecked box on a row that is not selected, against a box the style draws on the same cell.
+        const QModelIndex unchecked = grid->model()->index(1, colCheck->index());
+        ASSERT_FALSE(view()->selectionModel()->isSelected(unchecked));
+        const QRect cell(view()->viewport()->mapTo(grid.get(), view()->visualRect(unchecked).topLeft()),
+                         view()->visualRect(unchecked).size());
+        QStyleOptionButton check;
+        check.rect = view()->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &check, view());
+        check.state = QStyle::State_Enabled | QStyle::State_Off;
+        check.palette = view()->palette();
+        const QColor behind = dominant(image, cell);
+        QImage alone(check.rect.size(), QImage::Format_RGB32);
+        alone.fill(behind);
+        {
+            QPainter painter(&alone);
+            view()->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, &painter, view());
+        }
+        QRect box = check.rect;
+        box.moveCenter(cell.center());
+        const double asDrawn = Contrast(strongest(alone, alone.rect(), behind), behind);
+        EXPECT_GE(Contrast(strongest(image, box, behind), behind), 0.9 * asDrawn);
+
+        // The button's picture against the box behind it.
+        const QWidget *clear = grid->filterBox()->findChild<QWidget *>(QStringLiteral("gridFilterClear"));
+        ASSERT_TRUE(clear && clear->isVisible());
+        const QRect button(clear->mapTo(grid.get(), QPoint(0, 0)), clear->size());
+        const QColor face = dominant(image, button);
+        const QColor ink = inkOf(image, button, face);
+        EXPECT_GE(Contrast(ink, face), 3.0) << ink.name().toStdString() << " on " << face.name().toStdString();
+    }
+}
+
+// However long a filter, the filter box reads it out within the grid's width: the grid never grows for it.
+TEST_F(DataGridTest, ALongFilterFitsTheGridsWidth)
+{
+    const QString longText = QString(300, QChar(0x6C49)) + QStringLiteral("%");
+    grid->setFilterRowText(colTopic, longText);
+    grid->setFilterRowText(colKeywords, longText);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->filterBox()->isVisible());
+    EXPECT_LT(grid->minimumSizeHint().width(), grid->width());
+    EXPECT_LT(grid->filterBox()->minimumSizeHint().width(), grid->width());
+    const auto *text = grid->filterBox()->findChild<QLabel *>(QStringLiteral("gridFilterText"));
+    EXPECT_EQ(text->text(), grid->model()->filterDescription());
+    EXPECT_LE(text->geometry().right(), grid->filterBox()->contentsRect().right());
 }
 
 // Each entry of a value list chooses rows of its own, and together they reach every row with a value: texts

@@ -38,35 +38,7 @@ constexpr double OutlineContrast = 3.0;
 // A glyph that fills its box, so the rendered text has pixels of the text colour itself.
 const QString Solid = QStringLiteral("■■■");
 
-// The colour that covers most of `area`: the background there.
-QColor dominant(const QImage &image, const QRect &area)
-{
-    QHash<QRgb, int> counts;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most)
-            best = it.key(), most = it.value();
-    return QColor(best);
-}
-
-// The pixel of `area` that stands out most from `background`: the text's or the outline's colour.
-QColor strongest(const QImage &image, const QRect &area, const QColor &background)
-{
-    QColor best = background;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (Contrast(QColor(image.pixel(x, y)), background) > Contrast(best, background))
-                best = QColor(image.pixel(x, y));
-    return best;
-}
-
-// The same, for the band `width` device pixels wide along the inside of `area`'s edge.
+// The strongest colour (see Contrast.h) in the band `width` device pixels wide along the inside of `area`'s edge.
 QColor strongestOnEdge(const QImage &image, const QRect &area, int width, const QColor &background)
 {
     QColor best = background;
