@@ -10,8 +10,12 @@
 #include "ItemDatabaseFixture.h"
 #include "TextPicture.h"
 
+#include "app/uCustomHotKey.h"
+#include "app/uJiHua_Sel.h"
 #include "app/uPlayContent.h"
+#include "app/ufraJiHua.h"
 #include "app/uSplash.h"
+#include "components/db/CheckColumnModel.h"
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/TImageEnVect.h"
@@ -63,6 +67,8 @@ protected:
         addPicture(QStringLiteral("P1"), QStringLiteral("T1"), 0,
                    PictureCodec::encodePng(TextPicture::render(
                        TextPicture::pageLines(QStringLiteral("一束光射到平面镜上，入射角为三十度，反射角是多少度？"), size), size)));
+        RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('J1','第一周复习','2013-03-07','')"));
+        RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('J2','期中考试前的错题','2013-04-20','')"));
 
         m_folder = qEnvironmentVariable("ZORVENT_SHOTS_DIR", QStringLiteral("/tmp/zorvent-shots"));
         QDir().mkpath(m_folder);
@@ -140,6 +146,18 @@ protected:
 
         auto *picker = keep(std::make_unique<TfrmMuLu_Sel>());
         shoot(picker, QStringLiteral("picker"));
+
+        dmMain->qryJiHua->Open();
+        auto *planHost = keep(std::make_unique<QWidget>());
+        auto *plans = new TfraJiHua(planHost);
+        plans->Init();
+        plans->Sel_All(0);
+        plans->tbViewJiHuaModel->setCheckValue(1, 1);
+        planHost->resize(280, 300);
+        plans->resize(planHost->size());
+        shoot(planHost, QStringLiteral("plans"));
+        shoot(keep(std::make_unique<TfrmJiHua_Sel>()), QStringLiteral("plan-chooser"));
+        shoot(keep(std::make_unique<TfrmCustomHotKey>()), QStringLiteral("hot-keys"));
 
         auto *progress = keep(std::make_unique<TfrmPublic_Progress>());
         progress->init(QStringLiteral("开始保存..."), 10);
