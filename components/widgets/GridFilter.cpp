@@ -103,6 +103,11 @@ bool ColumnFilter::matches(const QVariant &cell, ValueKind kind) const
 
 bool likeMatches(QStringView text, QStringView pattern)
 {
+    // A character beyond the first plane takes two units of a text: _ stands for both, and a % gives them
+    // up together.
+    const auto characterAt = [text](qsizetype t) -> qsizetype {
+        return t + 1 < text.size() && text[t].isHighSurrogate() && text[t + 1].isLowSurrogate() ? 2 : 1;
+    };
     // Greedy with one point to go back to: the last % seen and the text position it has swallowed up to.
     qsizetype t = 0;
     qsizetype p = 0;
@@ -112,13 +117,16 @@ bool likeMatches(QStringView text, QStringView pattern)
         if (p < pattern.size() && pattern[p] == u'%') {
             starP = p++;
             starT = t;
-        } else if (p < pattern.size()
-                   && (pattern[p] == u'_' || foldLatin(pattern[p].unicode()) == foldLatin(text[t].unicode()))) {
+        } else if (p < pattern.size() && pattern[p] == u'_') {
+            ++p;
+            t += characterAt(t);
+        } else if (p < pattern.size() && foldLatin(pattern[p].unicode()) == foldLatin(text[t].unicode())) {
             ++p;
             ++t;
         } else if (starP >= 0) {
             p = starP + 1;
-            t = ++starT;
+            starT += characterAt(starT);
+            t = starT;
         } else {
             return false;
         }

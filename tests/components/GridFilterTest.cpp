@@ -74,6 +74,11 @@ TEST(GridFilter, ConditionsMatchValuesAsTheDatabaseComparesThem)
         {"a_c", Kind::Text, QStringLiteral("AbC"), true},
         {"a_c", Kind::Text, QStringLiteral("ac"), false},
         {"a_c", Kind::Text, QStringLiteral("a函c"), true},
+        // A character beyond the 65,536 of the first plane (a rare name's 𠀀) is one character too.
+        {"张_", Kind::Text, QStringLiteral("张𠀀"), true},
+        {"张__", Kind::Text, QStringLiteral("张𠀀"), false},
+        {"_𠀀_", Kind::Text, QStringLiteral("𠀀𠀀𠀀"), true},
+        {"%_", Kind::Text, QStringLiteral("𠀀"), true},
         {"_", Kind::Text, QStringLiteral(""), false},
         {"%", Kind::Text, QStringLiteral(""), true},
         {"%", Kind::Text, null, false},
