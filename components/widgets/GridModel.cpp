@@ -669,7 +669,9 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     try {
         if (q->RecNo() - 1 != source)
             q->setRecNo(source + 1);
-        if (value == q->cell(source, dataOf(column).field))
+        const QVariant stored = q->cell(source, dataOf(column).field);
+        // An editor left as it opened gives back an empty text for a missing value: that is no change.
+        if (value == stored || (stored.isNull() && value.typeId() == QMetaType::QString && value.toString().isEmpty()))
             return true;
         q->Edit();
         q->setFieldValue(dataOf(column).field, value);

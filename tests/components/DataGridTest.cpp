@@ -468,6 +468,26 @@ TEST_F(DataGridTest, InPlaceEditsArePostedAndNeverLost)
     EXPECT_EQ(stored("Topic", "K04"), QStringLiteral("一元二次方程"));
 }
 
+// An editor opened on a cell and left without a change writes nothing, not even an empty text for a missing
+// value: the row is not put into edit state and the database keeps what it had.
+TEST_F(DataGridTest, AnEditorLeftUnchangedWritesNothing)
+{
+    RunSQL(QStringLiteral("update TiMu set Keywords=null, RiQi=null where TiMuID='K08'"));
+    load();
+    QSignalSpy written(query(), &TUniQuery::rowChanged);
+    for (GridColumn *column : {colKeywords, colDate, colTopic, colLevel}) {
+        SCOPED_TRACE(column->caption().toStdString());
+        click(7, column);
+        QTest::keyClick(view(), Qt::Key_F2);
+        ASSERT_TRUE(grid->isEditing());
+        click(6, colTopic);
+        EXPECT_FALSE(grid->isEditing());
+        EXPECT_EQ(query()->State(), DataSetState::Browse);
+    }
+    EXPECT_EQ(written.count(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TiMu where TiMuID='K08' and Keywords is null and RiQi is null")).toInt(), 1);
+}
+
 // The level's buttons step the value within its range; an editor that merely passes a stored value outside
 // the range leaves it alone.
 TEST_F(DataGridTest, LevelButtonsStepWithinTheRange)
