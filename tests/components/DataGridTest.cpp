@@ -3,6 +3,7 @@
 
 #include "Contrast.h"
 #include "GridFixture.h"
+#include "SavedLook.h"
 
 #include "components/db/SqlFormat.h"
 #include "components/db/TDataSource.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QHeaderView>
@@ -258,13 +258,7 @@ TEST_F(DataGridTest, ValueListAndFilterBox)
 TEST_F(DataGridTest, ChecksAndTheFilterBoxStandOutInEverySkin)
 {
     grid->setFilterRowText(colLevel, QStringLiteral("1"));
-    const QString savedStyle = QApplication::style()->name();
-    const QPalette savedPalette = QApplication::palette();
-    const auto restore = qScopeGuard([&] {
-        qApp->setStyleSheet(QString());
-        QApplication::setStyle(savedStyle);
-        QApplication::setPalette(savedPalette);
-    });
+    const SavedLook saved;
     const QString folder = QStringLiteral(ZORVENT_SOURCE_DIR "/assets/Custom/");
     const QStringList skins = QDir(folder).entryList({QStringLiteral("*.skinres")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(skins.isEmpty());

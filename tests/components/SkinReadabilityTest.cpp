@@ -3,6 +3,7 @@
 // outline of a check box, a radio button or a tool-bar command needs 3:1 against what is around it.
 
 #include "Contrast.h"
+#include "SavedLook.h"
 
 #include "components/widgets/TRichViewEdit.h"
 #include "components/widgets/TdxSkinController.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -88,20 +88,7 @@ std::vector<std::string> skinFiles()
 class SkinReadability : public ::testing::TestWithParam<std::string>
 {
 protected:
-    void SetUp() override
-    {
-        m_palette = QApplication::palette();
-        m_styleSheet = qApp->styleSheet();
-        m_style = QApplication::style()->name();
-        applySkin();
-    }
-
-    void TearDown() override
-    {
-        qApp->setStyleSheet(m_styleSheet);
-        QApplication::setStyle(QStyleFactory::create(m_style));
-        QApplication::setPalette(m_palette);
-    }
+    void SetUp() override { applySkin(); }
 
     void applySkin()
     {
@@ -133,10 +120,8 @@ protected:
     }
 
 private:
+    SavedLook m_saved;
     TdxSkinController m_skin;
-    QPalette m_palette;
-    QString m_styleSheet;
-    QString m_style;
 };
 
 } // namespace
