@@ -268,7 +268,10 @@ TEST_F(DataGridTest, ChecksAndTheFilterBoxStandOutInEverySkin)
         dmMain->skinMain->setUseSkins(true);
         QApplication::processEvents();
         const QImage image = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(image.devicePixelRatio(), 1.0);
+        const qreal ratio = image.devicePixelRatio();
+        const auto inImage = [ratio](const QRect &r) {
+            return QRect((QPointF(r.topLeft()) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
+        };
 
         // An unchecked box on a row that is not selected, against a box the style draws on the same cell.
         const QModelIndex unchecked = grid->model()->index(1, colCheck->index());
@@ -279,8 +282,9 @@ TEST_F(DataGridTest, ChecksAndTheFilterBoxStandOutInEverySkin)
         check.rect = view()->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &check, view());
         check.state = QStyle::State_Enabled | QStyle::State_Off;
         check.palette = view()->palette();
-        const QColor behind = dominant(image, cell);
-        QImage alone(check.rect.size(), QImage::Format_RGB32);
+        const QColor behind = dominant(image, inImage(cell));
+        QImage alone(check.rect.size() * ratio, QImage::Format_RGB32);
+        alone.setDevicePixelRatio(ratio);
         alone.fill(behind);
         {
             QPainter painter(&alone);
@@ -289,14 +293,14 @@ TEST_F(DataGridTest, ChecksAndTheFilterBoxStandOutInEverySkin)
         QRect box = check.rect;
         box.moveCenter(cell.center());
         const double asDrawn = Contrast(strongest(alone, alone.rect(), behind), behind);
-        EXPECT_GE(Contrast(strongest(image, box, behind), behind), 0.9 * asDrawn);
+        EXPECT_GE(Contrast(strongest(image, inImage(box), behind), behind), 0.9 * asDrawn);
 
         // The button's picture against the box behind it.
         const QWidget *clear = grid->filterBox()->findChild<QWidget *>(QStringLiteral("gridFilterClear"));
         ASSERT_TRUE(clear && clear->isVisible());
         const QRect button(clear->mapTo(grid.get(), QPoint(0, 0)), clear->size());
-        const QColor face = dominant(image, button);
-        const QColor ink = inkOf(image, button, face);
+        const QColor face = dominant(image, inImage(button));
+        const QColor ink = inkOf(image, inImage(button), face);
         EXPECT_GE(Contrast(ink, face), 3.0) << ink.name().toStdString() << " on " << face.name().toStdString();
     }
 }
