@@ -52,7 +52,7 @@ public:
     QRect clientRect() override { return m_window.clientRect(); }
     QRect windowRect() override { return m_window.windowRect(); }
     QStringList windowClass() override { return m_window.windowClass(); }
-    void takeOver(const QPoint &pointer) override { m_window.takeOver(pointer); }
+    void takeOver(const QRect &area) override { m_window.takeOver(area); }
     Sent send(const QList<ScrollInput> &inputs) override
     {
         m_spent.inputs += int(inputs.size());
@@ -167,7 +167,7 @@ void BM_OnePassWithFixedPauses(benchmark::State &state)
     QScrollBar *bar = shown.window.verticalScrollBar();
     X11ScrollingWindow window(X11Display::application(), shown.window.winId());
     const QRect area = X11WindowClientRect(X11Display::application(), shown.window.winId());
-    window.takeOver(WheelPoint(area));
+    window.takeOver(area);
     const int pause = mode == 3 ? 100 : 20;
     int steps = 0;
     for (auto _ : state) {

@@ -602,7 +602,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureObjectByHWND_AutoScroll(int Ha
         CaptureCount = fCaptureCount;
         return nullptr;
     }
-    window->takeOver(WheelPoint(area.rect));
+    window->takeOver(area.rect);
     ScrollingCapture capture(*window, area);
     const QImage picture = capture.run();
     if (capture.stopped())

@@ -117,8 +117,10 @@ QImage SettledFrame(ScrollingWindow &window, const QRect &area, const QImage &be
     return last;
 }
 
-QPoint WheelPoint(const QRect &area)
+QPoint WheelPoint(const QRect &area, ScrollStep way)
 {
+    if (axisOf(way) == ScrollAxis::Horizontal)
+        return QPoint(area.center().x(), area.bottom() - qMin(8, area.height() / 4));
     return QPoint(area.right() - qMin(8, area.width() / 4), area.center().y());
 }
 

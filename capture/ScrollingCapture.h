@@ -58,9 +58,11 @@ QSize SizeStitchedPicture(ScrollSteps &vertical, ScrollSteps &horizontal, const 
 // a row will do.
 QImage SettledFrame(ScrollingWindow &window, const QRect &area, const QImage &before, const QImage &known = {});
 
-// Where the pointer stays while the wheel turns the window: on the area's right edge, among the columns
-// that the comparison of frames leaves out (and usually on the window's scroll bar).
-QPoint WheelPoint(const QRect &area);
+// Where the pointer stands while the wheel turns the window one `way`: on the area's right edge for steps
+// up and down, on its bottom edge for steps sideways. Both lie among the lines that the comparison of
+// frames leaves out, and usually on the window's scroll bar for that way: a scroll bar takes a notch of
+// either wheel as a step along itself, so the other one would step the window the wrong way.
+QPoint WheelPoint(const QRect &area, ScrollStep way);
 
 // Takes one picture of everything that a window can scroll to. It steps the window down from the top, and
 // then right from the left, finding after each step how far the content moved by comparing the frame

@@ -29,9 +29,10 @@ public:
     // Its class names (WM_CLASS: the instance and the class); empty when it has none.
     virtual QStringList windowClass() = 0;
 
-    // Brings the window to the front with the keyboard focus and puts the mouse pointer on `pointer`,
-    // where the wheel turns what lies under it. The pointer goes back where it was when this object goes.
-    virtual void takeOver(const QPoint &pointer) = 0;
+    // Brings the window to the front with the keyboard focus and puts the mouse pointer on the edge of
+    // `area`, where the wheel turns what lies under it (WheelPoint). The pointer goes back where it was
+    // when this object goes.
+    virtual void takeOver(const QRect &area) = 0;
     // Sends `inputs` to the window, one after another.
     virtual Sent send(const QList<ScrollInput> &inputs) = 0;
     // What the screen shows in `area`, as Format_RGB32; a null image when the screen cannot be read.

@@ -57,17 +57,20 @@ QStringList X11ScrollingWindow::windowClass()
     return X11WindowClass(m_display, m_window);
 }
 
-void X11ScrollingWindow::takeOver(const QPoint &pointer)
+void X11ScrollingWindow::takeOver(const QRect &area)
 {
     if (!m_pointerBefore)
         m_pointerBefore = X11PointerPosition(m_display);
-    m_wheelPoint = pointer;
-    m_input.input().movePointerTo(pointer);
+    m_area = area;
+    m_input.input().movePointerTo(WheelPoint(area, ScrollStep::Down));
     m_input.activate();
 }
 
 ScrollingWindow::Sent X11ScrollingWindow::send(const QList<ScrollInput> &inputs)
 {
+    // The pointer rests on the right edge and goes back there after sideways notches: a window may
+    // show where the pointer hovers, and frames are only alike with the pointer in the same place.
+    bool away = false;
     for (const ScrollInput &input : inputs) {
         X11WindowInput::Result result;
         if (input.kind == ScrollInput::Kind::Key) {
@@ -76,13 +79,19 @@ ScrollingWindow::Sent X11ScrollingWindow::send(const QList<ScrollInput> &inputs)
                 continue;
             result = m_input.tapKey(keysym);
         } else {
-            if (!m_wheelPoint)
-                m_wheelPoint = WheelPoint(clientRect());
-            result = m_input.turnWheel(wheelButton(input.wheel), *m_wheelPoint);
+            if (!m_area) {
+                m_pointerBefore = X11PointerPosition(m_display);
+                m_area = clientRect();
+            }
+            const QPoint at = WheelPoint(*m_area, input.wheel);
+            away = at != WheelPoint(*m_area, ScrollStep::Down);
+            result = m_input.turnWheel(wheelButton(input.wheel), at);
         }
         if (result != X11WindowInput::Result::Sent)
             return Sent::Refused;
     }
+    if (away)
+        m_input.input().movePointerTo(WheelPoint(*m_area, ScrollStep::Down));
     return Sent::Sent;
 }
 

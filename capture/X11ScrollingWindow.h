@@ -19,7 +19,7 @@ public:
     QRect clientRect() override;
     QRect windowRect() override;
     QStringList windowClass() override;
-    void takeOver(const QPoint &pointer) override;
+    void takeOver(const QRect &area) override;
     Sent send(const QList<ScrollInput> &inputs) override;
     QImage grab(const QRect &area) override;
     // Serves every event of this program meanwhile, so that a window of its own scrolls and paints too.
@@ -32,6 +32,7 @@ private:
     unsigned long m_window;
     X11ScreenGrabber m_grabber;
     X11WindowInput m_input;
-    std::optional<QPoint> m_wheelPoint;
+    // Where the wheel turns the window: on this area's edges.
+    std::optional<QRect> m_area;
     std::optional<QPoint> m_pointerBefore;
 };

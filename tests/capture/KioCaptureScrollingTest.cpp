@@ -26,7 +26,7 @@ public:
     QRect clientRect() override { return m_window.clientRect(); }
     QRect windowRect() override { return m_window.windowRect(); }
     QStringList windowClass() override { return m_window.windowClass(); }
-    void takeOver(const QPoint &pointer) override { m_window.takeOver(pointer); }
+    void takeOver(const QRect &area) override { m_window.takeOver(area); }
     Sent send(const QList<ScrollInput> &inputs) override { return m_window.send(inputs); }
     QImage grab(const QRect &area) override { return m_window.grab(area); }
     void pause(int milliseconds) override { m_window.pause(milliseconds); }

@@ -288,3 +288,15 @@ TEST(ScrollingCapture, PicturesOverTheLimitFallBackToTheArea)
     EXPECT_EQ(difference(picture, top.grab(top.clientRect()).convertToFormat(QImage::Format_RGB888)), QString());
     EXPECT_EQ(window.position, QPoint(0, 17 * 58));
 }
+
+TEST(ScrollingCapture, TheWheelTurnsOnTheEdgeAcrossItsWay)
+{
+    // Clear of the middle that frames are compared by: the right edge for steps up and down, the bottom
+    // edge for steps sideways; a small area keeps the point a quarter in.
+    const QRect area(100, 60, 200, 149);
+    EXPECT_EQ(WheelPoint(area, ScrollStep::Down), QPoint(291, 134));
+    EXPECT_EQ(WheelPoint(area, ScrollStep::Up), QPoint(291, 134));
+    EXPECT_EQ(WheelPoint(area, ScrollStep::Right), QPoint(199, 200));
+    EXPECT_EQ(WheelPoint(area, ScrollStep::Left), QPoint(199, 200));
+    EXPECT_EQ(WheelPoint(QRect(0, 0, 20, 12), ScrollStep::Left), QPoint(9, 8));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/ScrollingCapture.h"
 #include "capture/ScrollingWindow.h"
 
 #include <QMargins>
@@ -56,10 +57,10 @@ public:
     QRect clientRect() override { return QRect(clientCorner, clientSize()); }
     QRect windowRect() override { return clientRect().adjusted(-4, -24, 4, 4); }
     QStringList windowClass() override { return classNames; }
-    void takeOver(const QPoint &at) override
+    void takeOver(const QRect &area) override
     {
         takenOver = true;
-        pointer = at;
+        pointer = WheelPoint(area, ScrollStep::Down);
     }
 
     Sent send(const QList<ScrollInput> &inputs) override

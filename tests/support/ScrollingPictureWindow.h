@@ -24,18 +24,20 @@ inline QImage TallPattern(const QSize &size)
 }
 
 // A window of our own that scrolls a known picture: a scroll area whose viewport is exactly as wide as the
-// picture, so only the vertical scroll bar shows.
+// picture, so only the vertical scroll bar shows; or, given a width, one that scrolls both ways and shows
+// both scroll bars.
 class ScrollingPictureWindow : public QScrollArea
 {
 public:
-    ScrollingPictureWindow(const QImage &picture, int height)
+    ScrollingPictureWindow(const QImage &picture, int height, int width = 0)
     {
         auto *label = new QLabel;
         label->setPixmap(QPixmap::fromImage(picture));
         label->resize(picture.size());
         setWidget(label);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        resize(picture.width() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width(), height);
+        setHorizontalScrollBarPolicy(width > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        resize(width > 0 ? width : picture.width() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width(),
+               height);
     }
 };

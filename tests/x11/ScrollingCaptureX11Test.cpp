@@ -90,6 +90,41 @@ TEST(ScrollingCaptureOnX11, ByTheWheelAndByKeysThePictureWhole)
         CaptureTheScrollArea(window, picture, mode);
 }
 
+TEST(ScrollingCaptureOnX11, SidewaysByTheWheelToo)
+{
+    // A picture larger than the view both ways, both scroll bars showing. The wheel's sideways notches
+    // must step the window sideways: over the vertical scroll bar, any notch steps it up or down.
+    const QSize size(700, 560);
+    const QImage picture = TallPattern(size);
+    ScrollingPictureWindow window(picture, 400, 500);
+    ShowAndWait(window, {100, 80});
+    const QSize around = window.size() - window.viewport()->size();
+    // The wheel both ways, and pages down with the wheel sideways.
+    for (const int mode : {1, 0}) {
+        window.verticalScrollBar()->setValue(0);
+        window.horizontalScrollBar()->setValue(0);
+        TKioScreenCapture capture;
+        QuietCapture(capture);
+        const std::unique_ptr<QImage> stitched = capture.CaptureObjectByTControlp_AutoScroll(&window, mode, QString());
+        ASSERT_TRUE(stitched) << mode;
+        // The client area less its bottom row.
+        EXPECT_EQ(stitched->size(), size + around - QSize(0, 1)) << mode;
+        const int frame = window.frameWidth();
+        EXPECT_EQ(stitched->copy(QRect(QPoint(frame, frame), size)), picture.convertToFormat(QImage::Format_RGB888))
+            << mode;
+        EXPECT_EQ(window.horizontalScrollBar()->value(), 0) << mode;
+        EXPECT_EQ(window.verticalScrollBar()->value(), 0) << mode;
+    }
+
+    // A single notch sideways, asked for on its own: the pointer goes back where the user had it.
+    const QPoint pointer = X11PointerPosition(X11Display::application());
+    TKioScreenCapture capture;
+    capture.ScrollWindow_OneRight(int(window.winId()), 1, true);
+    EXPECT_GT(window.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(window.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(X11PointerPosition(X11Display::application()), pointer);
+}
+
 TEST(PrivateServer, ScrollingCaptureUnderAWindowManager)
 {
     RunInPrivateServer("ScrollingInPrivateServer.UnderAWindowManager", {1920, 1080}, {QRect(0, 0, 1920, 1080)}, {},
