@@ -124,6 +124,9 @@ public:
     // edit. Before a backup, a restore, an export and closing the window.
     void PostPendingEdit();
 
+    // The play commands: the window is in playing mode while the player runs, and back to normal however it ends.
+    void playExecute(int tag);
+
     // The items read ahead for the card.
     ItemPreviewCache *readAhead() const { return m_cache; }
 
@@ -139,7 +142,6 @@ private:
     void onOperate(GridColumn *column, int button, int sourceRow);
     void onCategoryValueChanged(GridColumn *column);
     void onCategorySelectionChanged();
-    void playExecute(int tag);
     void cardMoveToExecute();
     void scheduleRender();
     void render();

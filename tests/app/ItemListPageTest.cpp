@@ -474,7 +474,8 @@ TEST_F(ItemListPageTest, PlayRestoresTheModeWhateverHappens)
     RunSQL(QStringLiteral("drop table TuPian"));
     calls.clear();
     EXPECT_THROW(page->PlayItems(0), std::runtime_error);
-    EXPECT_THROW(page->actPlay_All->trigger(), std::runtime_error);
+    // Straight to the handler: an exception unwinding through QAction::activate leaks Qt's own guard.
+    EXPECT_THROW(page->playExecute(0), std::runtime_error);
     EXPECT_EQ(calls, QStringList({"playing", "normal"}));
 }
 

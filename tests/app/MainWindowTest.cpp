@@ -259,12 +259,13 @@ TEST_F(MainWindowTest, ClosingAsksOnlyWhileItemsAreBeingEdited)
 
 TEST_F(MainWindowTest, WithoutAUsableLayoutFileTheWindowKeepsItsDesignedLayout)
 {
+    static const char notALayout[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe garbage";
     const QByteArray files[] = {
         QByteArray(), // none at all
         "",
         "[bandViewTiMuListTopic]\nWidth=abc\nPosition.ColIndex=\n[spinEdtRubberWidth]\nValue=0\n"
         "[spinEdtFontSize]\nValue=9999\n[barItemMiniMainForm]\nEditValue=yes\n",
-        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe garbage", 28),
+        QByteArray::fromRawData(notALayout, sizeof notALayout - 1),
     };
     const QStringList designedOrder = {"bandViewTiMuListTiMuID", "bandViewTiMuListMuLuID", "grdColXH", "grdColPreview",
                                        "grdColSel", "bandViewTiMuListlevel_TiMu", "bandViewTiMuListRiQi",
