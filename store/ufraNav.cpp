@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -246,6 +247,15 @@ void TfraNav::GetMuLu(const QString &iFenLeiID)
     ReOpenQuery(m_qryJieGou, FormatSQL(QStringLiteral("select * from JieGou where FenLeiID = %s"), {iFenLeiID}));
     m_qryJieGou->setProperty(LoadedCategoryProperty, iFenLeiID);
     treeLstMuLu->FullExpand();
+    // Every other frame over this catalogue now shows it too, so its lookup names it, without loading it
+    // again (that would move the current node): a lookup left naming another category, or none, would have
+    // its rename and delete act on a catalogue no longer on show.
+    for (const QPointer<TfraNav> &frame : std::as_const(initialisedFrames())) {
+        if (frame && frame != this && frame->m_qryJieGou == m_qryJieGou) {
+            const QSignalBlocker blocker(frame->lookupFenLei);
+            frame->lookupFenLei->setEditValue(iFenLeiID);
+        }
+    }
 }
 
 void TfraNav::GetData_CurMuLu()

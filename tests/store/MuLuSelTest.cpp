@@ -104,7 +104,8 @@ TEST_F(MuLuSelTest, ACategoryChosenInsideIsKeptEvenOnCancelAndShownByTheMainFram
     EXPECT_EQ(IniOptions->ConstCurFenLeiID(), QStringLiteral("k2"));
     EXPECT_EQ(IniOptions->ConstCurMuLuID(), QStringLiteral("before"));
     EXPECT_EQ(TreeShape(main->treeLstMuLu), QStringList({"m1@"}));
-    EXPECT_EQ(main->CurFenLeiID(), QStringLiteral("k1"));
+    EXPECT_EQ(main->CurFenLeiID(), QStringLiteral("k2"));
+    EXPECT_EQ(main->lookupFenLei->currentText(), QStringLiteral("数学"));
 }
 
 TEST_F(MuLuSelTest, AnUnknownCategoryOpensWithAnEmptyTreeAndNoName)

@@ -598,27 +598,43 @@ TEST_F(NavTest, ADeleteThatFailsHalfWayLeavesTheSubtreeOrCategoryWhole)
     EXPECT_TRUE(prompts.shown[3].text.contains(QStringLiteral("c stays")));
 }
 
-TEST_F(NavTest, PickingTheCategoryTheLookupNamesShowsItsCatalogueAgain)
+TEST_F(NavTest, EveryFrameNamesTheCategoryWhoseCatalogueItShows)
 {
     addCategory(QStringLiteral("k1"), QStringLiteral("语文"));
     addCategory(QStringLiteral("k2"), QStringLiteral("数学"));
     addNode(QStringLiteral("n1"), QStringLiteral("-1"), QStringLiteral("k1"));
     addNode(QStringLiteral("m1"), QStringLiteral("-1"), QStringLiteral("k2"));
+    addNode(QStringLiteral("m2"), QStringLiteral("-1"), QStringLiteral("k2"));
     reopenCategories();
+    // As on a first start: the main window's lookup names no category yet.
     auto main = makeFrame(true);
-    main->setCurFenLeiID(QStringLiteral("k1"));
-    {
-        // The picker loads another category into the catalogue both trees show.
-        auto picker = makeFrame(false);
-        picker->setCurFenLeiID(QStringLiteral("k2"));
-    }
-    ASSERT_EQ(main->lookupFenLei->currentText(), QStringLiteral("语文"));
-    ASSERT_EQ(TreeShape(main->treeLstMuLu), QStringList({"m1@"}));
-
     StatementTrace trace(dmMain->conMain->handle());
-    emit main->lookupFenLei->activated(main->lookupFenLei->currentIndex());
+    {
+        auto picker = makeFrame(false);
+        prompts.inputAnswers = {{true, QStringLiteral("生物")}};
+        picker->actNew_FenLei->trigger();
+        const QString created = picker->CurFenLeiID();
+        EXPECT_EQ(main->CurFenLeiID(), created);
+        EXPECT_EQ(main->lookupFenLei->currentText(), QStringLiteral("生物"));
+
+        picker->setCurFenLeiID(QStringLiteral("k2"));
+        picker->setCurMuLuID(QStringLiteral("m2"));
+    }
+    EXPECT_EQ(main->lookupFenLei->currentText(), QStringLiteral("数学"));
+    EXPECT_EQ(main->CurFenLeiID(), QStringLiteral("k2"));
+    EXPECT_EQ(TreeShape(main->treeLstMuLu), QStringList({"m1@", "m2@"}));
+    // Following the picker read nothing again: the node chosen there stays the current one.
+    EXPECT_EQ(trace.statements.filter(QStringLiteral("from JieGou")).size(), 2) << trace.statements.join(" ; ").toStdString();
+    EXPECT_EQ(main->CurMuLuID(), QStringLiteral("m2"));
+
+    // What the main frame's lookup names is what its category commands act on.
+    prompts.inputAnswers = {{true, QStringLiteral("代数")}};
+    main->actFenLei_ReName->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select MingCheng from FenLei where FenLeiID = 'k2'")).toString(), QStringLiteral("代数"));
+    EXPECT_EQ(scalar(QStringLiteral("select MingCheng from FenLei where FenLeiID = 'k1'")).toString(), QStringLiteral("语文"));
+
+    main->setCurFenLeiID(QStringLiteral("k1"));
     EXPECT_EQ(TreeShape(main->treeLstMuLu), QStringList({"n1@"}));
-    EXPECT_EQ(IniOptions->ConstCurFenLeiID(), QStringLiteral("k1"));
     main->actNew_MuLu->trigger();
     EXPECT_EQ(count(QStringLiteral("JieGou where FenLeiID = 'k1'")), 2);
 
