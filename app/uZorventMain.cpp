@@ -9,6 +9,7 @@
 #include "capture/FrozenMonitorForm.h"
 #include "capture/KioCapture.h"
 #include "components/db/EDatabaseError.h"
+#include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/BackstageView.h"
 #include "components/widgets/CardView.h"
@@ -558,13 +559,18 @@ void TfrmZorventMain::FormShow()
     setWindowTitle(IniOptions->SystemApplicationName());
     if (!dmMain)
         return;
-    dmMain->qryFenLei->Open();
+    // A database that failed at start was reported once by the data module; the frames are set up all the same,
+    // so that a restore fills them.
+    const bool connected = dmMain->conMain->Connected();
+    if (connected)
+        dmMain->qryFenLei->Open();
     fraNav_Main->Init(true);
-    dmMain->qryJiHua->Open();
+    if (connected)
+        dmMain->qryJiHua->Open();
     fraJiHuaMain->Init();
     fraJiHuaMain->Sel_All(0);
 
-    if (dmMain->qryFenLei->Locate(QStringLiteral("FenLeiID"), IniOptions->ConstCurFenLeiID()))
+    if (connected && dmMain->qryFenLei->Locate(QStringLiteral("FenLeiID"), IniOptions->ConstCurFenLeiID()))
         fraNav_Main->setCurFenLeiID(IniOptions->ConstCurFenLeiID());
     if (dmMain->qryJieGou->Active())
         dmMain->qryJieGou->Locate(QStringLiteral("MuLuID"), IniOptions->ConstCurMuLuID());

@@ -5,6 +5,7 @@
 #include "components/db/DatasetModel.h"
 #include "components/db/SqlFormat.h"
 #include "components/db/TDataSource.h"
+#include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/TcxImageList.h"
 #include "platform/Prompts.h"
@@ -197,7 +198,9 @@ TfraJiHua::TfraJiHua(QWidget *parent)
 
 void TfraJiHua::Init()
 {
-    if (TUniQuery *plans = plansQuery())
+    // Without a connection the plans are left closed: opening would try the damaged file again.
+    TUniQuery *plans = plansQuery();
+    if (plans && plans->Connection() && plans->Connection()->Connected())
         ensureOpen(plans);
     applyColumns();
 }

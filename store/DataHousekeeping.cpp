@@ -46,11 +46,13 @@ QList<Current> currentRows()
 }
 
 // Categories first: the catalogue and the item list are read for what they select.
-void reload(const QList<Current> &kept)
+void reload(const QList<Current> &kept, bool replaced)
 {
     for (const Current &c : kept) {
-        // The item list opens in any case, as it did after every restore.
-        if (!c.active && c.query != dmMain->qryModule)
+        // The item list opens in any case, as it did after every restore; the categories and the plans,
+        // which the main window keeps open, also when the database they were to be read from was damaged.
+        const bool keptOpen = c.query == dmMain->qryFenLei || c.query == dmMain->qryJiHua;
+        if (!c.active && c.query != dmMain->qryModule && !(replaced && keptOpen))
             continue;
         RunGuarded([&c] {
             c.query->Close();
@@ -101,7 +103,7 @@ bool RestoreFrom(const QString &archive)
             failure = reasonOf(e);
         }
         // Closing the connection closed the queries too: they come back whatever happened.
-        reload(kept);
+        reload(kept, replaced);
     }
     if (replaced)
         emit dmMain->DatabaseReplaced();

@@ -377,6 +377,43 @@ TEST_F(MainWindowHousekeeping, BackupAndRestoreThroughTheWindow)
     EXPECT_EQ(w.myCapture->GetItem(1)->ID(), lost->ID());
 }
 
+// A database damaged since the last run is reported once; the window still sets up its navigation, and a
+// restore from a backup brings back the categories and plans to choose from.
+TEST_F(MainWindowHousekeeping, ADatabaseDamagedAtStartIsReportedOnceAndARestoreBringsTheNavigationBack)
+{
+    const QString archive = home.file(QStringLiteral("备份.zip"));
+    DatabaseArchive::backup(*dmMain->conMain, archive);
+    dataModule.reset();
+    const QString database = home.file(QStringLiteral("Quelmar_Zorvent.db"));
+    WriteFileBytes(database, FileBytes(database).left(2048));
+    prompts.shown.clear();
+    dataModule = std::make_unique<TdmMain>();
+    TfrmZorventMain &w = open();
+    ASSERT_EQ(prompts.shown.size(), 1) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompts.shown[0].icon, Prompts::Icon::Error);
+    EXPECT_TRUE(w.fraNav_Main->treeLstMuLu->MultiSelect());
+    EXPECT_TRUE(w.fraNav_Main->treeLstMuLu->isHeaderHidden());
+
+    prompts.shown.clear();
+    {
+        ScriptedChooser chosen(TfrmZorventMain::dlgOpenMain(), archive);
+        w.actData_Restore->trigger();
+    }
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("还原完成!")});
+    QStringList categories;
+    for (int i = 0; i < w.fraNav_Main->lookupFenLei->count(); ++i)
+        categories << w.fraNav_Main->lookupFenLei->itemText(i);
+    EXPECT_EQ(categories, (QStringList{"数学", "语文"}));
+    EXPECT_EQ(w.fraJiHuaMain->tbViewJiHuaModel->rowCount(), 1);
+    EXPECT_EQ(w.grdTiLuList->model()->recordCount(), 4);
+
+    // A node made now belongs to the category chosen.
+    w.fraNav_Main->setCurFenLeiID(QStringLiteral("c2"));
+    w.fraNav_Main->actNew_MuLu->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from JieGou where FenLeiID='c2'")).toInt(), 2);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("还原完成!")});
+}
+
 TEST_F(MainWindowHousekeeping, CompactionSaysWhenItIsDone)
 {
     TfrmZorventMain &w = open();
