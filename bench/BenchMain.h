@@ -3,6 +3,8 @@
 #include "platform/Prompts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include <cstdio>
 
@@ -21,6 +23,14 @@ public:
     }
     bool inputQuery(const QString &, const QString &, QString &) override { return false; }
 };
+
+// The skin of a first start in a benchmark's program folder, so that the data module has nothing to complain about.
+inline void installFirstStartSkin(const QString &folder)
+{
+    QDir(folder).mkpath(QStringLiteral("Custom"));
+    QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/Office2010Black.skinres"),
+                QDir(folder).filePath(QStringLiteral("Custom/Office2010Black.skinres")));
+}
 
 // The process's resident memory in MiB, as the system counts it now.
 inline double residentMegabytes()

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <malloc.h>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -228,8 +229,13 @@ struct OpenItems
 
 OpenItems &openItems()
 {
-    static OpenItems items;
-    return items;
+    // The editors are widgets: they must go while the application still exists, not with the program's statics.
+    static std::unique_ptr<OpenItems> items;
+    if (!items) {
+        items = std::make_unique<OpenItems>();
+        qAddPostRoutine([] { items.reset(); });
+    }
+    return *items;
 }
 
 void BM_BatchOverAllItems(benchmark::State &state)

@@ -251,6 +251,7 @@ public:
     {
         Prompts::setInstance(&m_prompts);
         catalogue();
+        installFirstStartSkin(catalogue().folder());
         qputenv("ZORVENT_HOME", catalogue().folder().toUtf8());
         m_module = std::make_unique<TdmMain>();
     }

@@ -68,10 +68,7 @@ public:
             std::exit(1);
         }
         fill(m_dir.filePath(QStringLiteral("Quelmar_Zorvent.db")));
-        // The skin of a first start, so that the data module has nothing to complain about.
-        QDir(m_dir.path()).mkpath(QStringLiteral("Custom"));
-        QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/Office2010Black.skinres"),
-                    m_dir.filePath(QStringLiteral("Custom/Office2010Black.skinres")));
+        installFirstStartSkin(m_dir.path());
         qputenv("ZORVENT_HOME", m_dir.path().toUtf8());
         m_module = std::make_unique<TdmMain>();
         dmMain->qryJiHua->Open();

@@ -85,7 +85,7 @@ public:
     {
         Prompts::setInstance(&m_prompts);
         qputenv("ZORVENT_HOME", m_home.path().toUtf8());
-        QDir(m_home.path()).mkpath(QStringLiteral("Custom"));
+        installFirstStartSkin(m_home.path());
         createDatabase(m_home.filePath(QStringLiteral("Quelmar_Zorvent.db")));
         m_dataModule = std::make_unique<TdmMain>();
         RunSQL(QStringLiteral("insert into FenLei(FenLeiID,MingCheng) values('bench-cat','bench')"));
