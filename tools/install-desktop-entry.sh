@@ -16,7 +16,7 @@ icons="$data_home/icons/hicolor/scalable/apps"
 mkdir -p "$applications" "$icons"
 install -m 644 "$here/../resources/zorvent.svg" "$icons/zorvent.svg"
 
-# Inside a quoted Exec argument, the desktop entry specification escapes ", `, $ and \ with a backslash and
+# Inside a quoted Exec argument, freedesktop's desktop entry rules escape ", `, $ and \ with a backslash and
 # doubles %; then every backslash of a value, Exec's and Path's alike, is escaped once more.
 quoted=$(printf '%s' "$program" | sed -e 's/%/%%/g' -e 's/\\/\\\\/g' -e 's/["`$]/\\&/g' -e 's/\\/\\\\/g')
 folder=$(printf '%s' "$program_dir" | sed -e 's/\\/\\\\/g')

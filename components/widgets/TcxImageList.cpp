@@ -14,7 +14,7 @@
 namespace {
 
 struct Picture {
-    // Names of the desktop icon specification and of the theme, the first one the theme has wins.
+    // Names from the freedesktop icon naming list and from the theme, the first one the theme has wins.
     std::initializer_list<const char *> names;
     // Without any icon theme on the machine.
     QStyle::StandardPixmap fallback;
