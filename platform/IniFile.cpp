@@ -354,6 +354,13 @@ void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void TIniFile::Clear()
+{
+    m_lines.clear();
+    m_lineEnd = QStringLiteral("\n");
+    m_readError.clear();
+}
+
 void TIniFile::UpdateFile()
 {
     if (!m_readError.isEmpty())

@@ -50,6 +50,9 @@ public:
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
+    // Forgets every line, also those of a file that could not be read: UpdateFile() then replaces the file
+    // with what is written from now on.
+    void Clear();
 
     // Replaces the file on disk, as UTF-8 without a byte order mark, in one step: either the whole new
     // content is there or the old file is untouched. Raises IniWriteError on failure, also when the

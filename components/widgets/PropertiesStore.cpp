@@ -33,6 +33,10 @@ void PropertiesStore::RestoreFrom() const
 void PropertiesStore::StoreTo() const
 {
     TIniFile file(m_storageName);
+    // The file holds a layout and nothing else: one that cannot be read is written anew, or no layout would
+    // ever be kept again and every close would end in the same error.
+    if (!file.ReadError().isEmpty())
+        file.Clear();
     for (const Property &p : m_properties) {
         if (p.getInt)
             file.WriteInteger(p.component, p.name, p.getInt());

@@ -28,8 +28,8 @@ public:
 
     // Sets every property that the file holds.
     void RestoreFrom() const;
-    // Writes every property, keeping whatever else the file holds. Raises IniWriteError when the file
-    // cannot be written; the old file then stays whole.
+    // Writes every property, keeping whatever else the file holds; a file that cannot be read is replaced.
+    // Raises IniWriteError when the file cannot be written; the old file then stays whole.
     void StoreTo() const;
 
 private:

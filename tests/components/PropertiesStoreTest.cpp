@@ -47,3 +47,27 @@ TEST(PropertiesStore, AStorageThatCannotBeWrittenRaisesAndChangesNothing)
     EXPECT_THROW(store.StoreTo(), IniWriteError);
     EXPECT_TRUE(QFileInfo(file).isDir());
 }
+
+TEST(PropertiesStore, AFileThatCannotBeReadIsWrittenAnewWithTheLayout)
+{
+    static const char binary[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe garbage";
+    const QByteArray contents[] = {
+        QByteArray::fromRawData(binary, sizeof binary - 1),
+        // UTF-8 with one damaged byte.
+        "[grid]\nWidth=10\n; \xE5\xAE\xBD\nBad=\xFF\n",
+    };
+    for (const QByteArray &content : contents) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("propStoreMain"));
+        WriteFileBytes(file, content);
+        int width = 120;
+        PropertiesStore store;
+        store.setStorageName(file);
+        store.AddInteger(QStringLiteral("grid"), QStringLiteral("Width"), [&] { return width; }, [&](int v) { width = v; });
+        ASSERT_NO_THROW(store.StoreTo());
+        EXPECT_EQ(FileBytes(file), QByteArray("[grid]\nWidth=120\n"));
+        width = 0;
+        store.RestoreFrom();
+        EXPECT_EQ(width, 120);
+    }
+}
