@@ -682,6 +682,8 @@ void TfrmZorventMain::HotKeyOperate(int id)
         actCapture_CTiMu->trigger();
         break;
     case CaptureHotKeys::Restore_Window:
+        // The backstage view would cover the capture page the learner comes back to.
+        bgViewMain->closeUp();
         rbnMain->setCurrentIndex(1);
         // The window manager brings the window back from the task bar as it was, maximised or not, and in
         // front of the program the learner is in; without one, only the minimised flag goes.

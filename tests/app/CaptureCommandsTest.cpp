@@ -255,16 +255,28 @@ TEST_F(CaptureCommandsTest, TheRestoreKeyBringsTheWindowBackMaximisedOnTheCaptur
 {
     TfrmZorventMain &w = open();
     ASSERT_TRUE(w.isMaximized());
-    w.rbnMain->setCurrentIndex(0);
-    w.actCapture_TiMu->trigger();
-    ASSERT_TRUE(w.isMinimized());
+    // Captured from the list page, and from the backstage view opened over the capture page.
+    const struct {
+        int tab;
+        bool backstage;
+    } starts[] = {{0, false}, {1, true}};
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.backstage ? "backstage" : "list page");
+        w.rbnMain->setCurrentIndex(start.tab);
+        if (start.backstage)
+            w.rbnMain->applicationButton()->click();
+        ASSERT_EQ(w.bgViewMain->isVisible(), start.backstage);
+        w.actCapture_TiMu->trigger();
+        ASSERT_TRUE(w.isMinimized());
 
-    w.HotKeyOperate(CaptureHotKeys::Restore_Window);
-    EXPECT_FALSE(w.isMinimized());
-    EXPECT_TRUE(w.isMaximized());
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.rbnMain->currentIndex(), 1);
-    EXPECT_EQ(w.pcMain->currentWidget(), w.tsCapture);
+        w.HotKeyOperate(CaptureHotKeys::Restore_Window);
+        EXPECT_FALSE(w.isMinimized());
+        EXPECT_TRUE(w.isMaximized());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.rbnMain->currentIndex(), 1);
+        EXPECT_EQ(w.pcMain->currentWidget(), w.tsCapture);
+        EXPECT_FALSE(w.bgViewMain->isVisible());
+    }
 }
 
 TEST_F(CaptureCommandsTest, ThePanelsButtonsAndSpinEditsReachTheCurrentItem)
