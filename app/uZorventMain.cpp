@@ -52,6 +52,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -77,6 +79,33 @@ QString LinkLocation(const QString &entry)
 }
 
 namespace {
+
+// On a short screen or at a large display scale the window is lower than the tool panel: the panel scrolls
+// instead of losing its last rows, and is never squeezed sideways. The scroll bar takes room only while it shows.
+class ToolPanelScroller : public QScrollArea
+{
+public:
+    ToolPanelScroller(QWidget *panel, QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("scrCaptureTool"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        setWidgetResizable(true);
+        setWidget(panel);
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize size = widget()->sizeHint();
+        if (verticalScrollBar()->maximum() > 0)
+            size.rwidth() += verticalScrollBar()->sizeHint().width();
+        return size;
+    }
+    QSize minimumSizeHint() const override { return QSize(sizeHint().width(), 0); }
+};
 
 QIcon largeIcon(int glyph)
 {
@@ -434,7 +463,7 @@ void TfrmZorventMain::buildCapturePage()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(pcCapture, 1);
-    layout->addWidget(layoutCtrlCaptureTool);
+    layout->addWidget(new ToolPanelScroller(layoutCtrlCaptureTool, tsCapture));
 }
 
 void TfrmZorventMain::buildLinksPage()

@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -213,6 +215,46 @@ TEST_F(MainWindowLook, EverySkinAtBothSizesShowsTheWholeRibbonAndToolPanel)
             for (qreal scale : {1.0, 2.0})
                 keep(picture(w, scale), QStringLiteral("%1-scale%2-backstage").arg(base).arg(int(scale)));
             w.bgViewMain->closeUp();
+        }
+    }
+}
+
+// A window lower than the tool panel (a small screen, a large display scale) scrolls the panel: every button
+// can be brought into sight whole, and the panel keeps its width. A window tall enough shows no scroll bar.
+TEST_F(MainWindowLook, OnAShortWindowTheToolPanelScrollsInsteadOfLosingItsLastRows)
+{
+    TfrmZorventMain w;
+    w.show();
+    QTest::qWait(20);
+    addItemTabs(w);
+    w.rbnMain->setCurrentIndex(1);
+    CaptureToolPanel *panel = w.layoutCtrlCaptureTool;
+    auto *scroller = w.findChild<QScrollArea *>(QStringLiteral("scrCaptureTool"));
+    ASSERT_NE(scroller, nullptr);
+    for (const char *skin : Skins) {
+        ApplySkin(QString::fromLatin1(skin));
+        const QString skinName = QString::fromLatin1(skin).section(QLatin1Char('.'), 0, 0);
+        for (const QSize size : {QSize(1024, 480), QSize(1280, 800)}) {
+            w.resize(size);
+            QApplication::processEvents();
+            ASSERT_EQ(w.size(), size);
+            const std::string where = QStringLiteral("%1 %2").arg(skinName).arg(size.height()).toStdString();
+            const bool shorter = size.height() < 800;
+            EXPECT_EQ(scroller->verticalScrollBar()->isVisible(), shorter) << where;
+            EXPECT_GE(panel->width(), panel->sizeHint().width()) << where;
+            EXPECT_LE(scroller->mapTo(&w, QPoint(scroller->width(), 0)).x(), w.width()) << where;
+            for (int tag = 0; tag < CaptureToolPanel::ToolCount; ++tag) {
+                QToolButton *button = panel->button(tag);
+                scroller->ensureWidgetVisible(button, 0, 0);
+                QApplication::processEvents();
+                const QRect inSight(button->mapTo(scroller->viewport(), QPoint()), button->size());
+                EXPECT_TRUE(scroller->viewport()->rect().contains(inSight)) << where << " " << button->text().toStdString();
+            }
+            scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+            for (qreal scale : {1.0, 2.0})
+                keep(picture(w, scale), QStringLiteral("%1-%2x%3-scale%4-capture-scrolled")
+                                            .arg(skinName).arg(size.width()).arg(size.height()).arg(int(scale)));
+            scroller->verticalScrollBar()->setValue(0);
         }
     }
 }
