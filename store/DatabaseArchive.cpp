@@ -94,9 +94,13 @@ void verify(const QString &fileName, const TUniConnection &model)
     }
 }
 
-// Makes `copy` a second name of `file`, or, where the file system has no such names, a copy of it.
+// Makes `copy` a second name of `file`, or, where the file system has no such names, a copy of it. Without
+// a current file there is nothing to keep, and the copy of an earlier restore stays: it may be all that is
+// left of the old database.
 void keepSafetyCopy(const QString &file, const QString &copy)
 {
+    if (!QFileInfo::exists(file))
+        return;
     QFile::remove(copy);
     if (::link(nativeName(file).constData(), nativeName(copy).constData()) == 0)
         return;

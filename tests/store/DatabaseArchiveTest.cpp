@@ -281,6 +281,25 @@ TEST_F(DatabaseArchiveTest, OnlyTheDatabaseEntryIsWrittenWhateverElseTheArchiveH
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/") + unique));
 }
 
+// The database file has gone (deleted, or lost with its disk): a restore is how the learner gets it back,
+// and the copy an earlier restore kept may be all that is left of the old one.
+TEST_F(DatabaseArchiveTest, ADatabaseFileThatHasGoneIsPutBackAndTheEarlierCopyKept)
+{
+    const QString earlier = DatabaseArchive::safetyCopyName(db());
+    WriteFileBytes(earlier, DatabaseWithItem(QStringLiteral("earlier")));
+    const QByteArray earlierBytes = FileBytes(earlier);
+    dmMain->conMain->Close();
+    ASSERT_TRUE(QFile::remove(db()));
+
+    const QString archive = archiveFile(ZipCraft::archive({{DbName, DatabaseWithItem(QStringLiteral("restored"))}}));
+    EXPECT_TRUE(DataHousekeeping::RestoreFrom(archive));
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("还原完成!"));
+    EXPECT_TRUE(dmMain->conMain->Connected());
+    EXPECT_EQ(scalar(QStringLiteral("select Topic from TiMu")).toString(), QStringLiteral("restored"));
+    EXPECT_EQ(FileBytes(earlier), earlierBytes);
+}
+
 // The process dies at each point of a restore; the next start finds the old database or the new one, and
 // it opens.
 TEST_F(DatabaseArchiveTest, ARestoreStoppedByForceLeavesADatabaseThatOpens)
