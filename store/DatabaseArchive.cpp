@@ -205,7 +205,9 @@ void restore(TUniConnection &connection, const QString &archive, const Progress 
         throw fromFile(temporary, QStringLiteral("无法写入程序文件夹："));
     if (::fsync(temporary.handle()) != 0)
         throw fromSystem(errno, QStringLiteral("无法写入程序文件夹："));
-    temporary.setPermissions(QFileInfo(database).permissions());
+    // The restored file keeps the rights of the one it replaces; in place of none it stays its owner's.
+    if (QFileInfo::exists(database))
+        temporary.setPermissions(QFileInfo(database).permissions());
     temporary.close();
     done(RestoreStep::Extracted);
 

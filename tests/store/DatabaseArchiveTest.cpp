@@ -298,6 +298,9 @@ TEST_F(DatabaseArchiveTest, ADatabaseFileThatHasGoneIsPutBackAndTheEarlierCopyKe
     EXPECT_TRUE(dmMain->conMain->Connected());
     EXPECT_EQ(scalar(QStringLiteral("select Topic from TiMu")).toString(), QStringLiteral("restored"));
     EXPECT_EQ(FileBytes(earlier), earlierBytes);
+    // Its owner can still open it on the next start: it takes no rights from a file that was not there.
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    EXPECT_EQ(QFileInfo(db()).permissions() & own, own);
 }
 
 // The process dies at each point of a restore; the next start finds the old database or the new one, and
