@@ -25,6 +25,8 @@
 #include "editing/uCLS_Capture.h"
 #include "editing/ufraCaptureItem.h"
 #include "platform/ChineseFonts.h"
+#include "platform/DesktopPrograms.h"
+#include "platform/DocxWriter.h"
 #include "platform/Prompts.h"
 #include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11Display.h"
@@ -882,6 +884,11 @@ void TfrmZorventMain::ExportToWord(int tag)
         WriteItemsDocument(*dmMain->conMain, keys, file, [&shown](double share) { shown.advance(share); });
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("输出失败：%1").arg(messageOf(e)));
+        return;
+    }
+    // Without a program for it the desktop opens nothing and says nothing: the learner is told where it is.
+    if (!DesktopPrograms::HasProgramFor(QString::fromLatin1(DocxWriter::mimeType()))) {
+        ShowWarning(QStringLiteral("没有找到能打开Word文档的程序，内容已输出到：\r%1").arg(file));
         return;
     }
     RunProgram(file);

@@ -37,6 +37,11 @@ public:
 
     // The automation server's name under which the writer is registered as installed.
     static constexpr const char *progId() { return "Word.Application"; }
+    // The type of the documents it writes, under which the desktop knows the programs that open them.
+    static constexpr const char *mimeType()
+    {
+        return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+    }
 
     // A4 portrait, margins of 72 points, the document's default font 宋体 10.5 points.
     explicit DocxWriter(const QString &fileName);

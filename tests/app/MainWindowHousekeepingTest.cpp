@@ -26,6 +26,7 @@
 #include "components/widgets/TdxSkinController.h"
 #include "editing/uCLS_Capture.h"
 #include "editing/ufraCaptureItem.h"
+#include "platform/DesktopPrograms.h"
 #include "platform/PictureCodec.h"
 #include "store/DatabaseArchive.h"
 #include "store/uWinPublic.h"
@@ -270,6 +271,27 @@ TEST_F(MainWindowHousekeeping, AnExportThatCannotBeWrittenSaysWhyAndOpensNothing
     ASSERT_EQ(prompts.shown.size(), 1);
     EXPECT_TRUE(prompts.shown[0].text.startsWith(QStringLiteral("输出失败："))) << prompts.shown[0].text.toStdString();
     EXPECT_EQ(prompts.shown[0].icon, Prompts::Icon::Error);
+    EXPECT_TRUE(opened.urls.isEmpty());
+}
+
+// A desktop without a program for the document would open nothing and say nothing: the learner is told
+// where the document is.
+TEST_F(MainWindowHousekeeping, AnExportNoProgramCanOpenSaysWhereTheDocumentIs)
+{
+    UserFolders user(home.path() + QStringLiteral("user"));
+    OpenedAddresses opened;
+    DesktopPrograms::setAnswer([](const QString &) { return false; });
+    TfrmZorventMain &w = open();
+    w.actExport_All->trigger();
+
+    const QDir documents(home.path() + QStringLiteral("user/Documents"));
+    const QStringList written = documents.entryList({QStringLiteral("*.docx")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(DocxPackage::read(documents.filePath(written[0])).problems.isEmpty());
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].icon, Prompts::Icon::Warning);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("没有找到能打开Word文档的程序，内容已输出到：\r%1")
+                                         .arg(documents.filePath(written[0])));
     EXPECT_TRUE(opened.urls.isEmpty());
 }
 

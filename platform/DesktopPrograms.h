@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The programs the desktop opens files with.
+namespace DesktopPrograms {
+
+// Whether the desktop names a program that opens files of the MIME type `type`, as its "xdg-mime" tool
+// answers. True when the desktop cannot be asked: its opener then has the last word.
+bool HasProgramFor(const QString &type);
+
+// Answers the question in place of the desktop, for tests; an empty function asks the desktop again.
+void setAnswer(std::function<bool(const QString &type)> answer);
+
+} // namespace DesktopPrograms
