@@ -209,7 +209,8 @@ std::vector<ReadLine> readLines(tesseract::TessBaseAPI &api, Keep keep)
         if (!kept)
             continue;
         const QString word = utf8Text(TessTextPtr(it->GetUTF8Text(tesseract::RIL_WORD)));
-        if (!word.isEmpty())
+        // Specks between lines come back as words of blanks; kept, each would be a line of its own.
+        if (!word.trimmed().isEmpty())
             lines.back().words.append(word);
     } while (it->Next(tesseract::RIL_WORD));
     return lines;

@@ -378,3 +378,17 @@ TEST(OCRRecognition, ChineseSentencesComeBackWithFullWidthPunctuation)
     ASSERT_EQ(english.status, Status::Text);
     EXPECT_TRUE(english.text.contains(QStringLiteral("Note: cells (units), see page 3."))) << english.text.toStdString();
 }
+
+TEST(OCRRecognition, SpecksBetweenLinesMakeNoEmptyLines)
+{
+    // A screen capture of a textbook page: superscripts and "≥" leave specks that the engine reads as
+    // words of blanks, between the formulas and an English line set further down.
+    const QImage page = OcrPicture::enlarge(OcrFixture::load(QStringLiteral("formulas")));
+    ASSERT_FALSE(page.isNull());
+    const TfrmOCR::Outcome read = TfrmOCR::OCR_Chinese(page, true);
+    ASSERT_EQ(read.status, Status::Text);
+    const QStringList lines = read.text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.size(), 4) << read.text.toStdString();
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.trimmed().isEmpty()) << read.text.toStdString();
+}
