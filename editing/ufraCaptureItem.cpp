@@ -507,7 +507,8 @@ void TfraCaptureItem::OCR()
         return;
     ImgMergeAll(view);
 
-    TfrmOCR dialog;
+    // A window of the editor's own: it goes with the main window when a capture minimises it.
+    TfrmOCR dialog(window());
     dialog.LoadPicture(view->Picture()->flattened());
     if (dialog.exec() != QDialog::Accepted)
         return;

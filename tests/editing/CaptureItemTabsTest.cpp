@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,32 @@ TEST_F(CaptureItemTabsTest, PreviewPopUpOpensAtTheTopLeft)
         frame.popupPreview->hide();
         QApplication::processEvents();
     }
+}
+
+TEST(CaptureItemRecognition, TheDialogBelongsToTheEditorsWindow)
+{
+    // A capture started while the dialog is open minimises the main window; a window of the program's
+    // own goes with it, so the screen that is frozen shows the page behind, not the dialog.
+    ScriptedPrompts prompts;
+    QWidget mainWindow;
+    auto *frame = new TfraCaptureItem(&mainWindow);
+    frame->Init(QString());
+    frame->AddImg()->Picture()->setImage(filled({60, 30}, Qt::white));
+    mainWindow.show();
+
+    RecognitionServer server(true);
+    QWindow *transientParent = nullptr;
+    QWidget *owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TfrmOCR *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        owner = dialog->parentWidget();
+        transientParent = dialog->windowHandle()->transientParent();
+        dialog->actCancelExecute();
+    });
+    frame->OCR();
+    EXPECT_EQ(owner, &mainWindow);
+    EXPECT_EQ(transientParent, mainWindow.windowHandle());
 }
 
 TEST_F(CaptureItemTabsTest, RecognitionAddsTheAcceptedTextAfterTheContent)
