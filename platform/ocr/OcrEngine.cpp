@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <map>
 #include <system_error>
@@ -128,9 +129,10 @@ void keepRecognitionOnOneThread()
         setMaxActiveLevels(0);
 }
 
-// Four instances read a dense screen region well within half a second; more only add memory (tens of
-// megabytes each) for pages a learner rarely selects.
-constexpr unsigned MaxWorkers = 4;
+// An instance reads a line across a screen region in about a seventh of a second, and a region holds
+// up to nine lines: five instances read it in two rounds, within half a second. More only add memory
+// (fifty megabytes each) for pages a learner rarely selects.
+constexpr unsigned MaxWorkers = 5;
 
 unsigned workersToStart()
 {
@@ -386,8 +388,21 @@ bool OcrEngine::recognize(Pix *page, int resolution, OcrLayout &layout)
     tesseract::TessBaseAPI &api = *m_workers.front()->api;
     // The learner's picture is never turned: only the engine's copy is straightened.
     api.SetPageSegMode(tesseract::PSM_AUTO);
-    api.SetImage(pix);
-    api.SetSourceResolution(prepared.resolution);
+    // The team's lines are found on a smaller copy, as the layout costs by the pixel; they are read at
+    // full size. A lone instance reads the page whole and finds its layout there.
+    const double layoutScale = m_workers.size() > 1 && prepared.lineHeight > 0
+                                   ? std::min(1.0, double(OcrPage::LayoutLineHeight) / prepared.lineHeight)
+                                   : 1.0;
+    const PixPtr layoutPix(layoutScale < 0.8 ? pixScaleAreaMap(pix, float(layoutScale), float(layoutScale)) : nullptr);
+    if (layoutPix) {
+        const int layoutResolution = std::max(1, int(std::lround(prepared.resolution * layoutScale)));
+        pixSetResolution(layoutPix.get(), layoutResolution, layoutResolution);
+        api.SetImage(layoutPix.get());
+        api.SetSourceResolution(layoutResolution);
+    } else {
+        api.SetImage(pix);
+        api.SetSourceResolution(prepared.resolution);
+    }
 
     // Finding the lines is a small part of the work; reading them is the rest, and that is shared.
     std::vector<LayoutLine> lines;
@@ -397,10 +412,21 @@ bool OcrEngine::recognize(Pix *page, int resolution, OcrLayout &layout)
             it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
             line.startsBlock = it->IsAtBeginningOf(tesseract::RIL_BLOCK);
             line.startsParagraph = line.startsBlock || it->IsAtBeginningOf(tesseract::RIL_PARA);
+            if (layoutPix) {
+                line.left = int(std::floor(line.left / layoutScale));
+                line.top = int(std::floor(line.top / layoutScale));
+                line.right = std::min(pixGetWidth(pix), int(std::ceil(line.right / layoutScale)));
+                line.bottom = std::min(pixGetHeight(pix), int(std::ceil(line.bottom / layoutScale)));
+            }
             lines.push_back(line);
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
     const bool shared = m_workers.size() > 1 && lines.size() > 1 && linesStandApart(lines);
+    if (!shared && layoutPix) {
+        // Read whole, the page is read at full size, its layout found again there.
+        api.SetImage(pix);
+        api.SetSourceResolution(prepared.resolution);
+    }
     const bool recognised = shared ? recognizeShared(pix, prepared.resolution, lines, layout) : recognizeWhole(layout);
     // Drop the page and its results now rather than holding them until the next recognition.
     api.Clear();
@@ -425,7 +451,7 @@ bool OcrEngine::linesStandApart(const std::vector<LayoutLine> &lines)
     return true;
 }
 
-// One instance reads the page whose lines it has just found (the layout is reused, not found again).
+// One instance reads the page set in it.
 bool OcrEngine::recognizeWhole(OcrLayout &layout)
 {
     tesseract::TessBaseAPI &api = *m_workers.front()->api;

@@ -119,6 +119,7 @@ Prepared prepare(Pix *gray, int resolution, qint64 maxPixels)
             page.scale = scale;
         }
     }
+    page.lineHeight = int(std::lround(height * page.scale));
     page.resolution = std::max(1, int(std::lround(resolution * page.scale)));
     pixSetResolution(page.pix.get(), page.resolution, page.resolution);
     return page;

@@ -14,6 +14,11 @@ namespace OcrPage {
 // to three points worse on single pictures.
 inline constexpr int ReadingLineHeight = 35;
 
+// The height of a line's ink on the copy on which the page's lines are found. The layout's cost grows
+// with the pixels, and at 20 it finds the same lines as at the reading height in half the time; at 16
+// it starts to join lines and split them wrongly.
+inline constexpr int LayoutLineHeight = 20;
+
 // The dark pixels of an 8-bit gray page (light text on a dark ground is turned over first), by a
 // threshold that suits the page.
 PixPtr textPixels(Pix *gray);
@@ -34,6 +39,7 @@ struct Prepared
     int resolution = 0;
     double skew = 0.0;  // degrees turned back
     double scale = 1.0; // the factor applied
+    int lineHeight = 0; // the typical line's ink in the prepared page; 0 when there is no text
 };
 Prepared prepare(Pix *gray, int resolution, qint64 maxPixels);
 

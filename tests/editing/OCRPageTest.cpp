@@ -117,6 +117,7 @@ TEST(OCRPage, LinesAreBroughtToTheHeightTheEngineReadsBest)
         ASSERT_TRUE(prepared.pix) << c.name;
         const int height = OcrPage::lineHeight(OcrPage::textPixels(prepared.pix.get()).get());
         EXPECT_NEAR(height, OcrPage::ReadingLineHeight, 3) << c.name;
+        EXPECT_NEAR(prepared.lineHeight, height, 2) << c.name;
         EXPECT_EQ(prepared.resolution, int(std::lround(96 * prepared.scale))) << c.name;
         EXPECT_EQ(pixGetXRes(prepared.pix.get()), prepared.resolution) << c.name;
     }
@@ -129,6 +130,7 @@ TEST(OCRPage, LinesAreBroughtToTheHeightTheEngineReadsBest)
     ASSERT_TRUE(prepared.pix);
     EXPECT_EQ(prepared.skew, 0.0);
     EXPECT_EQ(prepared.scale, 1.0);
+    EXPECT_EQ(prepared.lineHeight, 0);
     EXPECT_EQ(pixGetWidth(prepared.pix.get()), 300);
     EXPECT_EQ(OcrPage::lineHeight(OcrPage::textPixels(gray.get()).get()), 0);
 
