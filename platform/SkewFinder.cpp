@@ -2,17 +2,51 @@
 
 #include "platform/LeptonicaHandles.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace SkewFinder {
 
 namespace {
 
+// A 1-bit picture whose index 1 is dark and index 0 light: its ink bits are already Leptonica's.
+bool isInkBits(const QImage &ink)
+{
+    return ink.format() == QImage::Format_Mono && ink.colorCount() == 2 && qGray(ink.color(1)) < 128
+        && qGray(ink.color(0)) >= 128;
+}
+
+// Format_Mono stores the leftmost pixel in the most significant bit of the first byte: read as a big-endian
+// word, that is Leptonica's word. The bits after the last pixel are cleared, as Leptonica expects.
+void copyInkBits(const QImage &ink, l_uint32 *data, int wpl)
+{
+    const int width = ink.width();
+    const int whole = width / 32;
+    const int rest = width % 32;
+    const l_uint32 lastMask = rest ? ~l_uint32(0) << (32 - rest) : 0;
+    for (int y = 0; y < ink.height(); ++y) {
+        const uchar *row = ink.constScanLine(y);
+        l_uint32 *words = data + y * wpl;
+        for (int i = 0; i < whole; ++i)
+            words[i] = qFromBigEndian<quint32>(row + 4 * i);
+        if (rest)
+            words[whole] = qFromBigEndian<quint32>(row + 4 * whole) & lastMask;
+    }
+}
+
 // A 1-bit Leptonica picture with ink as 1. Leptonica keeps each row as 32-bit words whose most significant
 // bit is the leftmost pixel.
 PixPtr inkPix(const QImage &ink)
 {
+    if (isInkBits(ink)) {
+        PixPtr pix(pixCreateNoInit(ink.width(), ink.height(), 1));
+        if (pix)
+            copyInkBits(ink, pixGetData(pix.get()), pixGetWpl(pix.get()));
+        return pix;
+    }
     const QImage gray = ink.format() == QImage::Format_Grayscale8 ? ink : ink.convertToFormat(QImage::Format_Grayscale8);
     const int width = gray.width();
     const int height = gray.height();

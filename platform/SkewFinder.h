@@ -19,7 +19,8 @@ struct Estimate
     bool found = false;
 };
 
-// `ink` is a picture whose black pixels (gray below 128) are the ink, usually a blanked-out page. The
+// `ink` is a picture whose black pixels (gray below 128) are the ink, usually a blanked-out page; a 1-bit
+// picture whose index 1 is black, as ImageOps::inkMask() makes, is taken as it is, without a copy per pixel. The
 // search covers ±`sweepRange` degrees (clamped to 1..45) to 0.01°. A null or tiny picture (under 32
 // pixels either way) gives an estimate that was not found.
 Estimate find(const QImage &ink, double sweepRange = 30.0);

@@ -5,8 +5,10 @@
 #include "platform/SkewFinder.h"
 
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <mutex>
@@ -59,11 +61,54 @@ QImage rotateAndCrop(const QImage &image, double degrees)
     return result;
 }
 
+namespace {
+
+// A 1-bit picture whose index 1 is dark: ink as inkMask() makes it, counted from its bits.
+bool isInkBits(const QImage &ink)
+{
+    return ink.format() == QImage::Format_Mono && ink.colorCount() == 2 && qGray(ink.color(1)) < 128
+        && qGray(ink.color(0)) >= 128;
+}
+
+// Adds the ink of the even columns of row `y` to the rows of the turned picture they land in. The landing
+// row only moves one way along a picture row, so a word whose first and last even column land in the same
+// row lands there whole, and its bits are counted at once.
+void countRowBits(const uchar *row, int width, const int32_t *across, int32_t down, int rows, int *band)
+{
+    const auto landing = [&](int x) { return std::clamp((across[x] + down) >> 8, 0, rows - 1); };
+    const int words = (width + 31) / 32;
+    for (int i = 0; i < words; ++i) {
+        // Leftmost pixel in the most significant bit; only even columns count.
+        uint32_t bits = qFromBigEndian<quint32>(row + 4 * i) & 0xaaaaaaaau;
+        const int x0 = 32 * i;
+        const int n = std::min(32, width - x0);
+        if (n < 32)
+            bits &= ~uint32_t(0) << (32 - n);
+        if (!bits)
+            continue;
+        const int lastEven = x0 + ((n - 1) & ~1);
+        const int first = landing(x0);
+        if (first == landing(lastEven)) {
+            band[first] += std::popcount(bits);
+            continue;
+        }
+        while (bits) {
+            const int offset = std::countl_zero(bits);
+            ++band[landing(x0 + offset)];
+            bits &= ~(0x80000000u >> offset);
+        }
+    }
+}
+
+} // namespace
+
 int textLineCount(const QImage &ink, double degrees, int threads)
 {
     if (ink.isNull())
         return 0;
-    const QImage mask = ink.format() == QImage::Format_Grayscale8 ? ink : ink.convertToFormat(QImage::Format_Grayscale8);
+    const bool packed = isInkBits(ink);
+    const QImage mask = packed || ink.format() == QImage::Format_Grayscale8 ? ink
+                                                                             : ink.convertToFormat(QImage::Format_Grayscale8);
     // The ink's rows once the picture is turned by `degrees`: each black pixel of every other column
     // counted in the row it lands in, y' = x sin + y cos, in 24.8 fixed point.
     const double radians = degrees * std::numbers::pi / 180.0;
@@ -84,6 +129,10 @@ int textLineCount(const QImage &ink, double degrees, int threads)
         for (int y = first; y < last; ++y) {
             const uchar *row = mask.constScanLine(y);
             const auto down = int32_t(std::lround((y * c - lowest) * 256.0));
+            if (packed) {
+                countRowBits(row, width, across.data(), down, rows, band.data());
+                continue;
+            }
             for (int x = 0; x < width; x += 2) {
                 if (row[x] < 128)
                     ++band[size_t(std::clamp((across[size_t(x)] + down) >> 8, 0, rows - 1))];

@@ -2,8 +2,12 @@
 
 #include "editing/imageops/Parallel.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace ImageOps {
@@ -48,6 +52,22 @@ ZORVENT_VECTOR_CLONES void thresholdInside(const uchar *gray, const int32_t *pre
     }
 }
 
+// A row of 0/1 bytes as Format_Mono bits, the leftmost pixel in the most significant bit. Eight bytes of 0
+// or 1 become one byte in a single multiply: byte k lands on bit 63 − k, and no two products overlap, so
+// nothing carries. The bits after the last pixel are 0, so that whole words can be read.
+void packRow(const uchar *in, uchar *out, int width, int bytesPerLine)
+{
+    const int whole = width / 8;
+    for (int i = 0; i < whole; ++i) {
+        uint64_t eight;
+        std::memcpy(&eight, in + 8 * i, 8);
+        out[i] = uchar((qFromLittleEndian(eight) * 0x8040201008040201ull) >> 56);
+    }
+    std::memset(out + whole, 0, size_t(bytesPerLine - whole));
+    for (int x = whole * 8; x < width; ++x)
+        out[whole] |= uchar(in[x] << (7 - (x & 7)));
+}
+
 QImage asRgb32(const QImage &image)
 {
     const QImage::Format format = image.format();
@@ -74,10 +94,13 @@ QImage toGray8(const QImage &image, int threads)
 
 namespace {
 
+// `Pixel` as stored in `format`; for Format_Mono each row is thresholded into bytes of 0 and 1 first and
+// packed afterwards.
 template<typename Pixel>
 QImage threshold(const QImage &image, int winSize, int offset, int threads, QImage::Format format, Pixel black,
                  Pixel white)
 {
+    constexpr bool Packed = std::is_same_v<Pixel, uchar>;
     if (image.isNull())
         return QImage();
     const int r = std::clamp(winSize, 1, 100);
@@ -86,6 +109,8 @@ QImage threshold(const QImage &image, int winSize, int offset, int threads, QIma
     const int width = gray.width();
     const int height = gray.height();
     QImage result(gray.size(), format);
+    if constexpr (Packed)
+        result.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
 
     // Each band keeps the column sums of the rows in its window and slides them down row by row; a row's
     // window sums then come from the running sum along the row. Every sum is at most 201² · 255, so 32
@@ -95,6 +120,7 @@ QImage threshold(const QImage &image, int winSize, int offset, int threads, QIma
         std::vector<int32_t> prefix(size_t(width) + 1, 0);
         int32_t *col = columns.data();
         int32_t *pre = prefix.data();
+        std::vector<Pixel> bytes(Packed ? size_t(width) : 0);
         int top = std::max(0, first - r);
         int bottom = std::min(height - 1, first + r); // rows [top, bottom] are in the column sums
         for (int y = top; y <= bottom; ++y)
@@ -117,7 +143,7 @@ QImage threshold(const QImage &image, int winSize, int offset, int threads, QIma
             for (int x = 0; x < width; ++x)
                 pre[x + 1] = pre[x] + col[x];
             const uchar *g = gray.constScanLine(y);
-            auto *out = reinterpret_cast<Pixel *>(result.scanLine(y));
+            Pixel *out = Packed ? bytes.data() : reinterpret_cast<Pixel *>(result.scanLine(y));
             const auto edgePixel = [&](int x) {
                 const int left = std::max(0, x - r);
                 const int right = std::min(width, x + r + 1);
@@ -132,6 +158,8 @@ QImage threshold(const QImage &image, int winSize, int offset, int threads, QIma
             thresholdInside<Pixel>(g, pre, out, innerFirst, innerLast, r, c, int32_t(2 * r + 1) * rowsIn, black, white);
             for (int x = innerLast; x < width; ++x)
                 edgePixel(x);
+            if constexpr (Packed)
+                packRow(out, result.scanLine(y), width, int(result.bytesPerLine()));
         }
     });
     return result;
@@ -146,7 +174,7 @@ QImage blankOut(const QImage &image, int winSize, int offset, int threads)
 
 QImage inkMask(const QImage &image, int winSize, int offset, int threads)
 {
-    return threshold<uchar>(image, winSize, offset, threads, QImage::Format_Grayscale8, 0, 255);
+    return threshold<uchar>(image, winSize, offset, threads, QImage::Format_Mono, 1, 0);
 }
 
 } // namespace ImageOps

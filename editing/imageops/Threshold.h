@@ -22,8 +22,9 @@ QImage toGray8(const QImage &image, int threads = 0);
 // uses every core; the result does not depend on it.
 QImage blankOut(const QImage &image, int winSize, int offset, int threads = 0);
 
-// The same black and white as an 8-bit picture (0 black, 255 white), for the operations that only look at
-// the ink: a quarter of the memory to write and read.
+// The same black and white as a 1-bit picture (Format_Mono, index 1 black, 0 white), for the operations
+// that only look at the ink: a thirty-second of the memory to write and read, and the rows come in words of
+// 32 pixels, as the skew finder and the line count take them.
 QImage inkMask(const QImage &image, int winSize, int offset, int threads = 0);
 
 } // namespace ImageOps

@@ -85,6 +85,10 @@ TEST(Threshold, MatchesItsFormulaToThePixel)
                     EXPECT_EQ(blankOut(image, r, offset, threads), expected)
                         << image.width() << "x" << image.height() << " r=" << r << " offset=" << offset
                         << " threads=" << threads;
+                    // The 1-bit ink holds the same black and white, to the last pixel of a row.
+                    EXPECT_EQ(inkMask(image, r, offset, threads).convertToFormat(QImage::Format_RGB32), expected)
+                        << image.width() << "x" << image.height() << " r=" << r << " offset=" << offset
+                        << " threads=" << threads;
                 }
             }
         }
@@ -173,6 +177,35 @@ TEST(Straighten, LevelsTiltedPagesWithinATenthOfADegree)
             EXPECT_NEAR(result.image.width(), inside.width() - 2, 2.0);
             EXPECT_NEAR(result.image.height(), inside.height() - 2, 2.0);
         }
+    }
+}
+
+TEST(Straighten, LinesCountedFromInkBitsAsFromAnEightBitMask)
+{
+    // The ink comes as 1-bit words; counting from the bits must find the lines the 8-bit mask shows, on
+    // widths that end inside a word, turned both ways and steeply enough to cross rows within a word.
+    const QImage pictures[] = {
+        RenderedPages::textPage({1280, 800}, 2.0, 6),
+        RenderedPages::textPage({901, 1100}, -7.0, 7, RenderedPages::Lighting::Uneven),
+        RenderedPages::textPage({333, 250}, 15.0, 8),
+        RenderedPages::diagram({1001, 700}, 3),
+        RenderedPages::photo({640, 479}, 4),
+    };
+    int index = 0;
+    for (const QImage &picture : pictures) {
+        const QImage bits = inkMask(picture, 20, 20);
+        const QImage bytes = bits.convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_EQ(bits.format(), QImage::Format_Mono);
+        for (double degrees : {0.0, 2.0, -2.0, 7.0, -15.0, 30.0}) {
+            for (int threads : {1, 3})
+                EXPECT_EQ(textLineCount(bits, degrees, threads), textLineCount(bytes, degrees, threads))
+                    << "picture " << index << " degrees " << degrees << " threads " << threads;
+        }
+        const SkewFinder::Estimate fromBits = SkewFinder::find(bits);
+        const SkewFinder::Estimate fromBytes = SkewFinder::find(bytes);
+        EXPECT_EQ(fromBits.angle, fromBytes.angle) << "picture " << index;
+        EXPECT_EQ(fromBits.confidence, fromBytes.confidence) << "picture " << index;
+        ++index;
     }
 }
 
