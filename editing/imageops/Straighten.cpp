@@ -13,6 +13,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace ImageOps {
@@ -70,35 +71,67 @@ bool isInkBits(const QImage &ink)
         && qGray(ink.color(0)) >= 128;
 }
 
-// Adds the ink of the even columns of row `y` to the rows of the turned picture they land in. The landing
-// row only moves one way along a picture row, so a word whose first and last even column land in the same
-// row lands there whole, and its bits are counted at once.
-void countRowBits(const uchar *row, int width, const int32_t *across, int32_t down, int rows, int *band)
+// Where a picture row's ink lands once the picture is turned: row (across[x] + down) >> 8 for column x.
+// across[] only moves one way, so a picture row is cut into runs of columns that land in the same row, and
+// the ink of a run is counted 32 columns at a time. With a = ±across[], made to grow, firstAtLeast[t] is
+// the first column whose a reaches t: the end of every run is looked up, whatever the row.
+class RowLandings
 {
-    const auto landing = [&](int x) { return std::clamp((across[x] + down) >> 8, 0, rows - 1); };
-    const int words = (width + 31) / 32;
-    for (int i = 0; i < words; ++i) {
-        // Leftmost pixel in the most significant bit; only even columns count.
-        uint32_t bits = qFromBigEndian<quint32>(row + 4 * i) & 0xaaaaaaaau;
-        const int x0 = 32 * i;
-        const int n = std::min(32, width - x0);
-        if (n < 32)
-            bits &= ~uint32_t(0) << (32 - n);
-        if (!bits)
-            continue;
-        const int lastEven = x0 + ((n - 1) & ~1);
-        const int first = landing(x0);
-        if (first == landing(lastEven)) {
-            band[first] += std::popcount(bits);
-            continue;
-        }
-        while (bits) {
-            const int offset = std::countl_zero(bits);
-            ++band[landing(x0 + offset)];
-            bits &= ~(0x80000000u >> offset);
+public:
+    explicit RowLandings(const std::vector<int32_t> &across)
+        : across_(across), rising_(across.size() < 2 || across.back() >= across.front())
+    {
+        const int width = int(across.size());
+        const int32_t top = width ? grown(width - 1) : 0;
+        firstAtLeast_.resize(size_t(top) + 1);
+        int32_t t = 1;
+        for (int x = 0; x < width; ++x) {
+            while (t <= grown(x))
+                firstAtLeast_[size_t(t++)] = x;
         }
     }
-}
+
+    // Adds the ink of the even columns of one picture row to the rows it lands in, held within [0, rows).
+    // The bit counts come in a plain build and one with the processor's own instruction; the loader picks.
+    __attribute__((target_clones("popcnt", "default"))) void count(const uchar *row, int32_t down, int rows,
+                                                                   int *band) const
+    {
+        const int width = int(across_.size());
+        const auto landing = [&](int x) { return (across_[size_t(x)] + down) >> 8; };
+        // The first column whose row is past u: rising, where across + down reaches (u + 1)·256; falling,
+        // where it drops below u·256, that is −across ≥ down + 1 − u·256.
+        const auto runEnd = [&](int32_t u) {
+            const int32_t t = rising_ ? (u + 1) * 256 - down : down + 1 - u * 256;
+            return t >= int32_t(firstAtLeast_.size()) ? width : firstAtLeast_[size_t(t)];
+        };
+        int32_t u = landing(0);
+        int end = runEnd(u);
+        const int words = (width + 31) / 32;
+        for (int i = 0; i < words; ++i) {
+            // Leftmost pixel in the most significant bit; only even columns count.
+            uint32_t bits = qFromBigEndian<quint32>(row + 4 * i) & 0xaaaaaaaau;
+            const int x0 = 32 * i;
+            const int n = std::min(32, width - x0);
+            if (n < 32)
+                bits &= ~uint32_t(0) << (32 - n);
+            while (end < x0 + n) {
+                const uint32_t head = end > x0 ? ~uint32_t(0) << (32 - (end - x0)) : 0;
+                band[std::clamp(u, 0, rows - 1)] += std::popcount(bits & head);
+                bits &= ~head;
+                u = landing(end);
+                end = runEnd(u);
+            }
+            band[std::clamp(u, 0, rows - 1)] += std::popcount(bits);
+        }
+    }
+
+private:
+    int32_t grown(int x) const { return rising_ ? across_[size_t(x)] : -across_[size_t(x)]; }
+
+    const std::vector<int32_t> &across_;
+    bool rising_;
+    std::vector<int> firstAtLeast_;
+};
 
 } // namespace
 
@@ -121,6 +154,7 @@ int textLineCount(const QImage &ink, double degrees, int threads)
     std::vector<int32_t> across(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x)
         across[size_t(x)] = int32_t(std::lround(x * s * 256.0));
+    const std::optional<RowLandings> landings = packed ? std::optional<RowLandings>(across) : std::nullopt;
     // Each band of the picture counts into rows of its own; the counts are added up afterwards.
     std::mutex mutex;
     std::vector<int> counts(size_t(rows), 0);
@@ -130,7 +164,7 @@ int textLineCount(const QImage &ink, double degrees, int threads)
             const uchar *row = mask.constScanLine(y);
             const auto down = int32_t(std::lround((y * c - lowest) * 256.0));
             if (packed) {
-                countRowBits(row, width, across.data(), down, rows, band.data());
+                landings->count(row, down, rows, band.data());
                 continue;
             }
             for (int x = 0; x < width; x += 2) {
