@@ -4,6 +4,10 @@
 
 #include <QtEndian>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +42,27 @@ ZORVENT_VECTOR_CLONES void addColumns(int32_t *columns, const uchar *row, int si
 {
     for (int x = 0; x < width; ++x)
         columns[x] += sign * int32_t(row[x]);
+}
+
+// pre[x + 1] = col[0] + ... + col[x], pre[0] = 0. One add after another is slow: four sums at a time are
+// formed in a vector register by adding it to itself shifted by one and by two lanes, and the total so far
+// carried into the next four.
+void runningSums(const int32_t *col, int32_t *pre, int width)
+{
+    pre[0] = 0;
+    int x = 0;
+#ifdef __SSE2__
+    __m128i carry = _mm_setzero_si128();
+    for (; x + 4 <= width; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(col + x));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pre + x + 1), _mm_add_epi32(v, carry));
+        carry = _mm_add_epi32(carry, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+#endif
+    for (; x < width; ++x)
+        pre[x + 1] = pre[x] + col[x];
 }
 
 // Pixels [first, last) of a row whose windows are whole across: n is the same for all of them. `Pixel`
@@ -140,8 +165,7 @@ QImage threshold(const QImage &image, int winSize, int offset, int threads, QIma
                 addColumns(col, gray.constScanLine(top++), -1, width);
             const int32_t rowsIn = bottom - top + 1;
 
-            for (int x = 0; x < width; ++x)
-                pre[x + 1] = pre[x] + col[x];
+            runningSums(col, pre, width);
             const uchar *g = gray.constScanLine(y);
             Pixel *out = Packed ? bytes.data() : reinterpret_cast<Pixel *>(result.scanLine(y));
             const auto edgePixel = [&](int x) {
