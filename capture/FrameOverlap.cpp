@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ull;
@@ -16,6 +20,20 @@ inline quint64 mix(quint64 hash, quint64 word)
     const quint64 h = (hash ^ word) * Multiplier;
     return (h << 29) | (h >> 35);
 }
+
+#ifdef __SSE2__
+// mix() on two hashes at once. SSE2 has no 64-bit multiply: the product is put together from three
+// 32-bit ones (the high halves' product falls off the top).
+inline __m128i mixPair(__m128i hash, __m128i words)
+{
+    const __m128i low = _mm_set1_epi64x(qint64(Multiplier & 0xFFFFFFFFu));
+    const __m128i high = _mm_set1_epi64x(qint64(Multiplier >> 32));
+    const __m128i h = _mm_xor_si128(hash, words);
+    const __m128i cross = _mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(h, 32), low), _mm_mul_epu32(h, high));
+    const __m128i product = _mm_add_epi64(_mm_mul_epu32(h, low), _mm_slli_epi64(cross, 32));
+    return _mm_or_si128(_mm_slli_epi64(product, 29), _mm_srli_epi64(product, 35));
+}
+#endif
 
 inline quint64 load64(const uchar *p)
 {
@@ -63,6 +81,28 @@ QList<quint64> rowHashes(const QImage &image)
     return hashes;
 }
 
+// Mixes the word r0[x] | r1[x] << 32 into h[x] for every column x.
+void mixTwoRows(quint64 *h, const quint32 *r0, const quint32 *r1, int width)
+{
+    int x = 0;
+#ifdef __SSE2__
+    // The vector unit and the integer multiplier work side by side: of every eight columns, four are
+    // mixed in vector registers and four in general ones. Either unit alone (the compiler puts the
+    // plain loop in vector registers only) takes a third to a half longer.
+    for (; x + 8 <= width; x += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r0 + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r1 + x));
+        auto *pair = reinterpret_cast<__m128i *>(h + x);
+        _mm_storeu_si128(pair, mixPair(_mm_loadu_si128(pair), _mm_unpacklo_epi32(a, b)));
+        _mm_storeu_si128(pair + 1, mixPair(_mm_loadu_si128(pair + 1), _mm_unpackhi_epi32(a, b)));
+        for (int i = x + 4; i < x + 8; ++i)
+            h[i] = mix(h[i], r0[i] | (quint64(r1[i]) << 32));
+    }
+#endif
+    for (; x < width; ++x)
+        h[x] = mix(h[x], r0[x] | (quint64(r1[x]) << 32));
+}
+
 QList<quint64> columnHashes(const QImage &image)
 {
     const MarkerSpan rows = MarkerSearchSpan(image.height(), 0);
@@ -71,12 +111,9 @@ QList<quint64> columnHashes(const QImage &image)
     quint64 *h = hashes.data();
     // Row by row, two rows packed into one word, so the picture is read in the order it lies in memory.
     int y = rows.first;
-    for (; y + 1 <= rows.last; y += 2) {
-        const auto *r0 = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-        const auto *r1 = reinterpret_cast<const quint32 *>(image.constScanLine(y + 1));
-        for (int x = 0; x < width; ++x)
-            h[x] = mix(h[x], r0[x] | (quint64(r1[x]) << 32));
-    }
+    for (; y + 1 <= rows.last; y += 2)
+        mixTwoRows(h, reinterpret_cast<const quint32 *>(image.constScanLine(y)),
+                   reinterpret_cast<const quint32 *>(image.constScanLine(y + 1)), width);
     if (y <= rows.last) {
         const auto *r0 = reinterpret_cast<const quint32 *>(image.constScanLine(y));
         for (int x = 0; x < width; ++x)
