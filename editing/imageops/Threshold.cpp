@@ -66,15 +66,28 @@ void runningSums(const int32_t *col, int32_t *pre, int width)
 }
 
 // Pixels [first, last) of a row whose windows are whole across: n is the same for all of them. `Pixel`
-// is uint32_t for a black-and-white RGB32 picture, uchar for an 8-bit mask.
+// is uint32_t for a black-and-white RGB32 picture, uchar for the 0/1 bytes of a 1-bit mask's row. Inlined
+// into one clone per pixel type below: clang clones no templates.
 template<typename Pixel>
-ZORVENT_VECTOR_CLONES void thresholdInside(const uchar *gray, const int32_t *prefix, Pixel *out, int first, int last,
-                                           int r, int32_t c, int32_t n, Pixel black, Pixel white)
+[[gnu::always_inline]] inline void thresholdInsideOf(const uchar *gray, const int32_t *prefix, Pixel *out, int first,
+                                                     int last, int r, int32_t c, int32_t n, Pixel black, Pixel white)
 {
     for (int x = first; x < last; ++x) {
         const int32_t sum = prefix[x + r + 1] - prefix[x - r];
         out[x] = (int32_t(gray[x]) + c) * n <= sum ? black : white;
     }
+}
+
+ZORVENT_VECTOR_CLONES void thresholdInside(const uchar *gray, const int32_t *prefix, uint32_t *out, int first, int last,
+                                           int r, int32_t c, int32_t n, uint32_t black, uint32_t white)
+{
+    thresholdInsideOf(gray, prefix, out, first, last, r, c, n, black, white);
+}
+
+ZORVENT_VECTOR_CLONES void thresholdInside(const uchar *gray, const int32_t *prefix, uchar *out, int first, int last,
+                                           int r, int32_t c, int32_t n, uchar black, uchar white)
+{
+    thresholdInsideOf(gray, prefix, out, first, last, r, c, n, black, white);
 }
 
 // A row of 0/1 bytes as Format_Mono bits, the leftmost pixel in the most significant bit. Eight bytes of 0
@@ -179,7 +192,7 @@ QImage threshold(const QImage &image, int winSize, int offset, int threads, QIma
             const int innerLast = std::max(innerFirst, width - r); // exclusive
             for (int x = 0; x < innerFirst; ++x)
                 edgePixel(x);
-            thresholdInside<Pixel>(g, pre, out, innerFirst, innerLast, r, c, int32_t(2 * r + 1) * rowsIn, black, white);
+            thresholdInside(g, pre, out, innerFirst, innerLast, r, c, int32_t(2 * r + 1) * rowsIn, black, white);
             for (int x = innerLast; x < width; ++x)
                 edgePixel(x);
             if constexpr (Packed)
