@@ -212,9 +212,12 @@ struct Reader {
             throw MhtError(QStringLiteral("网页存档文件已损坏：多部分内容缺少分隔符"));
         const QByteArray delimiter = "--" + boundary;
 
-        // A delimiter line starts a line, and after it only blanks may stand ("--" for the last one).
+        // A delimiter line starts a line, and after it only blanks may stand ("--" for the last one). It is
+        // looked for in this entity alone: a nested part that is never closed would otherwise have the rest
+        // of the file searched once for each such part, and a page of many of them read for minutes.
+        const QByteArrayView entityBytes(bytes.constData(), to);
         auto nextDelimiter = [&](qsizetype start, bool &closing, qsizetype &contentStart) -> qsizetype {
-            for (qsizetype i = bytes.indexOf(delimiter, start); i >= 0 && i < to; i = bytes.indexOf(delimiter, i + 1)) {
+            for (qsizetype i = entityBytes.indexOf(delimiter, start); i >= 0; i = entityBytes.indexOf(delimiter, i + 1)) {
                 if (i != body && bytes[i - 1] != '\n')
                     continue;
                 qsizetype p = i + delimiter.size();

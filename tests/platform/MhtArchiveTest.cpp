@@ -201,3 +201,28 @@ TEST(MhtArchive, DamagedArchivesNeverCrashTheReader)
         }
     }
 }
+
+// Parts that are multipart themselves and never closed, each with a boundary of its own: the reader looked
+// for each one's next delimiter to the end of the file, and this page of 22 MB kept it (and the page
+// browser) busy for ten minutes, past the suite's time limit. Each part runs to the end of the part it
+// stands in.
+TEST(MhtArchive, APageOfManyUnclosedNestedPartsIsReadAtOnce)
+{
+    constexpr int Nested = 160000;
+    QByteArray page = "Content-Type: multipart/related; boundary=\"top\"\r\n\r\n"
+                      "--top\r\nContent-Type: text/html\r\n\r\n<html>page</html>\r\n";
+    page.reserve(Nested * 140);
+    for (int i = 0; i < Nested; ++i) {
+        const QByteArray boundary = 'q' + QByteArray::number(i) + 'q';
+        page += "--top\r\nContent-Type: multipart/related; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary
+                + "\r\nContent-Type: image/png\r\nContent-Location: p" + QByteArray::number(i) + ".png\r\n\r\npicture\r\n";
+    }
+    page += "--top--\r\n";
+
+    const MhtArchive archive = MhtArchive::parse(page);
+    ASSERT_EQ(archive.parts().size(), Nested + 1);
+    EXPECT_EQ(archive.html(), QStringLiteral("<html>page</html>"));
+    const MhtArchive::Part &last = archive.parts().last();
+    EXPECT_EQ(last.location, QStringLiteral("p%1.png").arg(Nested - 1));
+    EXPECT_EQ(last.body, QByteArray("picture"));
+}
