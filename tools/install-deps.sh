@@ -42,8 +42,8 @@ fi
 
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(
-        # clang with its libFuzzer and sanitizer run-times
-        clang libclang-rt-14-dev
+        # clang with its libFuzzer and sanitizer run-times; OpenSSL's headers, for the restore's target
+        clang libclang-rt-14-dev libssl-dev
     )
 fi
 

@@ -1,0 +1,105 @@
+// Writes the backup archives of this folder, the seeds of the restore's fuzz target: small archives as a
+// restore meets them, each a few KB, so that the fuzzer spends its time on the archive and the checks
+// rather than on pages of cipher text. The database in them is keyed as the program keys its own, with
+// 1 KiB pages (which older files have and a restore still takes), and holds the five tables a restore
+// looks for and nothing else. The cipher salts each file anew, so the output differs from run to run; re-run
+// only when the set of seeds changes:
+//
+//   g++ -std=c++20 -DSQLITE_HAS_CODEC -I. tests/data/backup/make_backups.cpp -o /tmp/make_backups \
+//       $(pkg-config --cflags --libs sqlcipher libzip) && /tmp/make_backups tests/data/backup
+//
+// backup.zip is the database entry deflated, as a backup writes it; with_settings_stored.zip holds other
+// entries and a folder before it and stores it uncompressed; empty_database.zip holds an empty entry, which
+// opens with any key and is refused for lacking the tables.
+
+#include "store/DatabaseCipher.h"
+
+#include <sqlite3.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char *const EntryName = "Quelmar_Zorvent.db";
+
+[[noreturn]] void fail(const std::string &what)
+{
+    std::fprintf(stderr, "make_backups: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::string database(const std::string &scratch)
+{
+    std::remove(scratch.c_str());
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(scratch.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        fail(scratch + ": cannot create");
+    if (sqlite3_key(db, DatabaseKey, DatabaseKeyLength) != SQLITE_OK)
+        fail(sqlite3_errmsg(db));
+    const std::string sql = "PRAGMA cipher_compatibility = " + std::to_string(DatabaseCipherCompatibility)
+        + "; CREATE TABLE FenLei(FenLeiID, MingCheng); CREATE TABLE JieGou(MuLuID, PID, MuLu, FenLeiID, BeiZhu);"
+          " CREATE TABLE TiMu(TiMuID, MuLuID, RiQi, Level_TiMu, Topic, Keywords, NeiRong, BeiZhu);"
+          " CREATE TABLE TuPian(TuPianID, TiMuID, Pos, Pic); CREATE TABLE JiHua(JiHuaID, MingCheng, RiQi, IDS);";
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+        fail(error ? error : "schema refused");
+    sqlite3_close(db);
+    std::ifstream in(scratch, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(scratch.c_str());
+    return bytes;
+}
+
+struct Entry {
+    std::string name; // ending in "/" for a folder
+    std::string bytes;
+    bool deflated = true;
+};
+
+void write(const std::string &fileName, const std::vector<Entry> &entries)
+{
+    int code = 0;
+    zip_t *archive = zip_open(fileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive)
+        fail(fileName + ": cannot create");
+    for (const Entry &e : entries) {
+        if (e.name.back() == '/') {
+            if (zip_dir_add(archive, e.name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+                fail(zip_strerror(archive));
+            continue;
+        }
+        zip_source_t *source = zip_source_buffer(archive, e.bytes.data(), e.bytes.size(), 0);
+        const zip_int64_t index = source ? zip_file_add(archive, e.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0)
+            fail(zip_strerror(archive));
+        if (zip_set_file_compression(archive, zip_uint64_t(index), e.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                     e.deflated ? 1 : 0)
+            != 0)
+            fail(zip_strerror(archive));
+    }
+    if (zip_close(archive) != 0)
+        fail(zip_strerror(archive));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2)
+        fail("usage: make_backups <folder>");
+    const std::string folder = argv[1];
+    const std::string db = database(folder + "/scratch.db");
+    write(folder + "/backup.zip", {{EntryName, db}});
+    write(folder + "/with_settings_stored.zip",
+          {{"Zorvent_Config.ini", "[System]\r\nSkin=Caramel.skinres\r\n", true},
+           {"backup/", {}},
+           {EntryName, db, false}});
+    write(folder + "/empty_database.zip", {{EntryName, {}}});
+    return 0;
+}
