@@ -9,8 +9,9 @@
 //       $(pkg-config --cflags --libs sqlcipher libzip) && /tmp/make_backups tests/data/backup
 //
 // backup.zip is the database entry deflated, as a backup writes it; with_settings_stored.zip holds other
-// entries and a folder before it and stores it uncompressed; empty_database.zip holds an empty entry, which
-// opens with any key and is refused for lacking the tables.
+// entries and a folder before it and stores it uncompressed. The rest are refused: empty_database.zip holds
+// an empty entry, which opens with any key and lacks the tables; no_database.zip holds the settings alone;
+// two_databases.zip holds two empty entries of the database's name, which no honest writer makes.
 
 #include "store/DatabaseCipher.h"
 
@@ -101,5 +102,19 @@ int main(int argc, char **argv)
            {"backup/", {}},
            {EntryName, db, false}});
     write(folder + "/empty_database.zip", {{EntryName, {}}});
+    write(folder + "/no_database.zip", {{"Zorvent_Config.ini", "[System]\r\n"}});
+    // The writer takes no name twice: the second entry is renamed in place, in both of its headers.
+    const std::string twice = folder + "/two_databases.zip";
+    std::string other = EntryName;
+    other.back() = 'X';
+    write(twice, {{EntryName, {}}, {other, {}}});
+    std::string bytes;
+    {
+        std::ifstream in(twice, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (std::size_t at = bytes.find(other); at != std::string::npos; at = bytes.find(other, at))
+        bytes.replace(at, other.size(), EntryName);
+    std::ofstream(twice, std::ios::binary | std::ios::trunc) << bytes;
     return 0;
 }
