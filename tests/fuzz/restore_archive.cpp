@@ -7,6 +7,8 @@
 // The database is a file of this target's own temporary folder, absent before every input, as after the
 // learner lost it: a restore then replaces nothing, and no real database is ever near.
 
+#include "ScratchFolder.h"
+
 #include "components/db/TUniConnection.h"
 #include "store/DatabaseArchive.h"
 #include "store/udmMain.h"
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static QTemporaryDir folder;
+    static QTemporaryDir folder = scratchFolder();
     static const QString programFolder = [] {
         QDir(folder.path()).mkpath(QStringLiteral("program"));
         return folder.filePath(QStringLiteral("program"));

@@ -2,6 +2,8 @@
 // back as the same settings after they are written back untouched, and a second save changes no byte;
 // a file that was not read faithfully is never replaced and keeps every byte.
 
+#include "ScratchFolder.h"
+
 #include "platform/IniFile.h"
 #include "store/uIniOptions.h"
 
@@ -30,7 +32,7 @@ void save(TIniOptions &options, TIniFile &ini)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static QTemporaryDir folder;
+    static QTemporaryDir folder = scratchFolder();
     static const QString fileName = folder.filePath(QStringLiteral("Zorvent_Config.ini"));
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     {

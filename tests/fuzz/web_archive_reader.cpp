@@ -3,6 +3,8 @@
 // pictures. The page reads, or MhtError says why; never a crash, an exception of another kind, more than a
 // second or 512 MB (run-fuzz.sh holds it to those). A part found for an address is one of the archive's.
 
+#include "ScratchFolder.h"
+
 #include "platform/MhtArchive.h"
 
 #include <QByteArray>
@@ -31,7 +33,7 @@ void lookUp(const MhtArchive &page, const QString &address)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static QTemporaryDir folder;
+    static QTemporaryDir folder = scratchFolder();
     static const QString fileName = folder.filePath(QStringLiteral("page.mht"));
     {
         QFile file(fileName);
