@@ -443,8 +443,9 @@ void TCapture::SaveAll()
     for (int i = 0; i < ItemCount(); ++i)
         items.append(GetItem(i));
 
-    // The changed pictures are flattened here and encoded on all threads first; each item's save then
-    // finds its pictures encoded and only writes them.
+    // The changed pictures are flattened here and encoded on all threads; each item is saved, in tab order,
+    // as soon as its last picture is encoded, so the database writes of the first items overlap the encoding
+    // of the later ones, and each save finds its pictures encoded and only writes them.
     struct Encoding {
         QPointer<PictureModel> picture;
         quint64 revision = 0;
@@ -452,7 +453,9 @@ void TCapture::SaveAll()
         QByteArray png;
     };
     std::vector<Encoding> encodings;
-    for (const auto &item : items) {
+    std::vector<int> lastEncoding(size_t(items.size()), -1);
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        const auto &item = items[k];
         for (int p = 0; item && item->GetImg(p); ++p) {
             TImageEnVect *view = item->GetImg(p);
             PictureModel *picture = view->Picture();
@@ -460,10 +463,25 @@ void TCapture::SaveAll()
                 continue;
             item->ImgMergeAll(view);
             encodings.push_back({picture, picture->revision(), picture->flattened(), QByteArray()});
+            lastEncoding[size_t(k)] = int(encodings.size()) - 1;
         }
     }
 
     runItemBatch(QStringLiteral("开始保存..."), int(items.size()), [&](TfrmPublic_Progress *progress) {
+        qsizetype saved = 0;
+        const auto saveUpTo = [&](int encoded) {
+            for (; saved < items.size() && lastEncoding[size_t(saved)] <= encoded; ++saved) {
+                if (const auto &item = items[saved]) {
+                    if (item->MuLuID().isEmpty()) {
+                        item->setMuLuID(node);
+                        item->Save(0);
+                    } else {
+                        item->Save(1);
+                    }
+                }
+                progress->StepIt();
+            }
+        };
         forEachInOrder(
             int(encodings.size()), BatchThreads,
             [&](int i) {
@@ -479,18 +497,10 @@ void TCapture::SaveAll()
                 if (encoding.picture && !encoding.png.isEmpty())
                     encoding.picture->setEncodedPng(encoding.png, encoding.revision);
                 encoding.flat = QImage();
+                encoding.png = QByteArray();
+                saveUpTo(i);
             });
-        for (const auto &item : items) {
-            if (item) {
-                if (item->MuLuID().isEmpty()) {
-                    item->setMuLuID(node);
-                    item->Save(0);
-                } else {
-                    item->Save(1);
-                }
-            }
-            progress->StepIt();
-        }
+        saveUpTo(int(encodings.size()));
     });
 }
 
