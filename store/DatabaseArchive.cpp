@@ -96,19 +96,29 @@ void verify(const QString &fileName, const TUniConnection &model)
 
 // Makes `copy` a second name of `file`, or, where the file system has no such names, a copy of it. Without
 // a current file there is nothing to keep, and the copy of an earlier restore stays: it may be all that is
-// left of the old database.
+// left of the old database. The new copy is made under a name of its own and renamed over the earlier one,
+// so a copy that cannot be made (a full disk) leaves the earlier one as it was.
 void keepSafetyCopy(const QString &file, const QString &copy)
 {
     if (!QFileInfo::exists(file))
         return;
-    QFile::remove(copy);
-    if (::link(nativeName(file).constData(), nativeName(copy).constData()) == 0)
-        return;
-    QFile source(file);
-    if (!source.copy(copy)) {
-        QFile::remove(copy);
-        throw fromFile(source, QStringLiteral("无法保留当前数据库的副本："));
+    const QString fresh = file + QStringLiteral(".restoring-copy");
+    QFile::remove(fresh);
+    if (::link(nativeName(file).constData(), nativeName(fresh).constData()) != 0) {
+        QFile source(file);
+        if (!source.copy(fresh)) {
+            QFile::remove(fresh);
+            throw fromFile(source, QStringLiteral("无法保留当前数据库的副本："));
+        }
     }
+    if (::rename(nativeName(fresh).constData(), nativeName(copy).constData()) != 0) {
+        const int error = errno;
+        QFile::remove(fresh);
+        throw fromSystem(error, QStringLiteral("无法保留当前数据库的副本："));
+    }
+    // Where the earlier copy already was this very file (a restore stopped right after keeping it), the
+    // rename leaves both names in place.
+    QFile::remove(fresh);
 }
 
 } // namespace

@@ -303,6 +303,27 @@ TEST_F(DatabaseArchiveTest, ADatabaseFileThatHasGoneIsPutBackAndTheEarlierCopyKe
     EXPECT_EQ(QFileInfo(db()).permissions() & own, own);
 }
 
+// The new safety copy cannot be made (here a folder holds its name, as a full disk would stop it): the
+// restore stops before anything is replaced, and the copy an earlier restore kept is not lost on the way.
+TEST_F(DatabaseArchiveTest, ASafetyCopyThatCannotBeMadeLeavesTheEarlierCopyAndTheDatabase)
+{
+    const QString earlier = DatabaseArchive::safetyCopyName(db());
+    WriteFileBytes(earlier, DatabaseWithItem(QStringLiteral("earlier")));
+    const QByteArray earlierBytes = FileBytes(earlier);
+    const QVariant items = scalar(QStringLiteral("select count(*) from TiMu"));
+    ASSERT_TRUE(QDir().mkpath(db() + QStringLiteral(".restoring-copy")));
+
+    const QString archive = archiveFile(ZipCraft::archive({{DbName, DatabaseWithItem(QStringLiteral("restored"))}}));
+    EXPECT_FALSE(DataHousekeeping::RestoreFrom(archive));
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_TRUE(prompts.shown[0].text.startsWith(QStringLiteral("还原失败：无法保留当前数据库的副本：")))
+        << prompts.shown[0].text.toStdString();
+    EXPECT_TRUE(prompts.shown[0].text.endsWith(QStringLiteral("当前的数据库没有改动。")));
+    EXPECT_EQ(FileBytes(earlier), earlierBytes);
+    EXPECT_TRUE(dmMain->conMain->Connected());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TiMu")), items);
+}
+
 // The process dies at each point of a restore; the next start finds the old database or the new one, and
 // it opens.
 TEST_F(DatabaseArchiveTest, ARestoreStoppedByForceLeavesADatabaseThatOpens)
