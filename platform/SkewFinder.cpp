@@ -12,13 +12,6 @@ namespace SkewFinder {
 
 namespace {
 
-// A 1-bit picture whose index 1 is dark and index 0 light: its ink bits are already Leptonica's.
-bool isInkBits(const QImage &ink)
-{
-    return ink.format() == QImage::Format_Mono && ink.colorCount() == 2 && qGray(ink.color(1)) < 128
-        && qGray(ink.color(0)) >= 128;
-}
-
 // Format_Mono stores the leftmost pixel in the most significant bit of the first byte: read as a big-endian
 // word, that is Leptonica's word. The bits after the last pixel are cleared, as Leptonica expects.
 void copyInkBits(const QImage &ink, l_uint32 *data, int wpl)
@@ -70,6 +63,12 @@ PixPtr inkPix(const QImage &ink)
 }
 
 } // namespace
+
+bool isInkBits(const QImage &ink)
+{
+    return ink.format() == QImage::Format_Mono && ink.colorCount() == 2 && qGray(ink.color(1)) < 128
+        && qGray(ink.color(0)) >= 128;
+}
 
 Estimate find(const QImage &ink, double sweepRange)
 {

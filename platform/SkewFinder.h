@@ -19,6 +19,10 @@ struct Estimate
     bool found = false;
 };
 
+// Whether `ink` is a 1-bit picture whose index 1 is dark and index 0 light, as ImageOps::inkMask() makes it:
+// its bits are the ink as they are, one word for 32 pixels.
+bool isInkBits(const QImage &ink);
+
 // `ink` is a picture whose black pixels (gray below 128) are the ink, usually a blanked-out page; a 1-bit
 // picture whose index 1 is black, as ImageOps::inkMask() makes, is taken as it is, without a copy per pixel. The
 // search covers ±`sweepRange` degrees (clamped to 1..45) to 0.01°. A null or tiny picture (under 32

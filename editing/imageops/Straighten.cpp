@@ -64,13 +64,6 @@ QImage rotateAndCrop(const QImage &image, double degrees)
 
 namespace {
 
-// A 1-bit picture whose index 1 is dark: ink as inkMask() makes it, counted from its bits.
-bool isInkBits(const QImage &ink)
-{
-    return ink.format() == QImage::Format_Mono && ink.colorCount() == 2 && qGray(ink.color(1)) < 128
-        && qGray(ink.color(0)) >= 128;
-}
-
 // Where a picture row's ink lands once the picture is turned: row (across[x] + down) >> 8 for column x.
 // across[] only moves one way, so a picture row is cut into runs of columns that land in the same row, and
 // the ink of a run is counted 32 columns at a time. With a = ±across[], made to grow, firstAtLeast[t] is
@@ -139,7 +132,7 @@ int textLineCount(const QImage &ink, double degrees, int threads)
 {
     if (ink.isNull())
         return 0;
-    const bool packed = isInkBits(ink);
+    const bool packed = SkewFinder::isInkBits(ink);
     const QImage mask = packed || ink.format() == QImage::Format_Grayscale8 ? ink
                                                                              : ink.convertToFormat(QImage::Format_Grayscale8);
     // The ink's rows once the picture is turned by `degrees`: each black pixel of every other column

@@ -22,10 +22,15 @@ namespace {
 // A page of a few hundred pictures asks for each once; more lookups only slow the run down.
 constexpr int MaxLookups = 200;
 
+bool isOwnPart(const MhtArchive &page, const MhtArchive::Part *part)
+{
+    return part >= page.parts().constData() && part < page.parts().constData() + page.parts().size();
+}
+
 void lookUp(const MhtArchive &page, const QString &address)
 {
     const MhtArchive::Part *part = page.resource(QUrl(address));
-    if (part && (part < page.parts().constData() || part >= page.parts().constData() + page.parts().size()))
+    if (part && !isOwnPart(page, part))
         std::abort();
 }
 
@@ -50,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
         return 0;
     }
-    const MhtArchive::Part &main = page->mainPart();
-    if (&main < page->parts().constData() || &main >= page->parts().constData() + page->parts().size())
+    if (!isOwnPart(*page, &page->mainPart()))
         std::abort();
     (void)page->baseUrl();
     const QString html = page->html();
