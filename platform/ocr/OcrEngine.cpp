@@ -130,7 +130,7 @@ void keepRecognitionOnOneThread()
 }
 
 // An instance reads a line across a screen region in about a seventh of a second, and a region holds
-// up to nine lines: five instances read it in two rounds, within half a second. More only add memory
+// up to nine lines: five instances read it in two rounds instead of three. More only add memory
 // (fifty megabytes each) for pages a learner rarely selects.
 constexpr unsigned MaxWorkers = 5;
 
