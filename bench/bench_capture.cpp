@@ -4,9 +4,9 @@
 
 #include "bench/BenchMain.h"
 
-#include "capture/CaptureTheRect.h"
+#include "capture/forms/CaptureTheRect.h"
 #include "capture/PixelFormatFix.h"
-#include "capture/X11CaptureScreen.h"
+#include "capture/screens/X11CaptureScreen.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11ScreenGrabber.h"
 

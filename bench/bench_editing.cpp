@@ -8,8 +8,8 @@
 #include "RenderedPages.h"
 
 #include "editing/PictureCommand.h"
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "editing/imageops/Parallel.h"
 #include "editing/imageops/Straighten.h"
 #include "editing/imageops/Threshold.h"

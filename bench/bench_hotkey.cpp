@@ -14,7 +14,7 @@
 
 #include "app/CaptureHotKeys.h"
 #include "app/uZorventMain.h"
-#include "capture/FrozenMonitorForm.h"
+#include "capture/forms/FrozenMonitorForm.h"
 #include "capture/KioCapture.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11HotKeys.h"

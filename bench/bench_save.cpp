@@ -6,8 +6,8 @@
 
 #include "components/db/SqlFormat.h"
 #include "components/db/SqliteHandle.h"
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "editing/CaptureSource.h"
 #include "editing/uCLS_Capture.h"
 #include "editing/ufraCaptureItem.h"

@@ -9,8 +9,8 @@
 
 #include "bench/BenchMain.h"
 
-#include "capture/FrameOverlap.h"
-#include "capture/ScrollMarkers.h"
+#include "capture/scrolling/FrameOverlap.h"
+#include "capture/scrolling/ScrollMarkers.h"
 #include "tests/support/TextPicture.h"
 
 #include <QImage>

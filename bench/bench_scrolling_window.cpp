@@ -13,8 +13,8 @@
 #include "bench/BenchMain.h"
 
 #include "capture/KioCapture.h"
-#include "capture/ScrollingCapture.h"
-#include "capture/X11ScrollingWindow.h"
+#include "capture/scrolling/ScrollingCapture.h"
+#include "capture/scrolling/X11ScrollingWindow.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Windows.h"
 #include "tests/support/ScrollingPictureWindow.h"

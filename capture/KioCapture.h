@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/CaptureScreen.h"
-#include "capture/ScrollingWindow.h"
+#include "capture/screens/CaptureScreen.h"
+#include "capture/scrolling/ScrollingWindow.h"
 
 #include <QImage>
 #include <QObject>

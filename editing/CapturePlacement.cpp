@@ -1,6 +1,6 @@
 #include "editing/CapturePlacement.h"
 
-#include "components/widgets/PictureModel.h"
+#include "components/widgets/picture/PictureModel.h"
 
 #include <algorithm>
 

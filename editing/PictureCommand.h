@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/widgets/PictureModel.h"
+#include "components/widgets/picture/PictureModel.h"
 
 #include <QPointer>
 #include <QUndoCommand>

@@ -2,8 +2,8 @@
 
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "components/widgets/TRzPageControl.h"
 #include "components/widgets/TRzTabSheet.h"
 #include "components/widgets/TcxSplitter.h"

@@ -1,6 +1,6 @@
 #include "editing/uOCR.h"
 
-#include "components/widgets/SelectionImageView.h"
+#include "components/widgets/picture/SelectionImageView.h"
 #include "editing/DialogPlacement.h"
 #include "platform/ocr/OcrDocument.h"
 #include "platform/ocr/OcrEngine.h"

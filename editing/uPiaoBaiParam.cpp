@@ -1,7 +1,7 @@
 #include "editing/uPiaoBaiParam.h"
 
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "editing/imageops/Threshold.h"
 #include "editing/DialogPlacement.h"
 #include "platform/ChineseFonts.h"

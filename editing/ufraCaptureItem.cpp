@@ -1,7 +1,7 @@
 #include "editing/ufraCaptureItem.h"
 
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "components/widgets/TRichViewEdit.h"
 #include "components/widgets/TRzPageControl.h"
 #include "components/widgets/TRzTabSheet.h"

@@ -1,8 +1,8 @@
 #include "editing/tools/BlankTools.h"
 
 #include "editing/PictureCommand.h"
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "editing/imageops/Edit.h"
 #include "editing/imageops/Straighten.h"
 #include "editing/imageops/Threshold.h"

@@ -1,7 +1,7 @@
 #include "editing/tools/CopyPasteTools.h"
 
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "editing/imageops/Edit.h"
 #include "store/uWinPublic.h"
 

@@ -1,8 +1,8 @@
 #include "editing/tools/DrawTools.h"
 
 #include "editing/PictureCommand.h"
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "platform/ChineseFonts.h"
 #include "platform/Prompts.h"
 #include "store/uWinPublic.h"

@@ -1,7 +1,7 @@
 #include "editing/tools/EraserTool.h"
 
 #include "editing/PictureCommand.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "editing/imageops/Edit.h"
 
 #include <QMouseEvent>

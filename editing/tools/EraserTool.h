@@ -2,7 +2,7 @@
 
 #include "editing/tools/PictureTool.h"
 
-#include "components/widgets/PictureModel.h"
+#include "components/widgets/picture/PictureModel.h"
 
 #include <QPointF>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "editing/tools/HistoryTools.h"
 
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 
 #include <QUndoStack>
 

@@ -1,7 +1,7 @@
 #include "editing/tools/PictureTool.h"
 
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 
 void flattenForTool(ToolContext &context)
 {

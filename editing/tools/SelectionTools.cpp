@@ -1,8 +1,8 @@
 #include "editing/tools/SelectionTools.h"
 
 #include "editing/PictureCommand.h"
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "editing/imageops/Edit.h"
 
 void CropTool::apply(ToolContext &context)

@@ -18,7 +18,7 @@
 #include "components/db/CheckColumnModel.h"
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniQuery.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "components/widgets/TRichViewEdit.h"
 #include "components/widgets/TdxSkinController.h"
 #include "editing/uOCR.h"

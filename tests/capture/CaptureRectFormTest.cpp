@@ -1,7 +1,7 @@
 #include "FakeCaptureScreen.h"
 
-#include "capture/CaptureTheRect.h"
-#include "capture/promptdialog.h"
+#include "capture/forms/CaptureTheRect.h"
+#include "capture/forms/promptdialog.h"
 
 #include <gtest/gtest.h>
 

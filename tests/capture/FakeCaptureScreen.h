@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/CaptureScreen.h"
-#include "capture/CaptureTheRect.h"
+#include "capture/screens/CaptureScreen.h"
+#include "capture/forms/CaptureTheRect.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

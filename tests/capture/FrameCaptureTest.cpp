@@ -1,11 +1,11 @@
 #include "FakeCaptureScreen.h"
 
-#include "capture/CaptureFreehand.h"
-#include "capture/CaptureIcon.h"
-#include "capture/CaptureSpecificRect.h"
+#include "capture/forms/CaptureFreehand.h"
+#include "capture/forms/CaptureIcon.h"
+#include "capture/forms/CaptureSpecificRect.h"
 #include "capture/KioCapture.h"
-#include "capture/SelectionDimensions.h"
-#include "capture/promptdialog.h"
+#include "capture/forms/SelectionDimensions.h"
+#include "capture/forms/promptdialog.h"
 
 #include <gtest/gtest.h>
 

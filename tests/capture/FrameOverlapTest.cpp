@@ -1,4 +1,4 @@
-#include "capture/FrameOverlap.h"
+#include "capture/scrolling/FrameOverlap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FakeCaptureScreen.h"
 
-#include "capture/FreehandOutline.h"
+#include "capture/forms/FreehandOutline.h"
 
 #include <gtest/gtest.h>
 

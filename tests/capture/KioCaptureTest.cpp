@@ -1,9 +1,9 @@
 #include "FakeCaptureScreen.h"
 
-#include "capture/CaptureTheDesktop.h"
-#include "capture/CaptureTheObject.h"
+#include "capture/forms/CaptureTheDesktop.h"
+#include "capture/forms/CaptureTheObject.h"
 #include "capture/KioCapture.h"
-#include "capture/promptdialog.h"
+#include "capture/forms/promptdialog.h"
 
 #include <gtest/gtest.h>
 

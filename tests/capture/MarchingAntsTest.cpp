@@ -1,5 +1,5 @@
-#include "capture/MarchingAnts.h"
-#include "capture/RectSelection.h"
+#include "capture/forms/MarchingAnts.h"
+#include "capture/forms/RectSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "capture/PointerDrawing.h"
+#include "capture/screens/PointerDrawing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "capture/CaptureScreen.h"
-#include "capture/QtCaptureScreen.h"
+#include "capture/screens/CaptureScreen.h"
+#include "capture/screens/QtCaptureScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "capture/FrameOverlap.h"
-#include "capture/ScrollInputs.h"
-#include "capture/ScrollMarkers.h"
-#include "capture/ScrollingCapture.h"
-#include "capture/WindowExceptions.h"
+#include "capture/scrolling/FrameOverlap.h"
+#include "capture/scrolling/ScrollInputs.h"
+#include "capture/scrolling/ScrollMarkers.h"
+#include "capture/scrolling/ScrollingCapture.h"
+#include "capture/scrolling/WindowExceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SimulatedScrollingWindow.h"
 
-#include "capture/ScrollingCapture.h"
+#include "capture/scrolling/ScrollingCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "capture/MonitorChoice.h"
+#include "capture/screens/MonitorChoice.h"
 #include "capture/PixelFormatFix.h"
-#include "capture/SelectionGeometry.h"
+#include "capture/forms/SelectionGeometry.h"
 
 #include <gtest/gtest.h>
 

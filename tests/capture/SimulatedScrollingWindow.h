@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/ScrollingCapture.h"
-#include "capture/ScrollingWindow.h"
+#include "capture/scrolling/ScrollingCapture.h"
+#include "capture/scrolling/ScrollingWindow.h"
 
 #include <QMargins>
 #include <QSize>

@@ -3,8 +3,8 @@
 #include "GridFixture.h"
 
 #include "components/db/TUniQuery.h"
-#include "components/widgets/CardView.h"
-#include "components/widgets/GridModel.h"
+#include "components/widgets/grid/CardView.h"
+#include "components/widgets/grid/GridModel.h"
 #include "store/udmMain.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // What a filter row cell and a header's value list ask of the values of a column, as a table.
 
-#include "components/widgets/GridFilter.h"
+#include "components/widgets/grid/GridFilter.h"
 #include "texts/UDevExpressToChinese.h"
 
 #include <gtest/gtest.h>

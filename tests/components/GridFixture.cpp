@@ -3,7 +3,7 @@
 #include "components/db/SqlFormat.h"
 #include "components/db/TDataSource.h"
 #include "components/db/TUniQuery.h"
-#include "components/widgets/GridModel.h"
+#include "components/widgets/grid/GridModel.h"
 #include "platform/ChineseFonts.h"
 #include "store/uDataSetHelpers.h"
 #include "store/udmMain.h"

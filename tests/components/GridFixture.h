@@ -2,7 +2,7 @@
 
 #include "ItemDatabaseFixture.h"
 
-#include "components/widgets/DataGrid.h"
+#include "components/widgets/grid/DataGrid.h"
 
 #include <QString>
 #include <QStringList>

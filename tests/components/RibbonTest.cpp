@@ -1,5 +1,5 @@
-#include "components/widgets/BackstageView.h"
-#include "components/widgets/Ribbon.h"
+#include "components/widgets/ribbon/BackstageView.h"
+#include "components/widgets/ribbon/Ribbon.h"
 #include "texts/LibraryTextIds.h"
 #include "texts/UDevExpressToChinese.h"
 

@@ -3,9 +3,9 @@
 
 #include "ScriptedPrompts.h"
 
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/SelectionImageView.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/SelectionImageView.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "components/widgets/TRichViewEdit.h"
 #include "components/widgets/TRzPageControl.h"
 #include "components/widgets/TRzTabSheet.h"

@@ -5,7 +5,7 @@
 #include "ScriptedPrompts.h"
 #include "TempHome.h"
 
-#include "components/widgets/SelectionImageView.h"
+#include "components/widgets/picture/SelectionImageView.h"
 #include "editing/uOCR.h"
 #include "platform/ocr/OcrEngine.h"
 

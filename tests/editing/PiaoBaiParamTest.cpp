@@ -3,8 +3,8 @@
 
 #include "TempHome.h"
 
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "editing/imageops/Threshold.h"
 #include "editing/uPiaoBaiParam.h"
 #include "editing/ufraCaptureItem.h"

@@ -1,8 +1,8 @@
 // The picture model: merging layers and objects into one picture, copies that leave the picture alone,
 // and knowing whether a picture still is what the database holds.
 
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -6,8 +6,8 @@
 #include "ScriptedPrompts.h"
 
 #include "editing/PictureCommand.h"
-#include "components/widgets/PictureModel.h"
-#include "components/widgets/TImageEnVect.h"
+#include "components/widgets/picture/PictureModel.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "components/widgets/TRzPageControl.h"
 #include "editing/imageops/Threshold.h"
 #include "editing/ufraCaptureItem.h"

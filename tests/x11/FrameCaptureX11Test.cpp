@@ -1,9 +1,9 @@
 #include "PrivateXServer.h"
 #include "X11TestSupport.h"
 
-#include "capture/CaptureFreehand.h"
-#include "capture/CaptureIcon.h"
-#include "capture/CaptureSpecificRect.h"
+#include "capture/forms/CaptureFreehand.h"
+#include "capture/forms/CaptureIcon.h"
+#include "capture/forms/CaptureSpecificRect.h"
 #include "capture/KioCapture.h"
 #include "platform/x11/X11ScreenGrabber.h"
 

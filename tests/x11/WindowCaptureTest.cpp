@@ -1,10 +1,10 @@
 #include "PrivateXServer.h"
 #include "X11TestSupport.h"
 
-#include "capture/CaptureTheDesktop.h"
-#include "capture/CaptureTheObject.h"
+#include "capture/forms/CaptureTheDesktop.h"
+#include "capture/forms/CaptureTheObject.h"
 #include "capture/KioCapture.h"
-#include "capture/PointerDrawing.h"
+#include "capture/screens/PointerDrawing.h"
 #include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11CursorImage.h"
 #include "platform/x11/X11ScreenGrabber.h"

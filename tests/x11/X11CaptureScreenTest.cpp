@@ -1,7 +1,7 @@
 #include "X11TestSupport.h"
 
 #include "capture/KioCapture.h"
-#include "capture/X11CaptureScreen.h"
+#include "capture/screens/X11CaptureScreen.h"
 #include "platform/x11/X11Monitors.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/CaptureTheRect.h"
+#include "capture/forms/CaptureTheRect.h"
 #include "platform/x11/X11Display.h"
 
 #include <QElapsedTimer>
