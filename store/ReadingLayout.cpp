@@ -104,6 +104,8 @@ QList<Block> documentItem(int number, const QString &topic, const QString &keywo
         blocks.append({Block::Kind::Text, {{Role::Label, QStringLiteral("第%1题").arg(number)}}, {}});
     else
         blocks += labelledLines(QStringLiteral("第%1题：").arg(number), topic);
+    for (Block &head : blocks)
+        head.keepWithNext = true;
     if (!keywords.isEmpty())
         blocks += labelledLines(QStringLiteral("关键字："), keywords);
     if (!content.isEmpty())
