@@ -237,7 +237,10 @@ void TCapture::CaptureBMP(int aType)
         const std::unique_ptr<QImage> captured = m_source ? m_source->CaptureSelection() : nullptr;
         if (!captured || captured->width() < MinCaptureSize || captured->height() < MinCaptureSize)
             return;
-        const QImage capture = captured->convertToFormat(QImage::Format_RGB32);
+        // The picture goes in by its pixels; the scale of the screen it was taken on goes with the picture.
+        const qreal displayScale = captured->devicePixelRatio();
+        QImage capture = captured->convertToFormat(QImage::Format_RGB32);
+        capture.setDevicePixelRatio(1);
 
         TfraCaptureItem *item = aType == NewItem ? CreateCaptureItem(QString()) : CurItem();
         if (!item)
@@ -253,12 +256,15 @@ void TCapture::CaptureBMP(int aType)
         view->commitText();
         const bool hadPicture = !picture->isEmpty();
         const PictureState before = picture->state();
-        if (aType == BelowCurImg && hadPicture)
+        if (aType == BelowCurImg && hadPicture) {
             CapturePlacement::appendBelow(*picture, capture);
-        else if (aType == ReplaceCurImg && hadPicture)
-            CapturePlacement::replace(*picture, capture);
-        else
-            CapturePlacement::putAsLayer(*picture, capture);
+        } else {
+            if (aType == ReplaceCurImg && hadPicture)
+                CapturePlacement::replace(*picture, capture);
+            else
+                CapturePlacement::putAsLayer(*picture, capture);
+            picture->setDisplayScale(displayScale);
+        }
         if (hadPicture)
             PictureCommand::record(picture, before, QStringLiteral("截图"));
         view->Update();
@@ -451,6 +457,7 @@ void TCapture::SaveAll()
         quint64 revision = 0;
         QImage flat;
         QByteArray png;
+        qreal displayScale = 1;
     };
     std::vector<Encoding> encodings;
     std::vector<int> lastEncoding(size_t(items.size()), -1);
@@ -462,7 +469,7 @@ void TCapture::SaveAll()
             if (view->IsEmpty() || picture->hasStoredBytes())
                 continue;
             item->ImgMergeAll(view);
-            encodings.push_back({picture, picture->revision(), picture->flattened(), QByteArray()});
+            encodings.push_back({picture, picture->revision(), picture->flattened(), QByteArray(), picture->displayScale()});
             lastEncoding[size_t(k)] = int(encodings.size()) - 1;
         }
     }
@@ -487,7 +494,7 @@ void TCapture::SaveAll()
             [&](int i) {
                 Encoding &encoding = encodings[size_t(i)];
                 try {
-                    encoding.png = PictureCodec::encodePng(encoding.flat);
+                    encoding.png = PictureCodec::encodePng(encoding.flat, encoding.displayScale);
                 } catch (const PictureCodecError &) {
                     // The item's own save encodes it again and reports what is wrong.
                 }

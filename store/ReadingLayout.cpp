@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ReadingLayout {
 
 namespace {
@@ -50,6 +52,11 @@ TextStyle textStyle(Role role)
 Block placeholder()
 {
     return {Block::Kind::Text, {{Role::Value, QStringLiteral("【图片无法显示】")}}, {}};
+}
+
+qreal pictureRatio(qreal displayScale, qreal viewRatio)
+{
+    return std::max<qreal>(1, std::min(displayScale, viewRatio));
 }
 
 QList<Block> titlePart(const QString &topic)

@@ -53,6 +53,12 @@ struct Block {
 // The paragraph a renderer puts where a picture cannot be shown, so the rest of the item still reads.
 Block placeholder();
 
+// How many of a picture's pixels a view shows in one of its own (logical) pixels. A picture captured on a
+// screen of display scale `displayScale` keeps one picture pixel to a device pixel of a view at that scale
+// or a lower one, as the editor shows it; on a view of a higher scale it takes the room it had on its own
+// screen, the view enlarging it.
+qreal pictureRatio(qreal displayScale, qreal viewRatio);
+
 // ---- The views' preview
 
 // A picture of an item; a number above 0 puts the caption "图片N：" on a line above it.

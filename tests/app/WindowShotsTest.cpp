@@ -37,8 +37,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -67,6 +69,20 @@ protected:
         addPicture(QStringLiteral("P1"), QStringLiteral("T1"), 0,
                    PictureCodec::encodePng(TextPicture::render(
                        TextPicture::pageLines(QStringLiteral("一束光射到平面镜上，入射角为三十度，反射角是多少度？"), size), size)));
+        // The same page as a capture on a screen of display scale 2 has it: twice the pixels, kept sharp at
+        // that scale.
+        QImage sharp(size * 2, QImage::Format_RGB32);
+        sharp.setDevicePixelRatio(2);
+        sharp.fill(Qt::white);
+        {
+            QPainter painter(&sharp);
+            painter.setFont(TextPicture::font());
+            const QStringList lines = TextPicture::pageLines(QStringLiteral("在图中画出反射光线，并标出反射角的大小。"), size);
+            for (int i = 0; i < lines.size(); ++i)
+                painter.drawText(TextPicture::Margin, TextPicture::Margin + TextPicture::PixelSize + i * TextPicture::LinePitch,
+                                 lines.at(i));
+        }
+        addPicture(QStringLiteral("P2"), QStringLiteral("T1"), 1, PictureCodec::encodePng(sharp, 2));
         RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('J1','第一周复习','2013-03-07','')"));
         RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('J2','期中考试前的错题','2013-04-20','')"));
 
@@ -122,6 +138,8 @@ protected:
         shoot(editor, QStringLiteral("editor"));
         editor->popupEdtPreviewPropertiesInitPopup();
         shoot(editor->popupPreview, QStringLiteral("editor-preview"));
+        editor->richEdtPreview->ScrollTo(editor->richEdtPreview->verticalScrollBar()->maximum());
+        shoot(editor->popupPreview, QStringLiteral("editor-preview-end"));
         editor->popupPreview->hide();
 
         auto *player = keep(std::make_unique<TfrmPlayContent>());

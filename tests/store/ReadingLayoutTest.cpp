@@ -108,3 +108,18 @@ TEST(ReadingLayout, DocumentHeadingAloneCentredInHeiTi18AndTheRestInTheNormalTex
     for (const Block &block : documentItem(1, QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("C"), {QStringLiteral("p")}))
         EXPECT_FALSE(block.centred);
 }
+
+TEST(ReadingLayout, PicturesTakeOneDevicePixelAPixelUpToTheScaleTheyWereTakenAt)
+{
+    const struct {
+        qreal taken, view, ratio;
+    } cases[] = {
+        {1, 1, 1}, {2, 2, 2}, {1.5, 1.5, 1.5},
+        // Taken at a lower scale: as large as on its own screen, the view enlarging it.
+        {1, 2, 1}, {1.5, 2, 1.5},
+        // Taken at a higher scale: one picture pixel to a device pixel, never made smaller.
+        {2, 1, 1}, {2, 1.5, 1.5}, {3, 2, 2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pictureRatio(c.taken, c.view), c.ratio) << c.taken << " on " << c.view;
+}
