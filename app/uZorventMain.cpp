@@ -22,6 +22,7 @@
 #include "components/widgets/TWebBrowser.h"
 #include "components/widgets/TcxImageList.h"
 #include "components/widgets/TcxSplitter.h"
+#include "components/widgets/TdxSkinController.h"
 #include "editing/uCLS_Capture.h"
 #include "editing/ufraCaptureItem.h"
 #include "platform/ChineseFonts.h"
@@ -350,7 +351,8 @@ void TfrmZorventMain::buildRibbon()
     btnCustomHotKey = command(this, "btnCustomHotKey", QStringLiteral("自定义快捷键"));
     btnCustomHotKey->setIcon(smallIcon(TcxImageList::HotKey));
     for (QAction *skin : {btnBlue, btnSilver, btnBlack, btnCaramel}) {
-        skin->setIcon(smallIcon(TcxImageList::Skin));
+        const QIcon swatch = TdxSkinController::Swatch(AppPath + QStringLiteral("Custom/") + QLatin1String(SkinFiles[Tag(skin)]));
+        skin->setIcon(swatch.isNull() ? smallIcon(TcxImageList::Skin) : swatch);
         rbnMain->addQuickAccessAction(skin);
     }
     for (QAction *action : {btnDBOptimise, actData_Backup, actData_Restore})
