@@ -474,7 +474,11 @@ void TfrmZorventMain::buildLinksPage()
 {
     wbIntro = new TWebBrowser(tsWebIntro);
     wbIntro->setObjectName(QStringLiteral("wbIntro"));
-    fill(tsWebIntro, wbIntro);
+    // The same room around the page as the help page has in the backstage view.
+    const int margin = BackstageView::PageMargin;
+    fill(tsWebIntro, wbIntro)->setContentsMargins(margin, margin, margin, margin);
+    tsWebIntro->setBackgroundRole(QPalette::Base);
+    tsWebIntro->setAutoFillBackground(true);
 }
 
 void TfrmZorventMain::buildBackstage()

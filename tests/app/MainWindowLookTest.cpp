@@ -278,6 +278,45 @@ TEST_F(MainWindowLook, EachSkinLooksItsOwnAndItsButtonShowsItsColours)
     EXPECT_LT(mean(swatches[1]).hsvSaturationF(), 0.1);
 }
 
+// A link page starts as far from the edges of its page as the help page does in the backstage view: its
+// title as far down, its text as far in.
+TEST_F(MainWindowLook, TheLinkPagesHaveTheHelpPagesMargin)
+{
+    TfrmZorventMain w;
+    w.show();
+    w.resize(1280, 800);
+    QTest::qWait(20);
+    // Where the first dark pixels lie from the top and from the left of a grab.
+    const auto textStart = [](const QImage &image) {
+        QPoint start(image.width(), image.height());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 100) {
+                    start.setX(std::min(start.x(), x));
+                    start.setY(std::min(start.y(), y));
+                }
+        return start;
+    };
+    for (const char *skin : Skins) {
+        ApplySkin(QString::fromLatin1(skin));
+        SCOPED_TRACE(skin);
+        w.rbnMain->setCurrentIndex(2);
+        QApplication::processEvents();
+        const QPoint link = textStart(w.tsWebIntro->grab().toImage());
+        w.rbnMain->applicationButton()->click();
+        QApplication::processEvents();
+        QWidget *helpPages = w.wbHelp->parentWidget();
+        const QPoint help = textStart(helpPages->grab().toImage());
+        w.bgViewMain->closeUp();
+        w.rbnMain->setCurrentIndex(0);
+        if (QColor(w.palette().color(QPalette::Base)).lightness() < 128)
+            continue; // the dark skin writes light text on its dark page
+        EXPECT_NEAR(link.x(), help.x(), 2);
+        EXPECT_NEAR(link.y(), help.y(), 2);
+        EXPECT_GE(link.x(), BackstageView::PageMargin);
+    }
+}
+
 // A window lower than the tool panel (a small screen, a large display scale) scrolls the panel: every button
 // can be brought into sight whole, and the panel keeps its width. A window tall enough shows no scroll bar.
 TEST_F(MainWindowLook, OnAShortWindowTheToolPanelScrollsInsteadOfLosingItsLastRows)
