@@ -29,6 +29,7 @@
 #include "platform/DesktopPrograms.h"
 #include "platform/DocxWriter.h"
 #include "platform/Prompts.h"
+#include "platform/QtPrompts.h"
 #include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Keyboard.h"
@@ -191,6 +192,7 @@ QString chooseArchive(QFileDialog::AcceptMode mode)
     dialog.setDefaultSuffix(QStringLiteral("zip"));
     dialog.setNameFilter(qtFileFilter(BackupFilter));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QtPrompts::prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -18,6 +18,7 @@
 #include "editing/ufraCaptureItem.h"
 #include "platform/PictureCodec.h"
 #include "platform/Prompts.h"
+#include "platform/QtPrompts.h"
 #include "store/uIniOptions.h"
 #include "store/uPublic_Progress.h"
 #include "store/uWinPublic.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
@@ -146,7 +146,7 @@ void TCapture::dmMainDatabaseReplaced()
 std::function<QString()> &TCapture::OpenFileChooser()
 {
     static std::function<QString()> chooser = [] {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), OpenFilter);
+        return QtPrompts::choosePictureFile(false, OpenFilter);
     };
     return chooser;
 }
@@ -154,7 +154,7 @@ std::function<QString()> &TCapture::OpenFileChooser()
 std::function<QString()> &TCapture::SaveFileChooser()
 {
     static std::function<QString()> chooser = [] {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(), SaveFilter);
+        return QtPrompts::choosePictureFile(true, SaveFilter);
     };
     return chooser;
 }

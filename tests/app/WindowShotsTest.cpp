@@ -30,10 +30,12 @@
 #include "store/uPublic_Progress.h"
 #include "store/ufraNav.h"
 #include "store/udmMain.h"
+#include "texts/UDevExpressToChinese.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -52,6 +55,7 @@ protected:
     {
         ItemDatabaseTest::SetUp();
         ChineseFonts::installSubstitutes();
+        InstallQtChineseTranslations(*QCoreApplication::instance());
         QDir(home.path()).mkpath(QStringLiteral("Custom"));
         QFile::copy(QStringLiteral(ZORVENT_SOURCE_DIR "/assets/Custom/face.png"), home.file(QStringLiteral("Custom/face.png")));
 
@@ -200,6 +204,22 @@ protected:
             auto box = QtPrompts::makeMessageBox(QString::fromUtf8(b.title), QString::fromUtf8(b.text), b.icon, b.buttons);
             shoot(keep(std::move(box)), QString::fromLatin1(b.name));
         }
+
+        // Qt's file dialog over a folder with a sub-folder and two pictures.
+        QTemporaryDir files;
+        QDir(files.path()).mkdir(QStringLiteral("第一章 声现象"));
+        for (const char *name : {"光的反射.png", "平面镜成像的特点.png"}) {
+            QFile file(files.filePath(QString::fromUtf8(name)));
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray(123456, 'x'));
+        }
+        auto *dialog = keep(std::make_unique<QFileDialog>(nullptr, QString(), files.path(),
+                                                          QStringLiteral("图片 (*.png *.bmp *.jpg *.jpeg *.jp2 *.j2k *.jpc);;所有文件 (*)")));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        QtPrompts::prepareFileDialog(*dialog);
+        dialog->show();
+        QTest::qWait(300);
+        shoot(dialog, QStringLiteral("file-dialog"));
 
         auto *input = keep(QtPrompts::makeInputDialog(QStringLiteral("创建分类"),
                                                       QStringLiteral("请根据您的年级、学期、学科创建一个分类："),

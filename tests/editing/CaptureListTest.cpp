@@ -2,7 +2,7 @@
 // files, the batches over all items (with an item closed and input arriving while they run), and saving
 // all items.
 
-#include "DisplayScaleChild.h"
+#include "ChildRun.h"
 #include "ItemDatabaseFixture.h"
 #include "RenderedPages.h"
 #include "ScriptedChooser.h"

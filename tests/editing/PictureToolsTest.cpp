@@ -2,7 +2,7 @@
 // selection tools with Enter, Esc and the right button, the eraser's brush, objects, copy and paste,
 // messages, and one undo step per visible change.
 
-#include "DisplayScaleChild.h"
+#include "ChildRun.h"
 #include "RenderedPages.h"
 #include "ScriptedPrompts.h"
 

@@ -1,6 +1,6 @@
 // The study item: loading it by key, and its reading layout in a rich-text view.
 
-#include "DisplayScaleChild.h"
+#include "ChildRun.h"
 #include "DocumentLines.h"
 #include "ItemDatabaseFixture.h"
 

@@ -1,4 +1,4 @@
-#include "DisplayScaleChild.h"
+#include "ChildRun.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -6,17 +6,18 @@
 
 #include <gtest/gtest.h>
 
-bool RunsAtDisplayScale(qreal scale)
+bool RunsInChild(const QStringList &environment)
 {
-    const QByteArray marker = "ZORVENT_DISPLAY_SCALE_CHILD";
+    const QByteArray marker = "ZORVENT_TEST_CHILD";
     if (qgetenv(marker.constData()) == "1")
         return true;
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-    environment.insert(QString::fromLatin1(marker), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
+    QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : environment)
+        childEnvironment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    childEnvironment.insert(QString::fromLatin1(marker), QStringLiteral("1"));
+    child.setProcessEnvironment(childEnvironment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
@@ -27,4 +28,9 @@ bool RunsAtDisplayScale(qreal scale)
     EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(output);
     return false;
+}
+
+bool RunsAtDisplayScale(qreal scale)
+{
+    return RunsInChild({QStringLiteral("QT_SCALE_FACTOR=") + QString::number(scale)});
 }
