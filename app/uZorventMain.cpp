@@ -952,8 +952,14 @@ void TfrmZorventMain::btn2Click(int tag)
     const QString location = LinkLocation(QString::fromUtf8(Links[tag].entry));
     // The embedded browser shows pages of the program folder only; a web address opens in the desktop's
     // browser, and the links page keeps the page it shows.
-    if (location.startsWith(QLatin1String("http://")))
-        RunProgram(location);
-    else
+    if (!location.startsWith(QLatin1String("http://"))) {
         wbIntro->Navigate(location);
+        return;
+    }
+    // Without a browser the desktop opens nothing and says nothing: the learner is told the address.
+    if (!DesktopPrograms::HasProgramFor(QString::fromLatin1(DesktopPrograms::WebAddressType))) {
+        ShowWarning(QStringLiteral("没有找到能打开网页的程序，请在浏览器中打开：\r%1").arg(location));
+        return;
+    }
+    RunProgram(location);
 }
