@@ -14,6 +14,7 @@
 #include "editing/tools/EraserTool.h"
 #include "editing/tools/HistoryTools.h"
 #include "editing/tools/SelectionTools.h"
+#include "editing/tools/ToolTag.h"
 #include "editing/uOCR.h"
 #include "platform/ChineseFonts.h"
 #include "platform/PictureCodec.h"
@@ -674,7 +675,8 @@ bool TfraCaptureItem::ImgKeyPress(TImageEnVect *img, QKeyEvent *event)
             Crop();
             break;
         case otSel_Fill:
-            Sel_Fill(-1);
+            // As the fill button does: the way of selecting stays.
+            Sel_Fill(qint8(ToolTag::Fill));
             break;
         default:
             break;

@@ -36,6 +36,12 @@
 #include <QToolButton>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QLayout>
+#include <QMap>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -195,6 +201,44 @@ TEST_F(MainWindowTest, PagesBarsAndBackstageStandAsTheLearnerKnowsThem)
     EXPECT_TRUE(w.wbHelp->toPlainText().contains(QStringLiteral("新手使用指南")));
     // The page under it stays what the active tab says.
     EXPECT_EQ(w.pcMain->currentIndex(), w.rbnMain->currentIndex());
+}
+
+// The panel is laid out from the tools' table: each tool stands on the line the learner knows it on, the
+// eraser's diameter and the text size beside their tools, and the separators between the three groups.
+TEST(CaptureToolPanelLayout, ToolsStandOnTheirLinesTopToBottom)
+{
+    CaptureToolPanel panel;
+    panel.resize(panel.sizeHint());
+    panel.layout()->activate();
+    QMap<int, QMap<int, int>> lines; // top -> left -> tag
+    for (int tag = 0; tag < CaptureToolPanel::ToolCount; ++tag)
+        lines[panel.button(tag)->y()][panel.button(tag)->x()] = tag;
+    QList<QList<int>> shown;
+    QList<int> tops;
+    for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
+        shown.append(line.value().values());
+        tops.append(line.key());
+    }
+    const QList<QList<int>> expected = {{0, 2},   {1, 3},   {4, 5},   {6, 7},       {8, 25}, {9, 10, 11}, {12, 13},
+                                        {14, 15}, {16, 17}, {18},     {19, 20}, {21, 22, 23}, {24}};
+    ASSERT_EQ(shown, expected);
+
+    for (const auto &[spin, tag] : {std::pair{panel.spinEdtRubberWidth, 18}, std::pair{panel.spinEdtFontSize, 24}}) {
+        EXPECT_EQ(spin->geometry().center().y(), panel.button(tag)->geometry().center().y()) << tag;
+        EXPECT_GT(spin->x(), panel.button(tag)->geometry().right()) << tag;
+    }
+    QList<int> separators;
+    for (const QFrame *frame : panel.findChildren<QFrame *>()) {
+        if (frame->frameShape() == QFrame::HLine)
+            separators.append(frame->y());
+    }
+    std::sort(separators.begin(), separators.end());
+    ASSERT_EQ(separators.size(), 2);
+    // The first stands apart from the lines above it by an empty line, the second does not.
+    EXPECT_GT(separators[0] - tops[5], separators[1] - tops[9] + (tops[1] - tops[0]) / 2);
+    EXPECT_LT(separators[0], tops[6]);
+    EXPECT_GT(separators[1], tops[9]);
+    EXPECT_LT(separators[1], tops[10]);
 }
 
 // The shared handlers tell their commands apart by these numbers: a wrong one would capture in the wrong
