@@ -3,8 +3,14 @@
 #include "components/db/EDatabaseError.h"
 #include "components/db/TDataSource.h"
 #include "components/db/TUniQuery.h"
+#include "components/widgets/grid/GridDelegate.h"
+#include "components/widgets/grid/GridFilterBox.h"
+#include "components/widgets/grid/GridFooter.h"
+#include "components/widgets/grid/GridHeader.h"
+#include "components/widgets/grid/GridIndicator.h"
 #include "components/widgets/grid/GridModel.h"
-#include "components/widgets/grid/GridParts.h"
+#include "components/widgets/grid/GridPopup.h"
+#include "components/widgets/grid/GridView.h"
 
 #include <QApplication>
 #include <QEvent>
