@@ -3,6 +3,7 @@
 
 #include "app/ItemListPage.h"
 #include "app/CaptureToolPanel.h"
+#include "app/Commands.h"
 #include "app/ufraJiHua.h"
 #include "app/uZorventMain.h"
 #include "components/db/TUniQuery.h"
