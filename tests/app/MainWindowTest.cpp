@@ -291,8 +291,9 @@ TEST_F(MainWindowTest, ClosingAsksOnlyWhileItemsAreBeingEdited)
         prompts.yesNoAnswers = {c.answer};
         EXPECT_EQ(w.close(), c.closes) << c.tabs;
         EXPECT_EQ(prompts.shown.size(), c.tabs > 0 ? 1 : 0) << c.tabs;
-        if (c.tabs > 0)
+        if (c.tabs > 0) {
             EXPECT_EQ(prompts.shown.value(0).text, QStringLiteral("仍有题目处于编辑状态，是否确定退出？"));
+        }
         if (!c.closes) {
             EXPECT_TRUE(w.isVisible());
             EXPECT_EQ(w.pcCapture->count(), c.tabs);
@@ -485,8 +486,9 @@ TEST_F(MainWindowTest, AStoredCategoryOrNodeThatIsGoneIsPassedOverInSilence)
         TfrmZorventMain &w = open();
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.fraNav_Main->CurFenLeiID(), QString::fromLatin1(c.shownCategory)) << c.category;
-        if (QString::fromLatin1(c.shownCategory) == QLatin1String("c1"))
+        if (QString::fromLatin1(c.shownCategory) == QLatin1String("c1")) {
             EXPECT_EQ(w.fraNav_Main->CurMuLuID(), QStringLiteral("n1"));
+        }
         EXPECT_TRUE(prompts.shown.isEmpty()) << c.category;
         destroy();
         dmMain->qryJieGou->Close();
