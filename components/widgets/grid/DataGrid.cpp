@@ -449,6 +449,7 @@ void DataGrid::onOrderChanged()
 
 void DataGrid::onFilterChanged()
 {
+    m_header->filterChangedElsewhere();
     m_filterBox->refresh();
     m_filterBox->setVisible(m_model->hasFilter());
     m_header->viewport()->update();
