@@ -409,7 +409,8 @@ TEST_F(DataGridTest, HeaderClicksSortAndKeepFocusAndSelection)
     EXPECT_EQ(shownKeys(), keys({"K02", "K06", "K08", "K03", "K05", "K01", "K07", "K04"}));
     EXPECT_EQ(grid->focusedSourceRow(), 5);
     EXPECT_EQ(grid->focusedDisplayRow(), 1);
-    EXPECT_EQ(query()->RecNo(), 6);
+    EXPECT_EQ(query()->CurrentRow(), 5);
+    EXPECT_EQ(query()->RecNo(), 2) << "the query numbers its rows as they show";
     EXPECT_EQ(grid->selectedSourceRows(), std::vector<int>({5, 2}));
     EXPECT_EQ(grid->model()->displayText(0, colNumber), QStringLiteral("1"));
 
@@ -453,7 +454,8 @@ TEST_F(DataGridTest, FocusFollowsTheQueryBothWays)
 
     grid->setFilterRowText(colLevel, QStringLiteral("2"));
     EXPECT_EQ(grid->focusedDisplayRow(), 0) << "the first shown row takes the hidden one's place";
-    EXPECT_EQ(query()->RecNo(), 3);
+    EXPECT_EQ(query()->CurrentRow(), 2);
+    EXPECT_EQ(query()->RecNo(), 1);
     EXPECT_EQ(focus.takeFirst().at(0).toInt(), 2);
 
     grid->model()->clearFilter();
@@ -599,7 +601,7 @@ TEST_F(DataGridTest, DeletedRowTakesOnlyItsOwnCheck)
 {
     grid->model()->setValues(colCheck, {2, 5}, 1);
     grid->model()->sortBy(colLevel, Qt::AscendingOrder);
-    query()->setRecNo(3); // K03
+    query()->setCurrentRow(2); // K03
     query()->Delete();
     EXPECT_EQ(grid->model()->recordCount(), 7);
     EXPECT_FALSE(shownKeys().contains("K03"));
