@@ -272,7 +272,6 @@ TImageEnVect *TfraCaptureItem::AddImg(const QString &iimgID)
     page->setHint(iimgID.isEmpty() ? NewID() : iimgID);
 
     auto *view = new TImageEnVect;
-    view->Picture()->setBackground(Qt::black);
     bindView(view);
     page->setControl(view);
 

@@ -129,8 +129,11 @@ TEST_F(PictureToolsTest, EachToolSetsItsStateModeAndCursor)
         {"逐点选取", [](auto &f) { f.Sel_Fill(13); }, otSel_Fill, TImageEnVect::miSelectPolygon, {}, Cursor::Polygon},
         {"魔棒选取", [](auto &f) { f.Sel_Fill(14); }, otSel_Fill, TImageEnVect::miSelectMagicWand, {}, Cursor::MagicWand},
         {"橡皮", [](auto &f) { f.Eraser(20); }, otEraser, {}, {}, Cursor::Eraser},
-        {"直线", [](auto &f) { f.Draw_Line(); }, otDraw, {}, TImageEnVect::miPutLine, Cursor::Line},
-        {"折线", [](auto &f) { f.Draw_PolyLine(); }, otDraw, {}, TImageEnVect::miPutPolyLine, Cursor::Polygon},
+        // Lines leave the layer set as it was: the two sets are given apart.
+        {"直线", [](auto &f) { f.Draw_Line(); }, otDraw, TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers,
+         TImageEnVect::miPutLine, Cursor::Line},
+        {"折线", [](auto &f) { f.Draw_PolyLine(); }, otDraw, TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers,
+         TImageEnVect::miPutPolyLine, Cursor::Polygon},
         {"挡板", [](auto &f) { f.Draw_Ractangle(); }, otDraw, {}, TImageEnVect::miPutBox, Cursor::BoardOrText},
         {"插入文字", [](auto &f) { f.Draw_Text(16); }, otText, {}, TImageEnVect::miPutText, Cursor::BoardOrText},
     };
