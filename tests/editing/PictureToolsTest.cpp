@@ -264,6 +264,23 @@ TEST_F(PictureToolsTest, BlankingASelectionOrAroundIt)
     EXPECT_EQ(result.copy(inside), page.copy(inside));
     const QImage whole = ImageOps::blankOut(page, 20, 20);
     EXPECT_EQ(result.copy(0, 150, 300, 50), whole.copy(0, 150, 300, 50));
+
+    // A copy made while the rectangle waits is no part of the layers: it stays an object over them, to be
+    // pasted and moved away from the blanked rectangle.
+    addPicture(page);
+    frame.PiaoBai_Sel();
+    select(inside);
+    frame.Sel_Copy();
+    frame.PiaoBai_Sel();
+    EXPECT_EQ(picture()->objectCount(), 1);
+    EXPECT_EQ(picture()->flattened(false).copy(inside), ImageOps::blankOut(page.copy(inside), 20, 20));
+    frame.Sel_Paste();
+    drag(QPointF(100, 75), QPointF(230, 150));
+    frame.ImgMergeAll();
+    result = picture()->flattened();
+    EXPECT_EQ(result.copy(inside), ImageOps::blankOut(page.copy(inside), 20, 20));
+    EXPECT_EQ(result.copy(170, 105, 120, 90), page.copy(inside));
+    EXPECT_TRUE(prompts.shown.isEmpty());
 }
 
 TEST_F(PictureToolsTest, FillWandCopyPasteAndTheirMessages)
