@@ -566,7 +566,8 @@ int DataGrid::minimumWidth(const GridColumn *column) const
     int cell = 0;
     switch (column->kind()) {
     case GridColumn::Kind::Text:
-        cell = sample.isEmpty() ? 0 : cells.horizontalAdvance(sample) + 8;
+        for (const QString &text : {sample, column->sampleText()})
+            cell = std::max(cell, text.isEmpty() ? 0 : cells.horizontalAdvance(text) + 8);
         break;
     case GridColumn::Kind::Spin:
         cell = cells.horizontalAdvance(QString::number(column->maximum())) + 8 + 14;
