@@ -360,38 +360,6 @@ TEST_F(MainWindowLook, OnAShortWindowTheToolPanelScrollsInsteadOfLosingItsLastRo
 
 // The list and the card as they stand in the window, the links page with its ribbon tab, and the progress
 // window that long commands show: readable and whole in every skin.
-// A screen of 1920 by 1080 at display scale 2 leaves the window 960 by 540: the list's dates and the card's
-// position still show whole, in every skin.
-TEST_F(MainWindowLook, OnASmallLogicalScreenDatesAndTheCardsPositionShowWhole)
-{
-    TfrmZorventMain w;
-    w.show();
-    QTest::qWait(20);
-    w.resize(960, 540);
-    for (const char *skin : Skins) {
-        ApplySkin(QString::fromLatin1(skin));
-        const QString skinName = QString::fromLatin1(skin).section(QLatin1Char('.'), 0, 0);
-        SCOPED_TRACE(skinName.toStdString());
-        w.rbnMain->setCurrentIndex(0);
-        w.pcNeiRong->setCurrentWidget(w.tsDisp_List);
-        QTest::qWait(20);
-        const QTableView *table = w.grdTiLuList->tableView();
-        const int date = w.grdTiLuList->header()->sectionSize(w.listPage->bandViewTiMuListRiQi->index());
-        EXPECT_GE(date, table->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 6);
-        keep(picture(w, 1), QStringLiteral("%1-small-list").arg(skinName));
-
-        w.pcNeiRong->setCurrentWidget(w.tsDisp_Single);
-        QTest::qWait(20);
-        const QLineEdit *info = w.listPage->cardSingle->positionField();
-        EXPECT_TRUE(info->isVisible());
-        const QRect shown(info->mapTo(&w, QPoint()), info->size());
-        EXPECT_TRUE(w.rect().contains(shown)) << "the position field lies inside the window";
-        EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()), info->contentsRect().width() - 4);
-        keep(picture(w, 1), QStringLiteral("%1-small-card").arg(skinName));
-        w.pcNeiRong->setCurrentWidget(w.tsDisp_List);
-    }
-}
-
 TEST_F(MainWindowLook, ListCardLinksAndProgressInEverySkin)
 {
     TfrmZorventMain w;
@@ -451,5 +419,22 @@ TEST_F(MainWindowLook, ListCardLinksAndProgressInEverySkin)
         progress.InitBusy(QStringLiteral("正在优化数据库……"));
         for (qreal scale : {1.0, 2.0})
             keep(picture(progress, scale), QStringLiteral("%1-scale%2-progress").arg(skinName).arg(int(scale)));
+
+        // A screen of 1920 by 1080 at display scale 2 leaves the window 960 by 540: the list's dates and
+        // the card's position still show whole.
+        w.resize(960, 540);
+        QTest::qWait(20);
+        const int date = w.grdTiLuList->header()->sectionSize(w.listPage->bandViewTiMuListRiQi->index());
+        EXPECT_GE(date, w.grdTiLuList->tableView()->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 6);
+        keep(picture(w, 1), QStringLiteral("%1-small-list").arg(skinName));
+        w.pcNeiRong->setCurrentWidget(w.tsDisp_Single);
+        QTest::qWait(20);
+        EXPECT_TRUE(info->isVisible());
+        EXPECT_TRUE(w.rect().contains(QRect(info->mapTo(&w, QPoint()), info->size())))
+            << "the position field lies inside the window";
+        EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()), info->contentsRect().width() - 4);
+        keep(picture(w, 1), QStringLiteral("%1-small-card").arg(skinName));
+        w.pcNeiRong->setCurrentWidget(w.tsDisp_List);
+        w.resize(1280, 800);
     }
 }

@@ -296,17 +296,7 @@ TEST(PictureView, DraggingMovesTheLayerUnderThePointer)
     view.Picture()->setCurrentLayer(0);
     view.setMouseInteract(TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers);
 
-    const QPoint start = view.mapFromPicture(QPointF(120, 120));
-    QMouseEvent press(QEvent::MouseButtonPress, start, view.viewport()->mapToGlobal(start), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view.viewport(), &press);
-    const QPoint end = start + QPoint(-30, 10);
-    QMouseEvent move(QEvent::MouseMove, end, view.viewport()->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(view.viewport(), &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, end, view.viewport()->mapToGlobal(end), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view.viewport(), &release);
+    dragIn(view, QPointF(120, 120), QPointF(90, 130));
 
     EXPECT_EQ(view.Picture()->currentLayer(), 1);
     EXPECT_EQ(view.Picture()->layer(1).pos, QPoint(70, 110));
