@@ -475,17 +475,18 @@ void TImageEnVect::mouseMoveEvent(QMouseEvent *event)
                                      m_movedOriginals.first().resized(QRectF(from.topLeft(), size)));
         }
         break;
-    case Gesture::None: {
+    case Gesture::None:
         // Over a resize handle, or the edge that moves a layer, the pointer says so.
-        const FramePart part = layerFrameAt(point);
-        if (part == FramePart::Corner || ((m_mouseInteractVt & miObjectSelect) && objectCornerAt(point) >= 0))
-            viewport()->setCursor(QCursor(Qt::SizeFDiagCursor));
-        else if (part == FramePart::Edge)
-            viewport()->setCursor(QCursor(Qt::SizeAllCursor));
-        else
-            viewport()->setCursor(cursorOf(m_toolCursor));
+        if ((m_mouseInteractVt & miObjectSelect) || (m_mouseInteract & (miMoveLayers | miResizeLayers))) {
+            const FramePart part = layerFrameAt(point);
+            if (part == FramePart::Corner || ((m_mouseInteractVt & miObjectSelect) && objectCornerAt(point) >= 0))
+                viewport()->setCursor(QCursor(Qt::SizeFDiagCursor));
+            else if (part == FramePart::Edge)
+                viewport()->setCursor(QCursor(Qt::SizeAllCursor));
+            else
+                viewport()->setCursor(cursorOf(m_toolCursor));
+        }
         break;
-    }
     }
     event->accept();
 }
