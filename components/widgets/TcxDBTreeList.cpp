@@ -204,22 +204,6 @@ int TcxDBTreeList::FocusedRow() const
     return m_model->indexOfRow(row).isValid() ? row : -1;
 }
 
-QList<int> TcxDBTreeList::SelectedRows() const
-{
-    QList<int> rows;
-    for (const QString &key : m_selectionOrder) {
-        const int row = m_model->rowOfKey(key);
-        if (row >= 0)
-            rows.append(row);
-    }
-    return rows;
-}
-
-bool TcxDBTreeList::RowHasChildren(int row) const
-{
-    return m_model->rowHasChildren(row);
-}
-
 QList<int> TcxDBTreeList::DescendantRows(int row) const
 {
     return m_model->descendantRows(row);

@@ -53,10 +53,8 @@ public:
     int FocusedRow() const;
     // Selected nodes as query rows and as keys, in the order they were selected.
     int SelectionCount() const { return int(m_selectionOrder.size()); }
-    QList<int> SelectedRows() const;
     QStringList SelectedKeys() const { return m_selectionOrder; }
 
-    bool RowHasChildren(int row) const;
     QList<int> DescendantRows(int row) const;
 
     // The width of the indicator column.

@@ -33,8 +33,6 @@ public:
     void setUseSkins(bool on);
 
     // What the last loaded file says.
-    QString LoadedName() const { return m_loaded.name; }
-    QString LoadedStyle() const { return m_loaded.style; }
     QPalette LoadedPalette() const { return m_loaded.palette; }
     QString LoadedStyleSheet() const { return m_loaded.styleSheet; }
 
