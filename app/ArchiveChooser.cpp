@@ -1,5 +1,6 @@
 #include "app/ArchiveChooser.h"
 
+#include "platform/QtPrompts.h"
 #include "texts/TextFormat.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ QString chooseArchive(QFileDialog::AcceptMode mode)
     dialog.setDefaultSuffix(QStringLiteral("zip"));
     dialog.setNameFilter(qtFileFilter(QStringLiteral("备份文件|*.zip")));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QtPrompts::prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

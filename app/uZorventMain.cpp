@@ -91,10 +91,6 @@ QVBoxLayout *fill(QWidget *host, QWidget *content)
     return layout;
 }
 
-// The skins of the four skin buttons, by tag.
-const char *const SkinFiles[] = {"Office2010Blue.skinres", "Office2010Silver.skinres", "Office2010Black.skinres",
-                                 "Caramel.skinres"};
-
 } // namespace
 
 TfrmZorventMain::TfrmZorventMain(QWidget *parent)
@@ -238,7 +234,11 @@ void TfrmZorventMain::buildLinksPage()
 {
     wbIntro = new TWebBrowser(tsWebIntro);
     wbIntro->setObjectName(QStringLiteral("wbIntro"));
-    fill(tsWebIntro, wbIntro);
+    // The same room around the page as the help page has in the backstage view.
+    const int margin = BackstageView::PageMargin;
+    fill(tsWebIntro, wbIntro)->setContentsMargins(margin, margin, margin, margin);
+    tsWebIntro->setBackgroundRole(QPalette::Base);
+    tsWebIntro->setAutoFillBackground(true);
 }
 
 void TfrmZorventMain::buildBackstage()
@@ -697,8 +697,9 @@ void TfrmZorventMain::btnDBOptimiseClick()
 
 void TfrmZorventMain::btnBlueClick(int tag)
 {
-    if (tag >= 0 && tag < int(std::size(SkinFiles)))
-        ApplySkin(QString::fromLatin1(SkinFiles[tag]));
+    const QString skin = SkinFile(tag);
+    if (!skin.isEmpty())
+        ApplySkin(skin);
 }
 
 void TfrmZorventMain::btn2Click(int tag)
@@ -708,8 +709,14 @@ void TfrmZorventMain::btn2Click(int tag)
     const QString location = LinkLocation(LinkEntry(tag));
     // The embedded browser shows pages of the program folder only; a web address opens in the desktop's
     // browser, and the links page keeps the page it shows.
-    if (location.startsWith(QLatin1String("http://")))
-        RunProgram(location);
-    else
+    if (!location.startsWith(QLatin1String("http://"))) {
         wbIntro->Navigate(location);
+        return;
+    }
+    // Without a browser the desktop opens nothing and says nothing: the learner is told the address.
+    if (!DesktopPrograms::HasProgramFor(QString::fromLatin1(DesktopPrograms::WebAddressType))) {
+        ShowWarning(QStringLiteral("没有找到能打开网页的程序，请在浏览器中打开：\r%1").arg(location));
+        return;
+    }
+    RunProgram(location);
 }
