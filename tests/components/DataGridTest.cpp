@@ -10,7 +10,7 @@
 #include "components/db/TUniQuery.h"
 #include "components/widgets/grid/GridModel.h"
 #include "components/widgets/TdxSkinController.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/udmMain.h"
 
 #include <QApplication>
