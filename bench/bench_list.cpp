@@ -130,13 +130,17 @@ public:
         g.setColumnAutoWidth(true);
     }
 
-    // The list loaded, unless it holds all the items already.
-    void loaded()
+    // The list loaded with `rows` of the items, unless it holds them already.
+    void loaded(int rows = ItemCount)
     {
-        if (grid->model()->recordCount() != ItemCount)
-            load();
+        if (grid->model()->recordCount() != rows)
+            load(rows);
     }
-    void load() { ReOpenQuery(dmMain->qryModule, FormatSQL(QStringLiteral("select * from TiMu where MuLuID = %s"), {Node})); }
+    void load(int rows = ItemCount)
+    {
+        ReOpenQuery(dmMain->qryModule,
+                    FormatSQL(QStringLiteral("select * from TiMu where MuLuID = %s limit %d"), {Node, rows}));
+    }
     GridColumn *column(const char *name) const { return grid->column(QString::fromLatin1(name)); }
 
     std::unique_ptr<DataGrid> grid;
@@ -255,19 +259,29 @@ BENCHMARK(BM_ListMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealT
 
 const char *const Patterns[] = {"%的%", "%一是%", "%在不了%", "第1%", "%学法%", "第99999题%"};
 
+// For 10^4 and 10^5 rows: the time should grow with the rows, not faster. The filter alone is reported
+// too, for the first keystroke on the loaded list (which reads the column's texts) and on average.
 void BM_FilterKeystroke_Grid(benchmark::State &state)
 {
     ListFixture &f = fixture();
-    f.loaded();
+    f.loaded(int(state.range(0)));
     GridColumn *topic = f.column("Topic");
+    QElapsedTimer clock;
+    double filtering = 0;
     int i = 0;
     for (auto _ : state) {
+        clock.start();
         f.grid->setFilterRowText(topic, QString::fromUtf8(Patterns[i++ % 6]));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        filtering += ms;
+        if (i == 1)
+            state.counters["first_filter_ms"] = ms;
         paint(f.grid->tableView()->viewport());
     }
+    state.counters["filter_ms"] = filtering / i;
     f.grid->model()->clearFilter();
 }
-BENCHMARK(BM_FilterKeystroke_Grid)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+BENCHMARK(BM_FilterKeystroke_Grid)->Arg(10000)->Arg(ItemCount)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
 // Anchor: Qt's proxy filtering the same rows with the same patterns as wildcards.
 void BM_FilterKeystroke_QtProxy(benchmark::State &state)
