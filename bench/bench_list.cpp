@@ -449,18 +449,22 @@ void BM_BatchMove10k_StatementPerItem(benchmark::State &state)
 }
 BENCHMARK(BM_BatchMove10k_StatementPerItem)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
-// Deleted items come back from a copy between the runs.
+// Deleted items come back from a copy between the runs, each in its old place (its row id): put back at
+// the end of the table, they would lie together there, and every later run would delete from a few
+// neighbouring pages what a learner's list has scattered over the whole file.
 void keepItems()
 {
     static bool kept = false;
     if (!kept)
-        RunSQL(QStringLiteral("create temp table Kept as select * from TiMu"));
+        RunSQL(QStringLiteral("create temp table Kept as select rowid as KeptRowId, * from TiMu"));
     kept = true;
 }
 
 void restoreDeleted()
 {
-    RunSQL(QStringLiteral("insert into TiMu select * from Kept where TiMuID not in (select TiMuID from TiMu)"));
+    RunSQL(QStringLiteral("insert into TiMu(rowid,TiMuID,MuLuID,RiQi,Level_TiMu,Topic,Keywords,NeiRong,BeiZhu) "
+                          "select KeptRowId,TiMuID,MuLuID,RiQi,Level_TiMu,Topic,Keywords,NeiRong,BeiZhu from Kept "
+                          "where TiMuID not in (select TiMuID from TiMu)"));
 }
 
 void BM_BatchDelete10k(benchmark::State &state)
