@@ -27,8 +27,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <malloc.h>
 #include <unistd.h>
 
@@ -174,7 +172,7 @@ private:
             insert.bind(6, chinese(random, 2) + QLatin1Char(',') + chinese(random, 3));
             insert.bind(7, content);
             insert.step();
-            sqlite3_reset(insert.handle());
+            insert.reset();
         }
         transaction.Commit();
     }
@@ -441,7 +439,7 @@ void BM_BatchMove10k_StatementPerItem(benchmark::State &state)
             update.bind(1, node);
             update.bind(2, key);
             update.step();
-            sqlite3_reset(update.handle());
+            update.reset();
         }
         transaction.Commit();
     }
@@ -495,7 +493,7 @@ void BM_BatchDelete10k_StatementPerItem(benchmark::State &state)
             for (const QString &key : keys) {
                 remove.bind(1, key);
                 remove.step();
-                sqlite3_reset(remove.handle());
+                remove.reset();
             }
             transaction.Commit();
         }
