@@ -22,7 +22,7 @@
 #include "components/db/Transaction.h"
 #include "components/widgets/grid/DataGrid.h"
 #include "components/widgets/grid/GridModel.h"
-#include "components/widgets/grid/GridParts.h"
+#include "components/widgets/grid/GridHeader.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11SyntheticInput.h"
 #include "store/uDataSetHelpers.h"
