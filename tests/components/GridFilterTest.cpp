@@ -115,8 +115,9 @@ TEST(GridFilter, ConditionsMatchValuesAsTheDatabaseComparesThem)
         const auto filter = ColumnFilter::fromFilterRowText(QString::fromUtf8(c.typed), c.kind);
         ASSERT_TRUE(filter.has_value());
         EXPECT_EQ(filter->matches(c.cell, c.kind), c.matches);
-        if (c.kind == Kind::Text)
+        if (c.kind == Kind::Text) {
             EXPECT_EQ(texts.matches(*filter)[size_t(row)], c.matches);
+        }
     }
 }
 
