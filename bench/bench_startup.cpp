@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -44,7 +43,7 @@ const QString Node = QStringLiteral("bench-node-000000000000000005");
 
 QString sourceFile(const QString &relative)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../") + relative);
+    return QStringLiteral(ZORVENT_SOURCE_DIR "/") + relative;
 }
 
 // A program folder: the skins, the settings naming the stored category and node, and a database of 20
