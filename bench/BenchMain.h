@@ -1,12 +1,16 @@
 #pragma once
 
+#include "components/db/SqliteCipher.h"
 #include "platform/Prompts.h"
+#include "store/DatabaseCipher.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <unistd.h>
 
@@ -23,6 +27,20 @@ public:
     }
     bool inputQuery(const QString &, const QString &, QString &) override { return false; }
 };
+
+// A new database of the program's tables in the program's format, as the build tool makes the shipped one;
+// the benchmark ends when it cannot be made.
+inline SqliteHandle createBenchDatabase(const QString &fileName)
+{
+    std::string error;
+    SqliteHandle db = CreateSqliteDatabase(QFile::encodeName(fileName).toStdString(), ItemDatabaseCipher,
+                                           ZORVENT_SOURCE_DIR "/store/schema.sql", error);
+    if (!db) {
+        std::fprintf(stderr, "cannot create the database: %s\n", error.c_str());
+        std::exit(1);
+    }
+    return db;
+}
 
 // The skin of a first start in a benchmark's program folder, so that the data module has nothing to complain about.
 inline void installFirstStartSkin(const QString &folder)

@@ -17,8 +17,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>

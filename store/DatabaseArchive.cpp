@@ -11,8 +11,6 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>

@@ -109,6 +109,12 @@ bool SqliteStatement::step()
     fail();
 }
 
+void SqliteStatement::reset()
+{
+    // The library reports the last step's failure here again; that step has raised it already.
+    sqlite3_reset(m_stmt);
+}
+
 int SqliteStatement::columnCount() const
 {
     return sqlite3_column_count(m_stmt);

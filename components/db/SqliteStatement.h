@@ -28,6 +28,8 @@ public:
 
     // One step: true while a row is there, false when the statement is done.
     bool step();
+    // Makes the statement ready to run again from its start; the bound values stay until bound anew.
+    void reset();
 
     int columnCount() const;
     QString columnName(int column) const;

@@ -4,6 +4,7 @@
 
 #include "components/db/EDatabaseError.h"
 #include "components/db/SqlFormat.h"
+#include "components/db/SqliteCipher.h"
 #include "components/db/TUniQuery.h"
 #include "components/db/Transaction.h"
 #include "store/DatabaseCipher.h"
@@ -343,6 +344,56 @@ TEST(ShippedDatabase, TheProgramFolderHoldsAnEmptyDatabaseThatOpensWithTheKey)
     TUniConnection withoutKey;
     withoutKey.setDatabase(copy);
     EXPECT_THROW(withoutKey.Open(), EDatabaseError);
+}
+
+// The one way the build tool, the tests and the benchmarks make a file gives the program's format: pages of
+// the program's size, and the key derived as the cipher library's format 3 derives it (64,000 rounds; a
+// later library must be told so through the compatibility setting, which is what it is for). Each file is
+// read with nothing but the settings named, so a fall-back cannot hide a wrong format.
+TEST(DatabaseFormat, AFileMadeByTheHelperOpensWithTheProgramsPageSizeAndCompatibility)
+{
+    QTemporaryDir dir;
+    SqliteCipher libraryPages = ItemDatabaseCipher;
+    libraryPages.pageSize = 0;
+    const struct {
+        const char *name;
+        SqliteCipher madeWith;
+    } files[] = {
+        {"helper.db", ItemDatabaseCipher},
+        {"library-pages.db", libraryPages}, // shows that a file of another format fails the readings
+    };
+    const struct {
+        const char *settings;
+        bool opens[2]; // the files above
+    } readings[] = {
+        {"PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 64000; PRAGMA cipher_use_hmac = ON;", {true, false}},
+        {"PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 256000;", {false, false}},
+        {"PRAGMA cipher_page_size = 1024;", {false, true}},
+    };
+    for (int f = 0; f < 2; ++f) {
+        const std::string path = QFile::encodeName(dir.filePath(QString::fromLatin1(files[f].name))).toStdString();
+        std::string error;
+        ASSERT_TRUE(CreateSqliteDatabase(path, files[f].madeWith, ZORVENT_SOURCE_DIR "/store/schema.sql", error)) << error;
+        for (const auto &reading : readings) {
+            SCOPED_TRACE(std::string(files[f].name) + " read with " + reading.settings);
+            SqliteHandle db;
+            ASSERT_EQ(OpenKeyedSqlite(path, false, SqliteCipher{ItemDatabaseCipher.key}, db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db.get(), reading.settings, nullptr, nullptr, nullptr), SQLITE_OK);
+            const int rc = sqlite3_exec(db.get(), "select count(*) from JiHua", nullptr, nullptr, nullptr);
+            EXPECT_EQ(rc == SQLITE_OK, reading.opens[f]) << sqlite3_errmsg(db.get());
+        }
+    }
+
+    // The program's own connection, which would also take the library's page size, reads the helper's
+    // file with its own.
+    TUniConnection connection;
+    useItemDatabaseCipher(connection);
+    connection.setDatabase(dir.filePath(QStringLiteral("helper.db")));
+    TUniQuery pages;
+    pages.setConnection(&connection);
+    pages.setSQL(QStringLiteral("PRAGMA cipher_page_size"));
+    pages.Open();
+    EXPECT_EQ(pages.Fields(0).AsInteger(), DatabasePageSize);
 }
 
 TEST(BuildTool, CreatesAnAbsentDatabaseAndNeverOverwritesOne)

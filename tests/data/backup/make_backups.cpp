@@ -5,8 +5,8 @@
 // looks for and nothing else. The cipher salts each file anew, so the output differs from run to run; re-run
 // only when the set of seeds changes:
 //
-//   g++ -std=c++20 -DSQLITE_HAS_CODEC -I. tests/data/backup/make_backups.cpp -o /tmp/make_backups \
-//       $(pkg-config --cflags --libs sqlcipher libzip) && /tmp/make_backups tests/data/backup
+//   g++ -std=c++20 -DSQLITE_HAS_CODEC -I. tests/data/backup/make_backups.cpp components/db/SqliteCipher.cpp \
+//       -o /tmp/make_backups $(pkg-config --cflags --libs sqlcipher libzip) && /tmp/make_backups tests/data/backup
 //
 // backup.zip is the database entry deflated, as a backup writes it; with_settings_stored.zip holds other
 // entries and a folder before it and stores it uncompressed. The rest are refused: empty_database.zip holds
@@ -38,19 +38,20 @@ const char *const EntryName = "Quelmar_Zorvent.db";
 std::string database(const std::string &scratch)
 {
     std::remove(scratch.c_str());
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(scratch.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        fail(scratch + ": cannot create");
-    if (sqlite3_key(db, DatabaseKey, DatabaseKeyLength) != SQLITE_OK)
-        fail(sqlite3_errmsg(db));
-    const std::string sql = "PRAGMA cipher_compatibility = " + std::to_string(DatabaseCipherCompatibility)
-        + "; CREATE TABLE FenLei(FenLeiID, MingCheng); CREATE TABLE JieGou(MuLuID, PID, MuLu, FenLeiID, BeiZhu);"
-          " CREATE TABLE TiMu(TiMuID, MuLuID, RiQi, Level_TiMu, Topic, Keywords, NeiRong, BeiZhu);"
-          " CREATE TABLE TuPian(TuPianID, TiMuID, Pos, Pic); CREATE TABLE JiHua(JiHuaID, MingCheng, RiQi, IDS);";
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
-        fail(error ? error : "schema refused");
-    sqlite3_close(db);
+    SqliteCipher olderFiles = ItemDatabaseCipher;
+    olderFiles.pageSize = 0;
+    {
+        SqliteHandle db;
+        const int rc = OpenKeyedSqlite(scratch, true, olderFiles, db);
+        if (rc != SQLITE_OK)
+            fail(scratch + ": " + SqliteMessage(db.get(), rc));
+        const char *const sql = "CREATE TABLE FenLei(FenLeiID, MingCheng); CREATE TABLE JieGou(MuLuID, PID, MuLu, FenLeiID, BeiZhu);"
+                                " CREATE TABLE TiMu(TiMuID, MuLuID, RiQi, Level_TiMu, Topic, Keywords, NeiRong, BeiZhu);"
+                                " CREATE TABLE TuPian(TuPianID, TiMuID, Pos, Pic); CREATE TABLE JiHua(JiHuaID, MingCheng, RiQi, IDS);";
+        char *error = nullptr;
+        if (sqlite3_exec(db.get(), sql, nullptr, nullptr, &error) != SQLITE_OK)
+            fail(error ? error : "schema refused");
+    }
     std::ifstream in(scratch, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(scratch.c_str());
