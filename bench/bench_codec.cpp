@@ -450,13 +450,13 @@ void reportDecodeCost(benchmark::State &state, const QByteArray &bytes)
     state.counters["bytes"] = double(bytes.size());
     state.counters["MiB"] = cost.mebibytes;
     state.counters["decoded"] = cost.decoded ? 1 : 0;
+    state.counters["load"] = machineLoad();
 }
 
-// A PNG of 8000 x 8640 RGBA pixels (the largest picture we decode, with the most bytes a pixel can
-// have) whose rows are all alike: deflate at its best, some 270 KB.
-QByteArray largestPng()
+// A PNG file made up row by row: all rows alike (deflate at its best) except for `noise` random bytes at
+// the start of each, which make the file as large as wanted. Interlaced files hold the seven passes.
+QByteArray madePng(int width, int height, int depth, int colourType, bool interlaced, int noise = 0)
 {
-    const int width = 8000, height = 8640;
     auto chunk = [](const char *type, const QByteArray &data) {
         QByteArray out;
         const quint32 length = quint32(data.size());
@@ -473,24 +473,44 @@ QByteArray largestPng()
     for (quint32 v : {quint32(width), quint32(height)})
         for (int shift : {24, 16, 8, 0})
             header.append(char(v >> shift));
-    header.append("\x08\x06\x00\x00\x00", 5);
-    QByteArray row(1 + 4 * width, '\0');
-    for (int x = 0; x < width; ++x)
-        row[1 + 4 * x + 3] = char(200); // translucent, so that it stays RGBA
+    header.append(char(depth)).append(char(colourType)).append('\0').append('\0').append(char(interlaced ? 1 : 0));
+    const int channels = colourType == 6 ? 4 : colourType == 2 ? 3 : colourType == 4 ? 2 : 1;
+    const int bytesPerPixel = channels * depth / 8;
+    struct Pass { int x, y, dx, dy; };
+    const std::vector<Pass> passes = interlaced
+        ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+        : std::vector<Pass>{{0, 0, 1, 1}};
+    std::mt19937 random(5);
     z_stream z{};
-    deflateInit(&z, 9);
+    deflateInit(&z, 6);
     QByteArray idat;
     QByteArray buffer(1 << 20, '\0');
-    for (int y = 0; y <= height; ++y) {
-        z.next_in = reinterpret_cast<Bytef *>(row.data());
-        z.avail_in = y < height ? uInt(row.size()) : 0;
+    auto put = [&](const QByteArray &data, int flush) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+        z.avail_in = uInt(data.size());
         do {
             z.next_out = reinterpret_cast<Bytef *>(buffer.data());
             z.avail_out = uInt(buffer.size());
-            deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+            deflate(&z, flush);
             idat.append(buffer.constData(), buffer.size() - qsizetype(z.avail_out));
         } while (z.avail_out == 0);
+    };
+    for (const Pass &pass : passes) {
+        const int columns = (width - pass.x + pass.dx - 1) / pass.dx;
+        const int rows = (height - pass.y + pass.dy - 1) / pass.dy;
+        if (columns <= 0 || rows <= 0)
+            continue;
+        QByteArray row(1 + columns * bytesPerPixel, '\0');
+        for (int x = 0; x < columns * bytesPerPixel; ++x)
+            row[1 + x] = char(x % bytesPerPixel == 0 ? 200 : 90); // translucent, so that RGBA stays RGBA
+        const int scattered = std::min(columns * bytesPerPixel, int(qint64(noise) * columns / width) + 1);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < scattered && noise > 0; ++x)
+                row[1 + x] = char(random());
+            put(row, Z_NO_FLUSH);
+        }
     }
+    put(QByteArray(), Z_FINISH);
     deflateEnd(&z);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat) + chunk("IEND", {});
 }
@@ -526,7 +546,12 @@ void registerDecodeWorstCases()
         const char *name;
         std::function<QByteArray()> make;
     } largest[] = {
-        {"largest_png_rgba", largestPng},
+        // The largest picture we decode, with the most bytes an 8-bit pixel can have: some 270 KB.
+        {"largest_png_rgba", [] { return madePng(8000, 8640, 8, 6, false); }},
+        // The same as 16-bit interlaced rows, some 840 KB: refused as too little for its size.
+        {"largest_png_rgba16_interlaced", [] { return madePng(8000, 8640, 16, 6, true); }},
+        // The costliest 16-bit interlaced file of under 1 MB that is still read.
+        {"costliest_png_rgba16_interlaced_under_1MB", [] { return madePng(4860, 4860, 16, 6, true, 120); }},
         {"largest_jpeg_gray", [] { return largestJpeg(QImage::Format_Grayscale8, false); }},
         {"largest_jpeg_colour", [] { return largestJpeg(QImage::Format_RGB32, false); }},
         {"largest_jpeg_gray_progressive", [] { return largestJpeg(QImage::Format_Grayscale8, true); }},

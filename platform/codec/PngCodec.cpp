@@ -94,6 +94,8 @@ struct Header
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int fileBitsPerPixel = 0;
+    // 16-bit samples or the seven passes of an interlaced file: up to twice the work per pixel.
+    bool costly = false;
     bool alpha = false;
     // Gray and palette pictures of up to 8 bits are read as raw samples and turned into 32-bit pixels
     // through this table in one pass; libpng's own expansion would take three passes over every row.
@@ -130,6 +132,7 @@ bool readHeader(png_structp png, png_infop info, Header *header)
     header->width = width;
     header->height = height;
     header->fileBitsPerPixel = depth * png_get_channels(png, info);
+    header->costly = depth == 16 || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
 
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     header->alpha = (colourType & PNG_COLOR_MASK_ALPHA) || transparency;
@@ -872,8 +875,16 @@ QImage decode(const QByteArray &bytes)
         failRead(state);
     checkDimensions(header.width, header.height);
     const qint64 rawBytes = qint64(header.height) * ((qint64(header.width) * header.fileBitsPerPixel + 7) / 8);
-    if (presentImageData(state.data, state.size) * 1032 + 1024 < rawBytes)
+    const qint64 imageData = presentImageData(state.data, state.size);
+    if (imageData * 1032 + 1024 < rawBytes)
         fail(QStringLiteral("PNG 图片数据不完整"));
+    // What the program and the common writers store, 8-bit rows one after another, may take the largest
+    // picture we decode. 16-bit and interlaced files come from cameras, scanners and old web pages, never
+    // near that size with so little in them: beyond the free share, their data must come with a file
+    // large enough, so that a few hundred KB never keep the reader busy for a second. Only image data
+    // counts: other chunks are skipped at no cost.
+    if (header.costly)
+        checkWorkingMemory(header.width, header.height, rawBytes, imageData);
 
     QImage image = allocateImage(int(header.width), int(header.height),
                                  header.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);

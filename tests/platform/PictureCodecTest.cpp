@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +211,50 @@ TEST(PictureCodecBadInput, CraftedFilesAreRefusedWithAClearMessage)
     };
     for (const BadInput &c : cases)
         EXPECT_NE(messageOf(fixture(c.file)).find(c.message), std::string::npos) << c.file << ": " << messageOf(fixture(c.file));
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray out;
+    const auto be32 = [&out](quint32 v) {
+        for (int shift : {24, 16, 8, 0})
+            out.append(char(v >> shift));
+    };
+    be32(quint32(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    out.append(body);
+    be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
+    return out;
+}
+
+// The largest picture we decode, declared by a file whose 600 KB of image data would be enough for it at
+// deflate's best, but whose rows cost up to twice as much to read as the plain 8-bit rows of our own files
+// (16-bit samples, seven interlaced passes): refused at once, as other files too small for what they
+// declare are, instead of keeping the reader busy for a second.
+TEST(PictureCodecBadInput, CostlyPngNeedsAFileLargeEnoughForItsSize)
+{
+    const struct
+    {
+        const char *kind;
+        char depth;
+        char colourType;
+        char interlace;
+    } cases[] = {
+        {"16-bit RGBA, interlaced", 16, 6, 1},
+        {"16-bit RGBA", 16, 6, 0},
+        {"8-bit RGBA, interlaced", 8, 6, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QByteArray header;
+        for (quint32 v : {8000u, 8640u})
+            for (int shift : {24, 16, 8, 0})
+                header.append(char(v >> shift));
+        header.append(c.depth).append(c.colourType).append('\0').append('\0').append(c.interlace);
+        const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+            + pngChunk("IDAT", QByteArray(600 * 1024, '\0')) + pngChunk("IEND", {});
+        EXPECT_EQ(messageOf(png), "图片数据与声明的尺寸不符（8000 × 8640 像素），文件可能已损坏");
+    }
 }
 
 TEST(PictureCodecBadInput, ForeignOrEmptyDataIsNamed)
