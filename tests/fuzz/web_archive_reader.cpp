@@ -1,7 +1,8 @@
 // Any bytes as a page file of the help and link page browser, read as the browser reads it: the file is
 // loaded, its text decoded and checked against what the layout may be given, and the addresses the page
-// names looked up as the browser asks for its pictures. The page reads, or MhtError says why; never a crash, an exception of another kind, more than a
-// second or 512 MB (run-fuzz.sh holds it to those). A part found for an address is one of the archive's.
+// names looked up as the browser asks for its pictures. The page reads, or MhtError says why; never a
+// crash, an exception of another kind, more than a second or 512 MB (run-fuzz.sh holds it to those). A
+// part found for an address is one of the archive's.
 
 #include "ScratchFolder.h"
 
