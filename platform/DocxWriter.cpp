@@ -466,6 +466,9 @@ void DocxWriter::commit()
     const QString relationshipsFile = relationships->finish("</Relationships>");
 
     ZipWriter zip(m_fileName);
+    // The document text of a large export runs to a hundred MB: deflate's fastest level makes it a few per
+    // cent larger than its best, in a fraction of the time.
+    zip.setDeflateLevel(1);
     zip.addBytes(QStringLiteral("[Content_Types].xml"), contentTypes, C::Deflated);
     zip.addBytes(QStringLiteral("_rels/.rels"), packageRels, C::Deflated);
     zip.addBytes(QStringLiteral("docProps/core.xml"), coreXml(), C::Deflated);

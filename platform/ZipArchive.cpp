@@ -4,12 +4,26 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+#include "platform/codec/Deflater.h"
+
+#include <QFileInfo>
+#include <QHash>
+
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -231,17 +245,166 @@ void ZipReader::copyTo(int index, QIODevice &out, const std::function<void(qint6
 
 // ---- writing
 
-struct ZipWriter::LazyEntry {
+namespace {
+
+// Deflates `size` bytes that `read` gives (from any thread, at any offset) into one raw deflate stream, in
+// bands of 1 MiB on several threads: the pieces come out in order, a few bands ahead of whoever takes them,
+// so that memory holds only those few. A band whose first 64 KiB do not shrink is stored as it is, in
+// deflate's stored blocks: encrypted or compressed data then costs no more than a copy.
+class BandedDeflate
+{
+public:
+    using Read = std::function<void(qint64 offset, qint64 length, uchar *out)>;
+
+    BandedDeflate(qint64 size, Read read, int level)
+        : m_size(size)
+        , m_read(std::move(read))
+        , m_level(level)
+        , m_bands(int(std::max<qint64>(1, (size + BandSize - 1) / BandSize)))
+    {
+        const int threads = std::min(m_cores.threads(), m_bands);
+        m_ahead = 2 * threads;
+        try {
+            for (int t = 0; t < threads; ++t)
+                m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            if (m_workers.empty())
+                throw;
+        }
+    }
+
+    ~BandedDeflate()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // The next piece of the stream; empty after the last. Raises what deflating a band raised.
+    QByteArray next()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_handedOut == m_bands)
+            return {};
+        m_changed.wait(lock, [this] { return m_failure || m_done.contains(m_handedOut); });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        Band band = m_done.take(m_handedOut);
+        m_crc = crc32_combine(m_crc, band.crc, z_off_t(band.length));
+        ++m_handedOut;
+        m_changed.notify_all();
+        return band.bytes;
+    }
+
+    // The checksum of every byte, once next() has handed out the last piece.
+    quint32 crc() const { return quint32(m_crc); }
+
+private:
+    static constexpr qint64 BandSize = 1024 * 1024;
+    static constexpr qint64 ProbeSize = 64 * 1024;
+
+    struct Band
+    {
+        QByteArray bytes;
+        uLong crc = 0;
+        qint64 length = 0;
+    };
+
+    void work()
+    {
+        try {
+            for (;;) {
+                int band = 0;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [this] {
+                        return m_stop || m_failure || m_started == m_bands || m_started < m_handedOut + m_ahead;
+                    });
+                    if (m_stop || m_failure || m_started == m_bands)
+                        return;
+                    band = m_started++;
+                }
+                Band done = deflateBand(band);
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_done.insert(band, std::move(done));
+                }
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            {
+                const std::lock_guard lock(m_mutex);
+                if (!m_failure)
+                    m_failure = std::current_exception();
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    Band deflateBand(int band) const
+    {
+        const qint64 first = qint64(band) * BandSize;
+        const qint64 length = std::min(BandSize, m_size - first);
+        const qint64 primed = m_level > 0 ? std::min<qint64>(first, Deflater::Window) : 0;
+        std::vector<uchar> input(size_t(primed + length));
+        m_read(first - primed, primed + length, input.data());
+        const uchar *data = input.data() + primed;
+        const bool last = band == m_bands - 1;
+        const qint64 probe = std::min(length, ProbeSize);
+        const bool shrinks = m_level > 0 && probe > 0
+            && Deflater(m_level).deflate(nullptr, 0, data, probe, true).size() < probe * 98 / 100;
+        Band out;
+        out.length = length;
+        out.crc = crc32_z(crc32_z(0, nullptr, 0), data, size_t(length));
+        out.bytes = Deflater(shrinks ? m_level : 0).deflate(input.data(), shrinks ? primed : 0, data, length, last);
+        return out;
+    }
+
+    const qint64 m_size;
+    const Read m_read;
+    const int m_level;
+    const int m_bands;
+    const CoreShare m_cores;
+    int m_ahead = 2;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_started = 0;
+    int m_handedOut = 0;
+    QHash<int, Band> m_done;
+    bool m_stop = false;
+    std::exception_ptr m_failure;
+    uLong m_crc = crc32_z(0, nullptr, 0);
+    std::vector<std::jthread> m_workers; // last: they go first, while the state they use is still there
+};
+
+} // namespace
+
+// An entry whose bytes this layer hands to libzip while commit() writes: loaded, or read from a file. A
+// deflated entry is deflated here, on several cores, and handed over compressed with its checksum.
+struct ZipWriter::Entry {
     qint64 size = 0;
-    std::function<QByteArray()> load;
-    QByteArray bytes;
-    qint64 position = 0;
+    std::function<QByteArray()> load; // the bytes, or else
+    QString fileName;                 // the file that holds them
+    int level = 0;                    // deflate level; 0: stored, handed over as they are
     time_t mtime = 0;
     zip_error_t error;
     QString failure;
 
-    LazyEntry() { zip_error_init(&error); }
-    ~LazyEntry() { zip_error_fini(&error); }
+    // While libzip reads the entry.
+    QByteArray bytes;
+    QFile file;
+    std::unique_ptr<BandedDeflate> deflate;
+    QByteArray piece;
+    qint64 position = 0;
+    qint64 compressedSize = 0;
+    bool finished = false;
+    quint32 crc = 0;
+
+    Entry() { zip_error_init(&error); }
+    ~Entry() { zip_error_fini(&error); }
 
     zip_int64_t fail(int code, const QString &why)
     {
@@ -250,51 +413,134 @@ struct ZipWriter::LazyEntry {
         return -1;
     }
 
-    static zip_int64_t callback(void *state, void *data, zip_uint64_t len, zip_source_cmd_t command)
+    void read(qint64 offset, qint64 length, uchar *out)
     {
-        auto *self = static_cast<LazyEntry *>(state);
-        switch (command) {
-        case ZIP_SOURCE_OPEN:
-            self->position = 0;
-            try {
-                self->bytes = self->load();
-            } catch (const std::exception &e) {
-                return self->fail(ZIP_ER_READ, QString::fromUtf8(e.what()));
-            } catch (...) {
-                return self->fail(ZIP_ER_READ, QString());
+        if (!fileName.isEmpty()) {
+            qint64 done = 0;
+            while (done < length) {
+                const ssize_t n = ::pread(file.handle(), out + done, size_t(length - done), off_t(offset + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    throw errorFrom(ZIP_ER_READ, errno);
+                if (n == 0)
+                    throw ZipError(ZipError::Kind::Io, QStringLiteral("内容的大小在写入时改变了"), ZIP_ER_INCONS, 0);
+                done += n;
             }
-            if (self->bytes.size() != self->size)
-                return self->fail(ZIP_ER_INCONS, QStringLiteral("内容的大小在写入时改变了"));
-            return 0;
-        case ZIP_SOURCE_READ: {
-            const qint64 n = std::min<qint64>(qint64(len), self->bytes.size() - self->position);
-            std::memcpy(data, self->bytes.constData() + self->position, size_t(n));
-            self->position += n;
+            return;
+        }
+        std::memcpy(out, bytes.constData() + offset, size_t(length));
+    }
+
+    zip_int64_t open()
+    {
+        position = 0;
+        compressedSize = 0;
+        finished = false;
+        piece = QByteArray();
+        if (!fileName.isEmpty()) {
+            file.setFileName(fileName);
+            if (!file.open(QIODevice::ReadOnly))
+                return fail(ZIP_ER_READ, file.errorString());
+            if (file.size() != size)
+                return fail(ZIP_ER_INCONS, QStringLiteral("内容的大小在写入时改变了"));
+        } else {
+            bytes = load();
+            if (bytes.size() != size)
+                return fail(ZIP_ER_INCONS, QStringLiteral("内容的大小在写入时改变了"));
+        }
+        if (level > 0)
+            deflate = std::make_unique<BandedDeflate>(size, [this](qint64 o, qint64 n, uchar *out) { read(o, n, out); }, level);
+        return 0;
+    }
+
+    zip_int64_t readInto(uchar *out, qint64 length)
+    {
+        if (!deflate) {
+            const qint64 n = std::min(length, size - position);
+            read(position, n, out);
+            position += n;
             return n;
         }
-        case ZIP_SOURCE_CLOSE:
-            self->bytes = QByteArray();
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->error);
-            if (!st)
-                return -1;
-            zip_stat_init(st);
-            st->size = zip_uint64_t(self->size);
-            st->mtime = self->mtime;
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-            return sizeof(zip_stat_t);
+        qint64 done = 0;
+        while (done < length && !finished) {
+            if (position == piece.size()) {
+                piece = deflate->next();
+                position = 0;
+                if (piece.isEmpty()) {
+                    finished = true;
+                    crc = deflate->crc();
+                    break;
+                }
+            }
+            const qint64 n = std::min(length - done, piece.size() - position);
+            std::memcpy(out + done, piece.constData() + position, size_t(n));
+            position += n;
+            done += n;
         }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, len);
-        case ZIP_SOURCE_FREE:
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+        compressedSize += done;
+        return done;
+    }
+
+    void close()
+    {
+        deflate.reset();
+        file.close();
+        bytes = QByteArray();
+        piece = QByteArray();
+    }
+
+    static zip_int64_t callback(void *state, void *data, zip_uint64_t len, zip_source_cmd_t command)
+    {
+        auto *self = static_cast<Entry *>(state);
+        // Nothing may be thrown through the library.
+        try {
+            switch (command) {
+            case ZIP_SOURCE_OPEN:
+                return self->open();
+            case ZIP_SOURCE_READ:
+                return self->readInto(static_cast<uchar *>(data), qint64(std::min<zip_uint64_t>(len, 1 << 30)));
+            case ZIP_SOURCE_CLOSE:
+                self->close();
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->error);
+                if (!st)
+                    return -1;
+                zip_stat_init(st);
+                st->size = zip_uint64_t(self->size);
+                st->mtime = self->mtime;
+                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+                if (self->level > 0) {
+                    st->comp_method = ZIP_CM_DEFLATE;
+                    st->valid |= ZIP_STAT_COMP_METHOD;
+                    if (self->finished) {
+                        st->crc = self->crc;
+                        st->comp_size = zip_uint64_t(self->compressedSize);
+                        st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+                    }
+                }
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->error, data, len);
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+            }
+        } catch (const ZipError &e) {
+            return self->fail(e.zipCode() ? e.zipCode() : ZIP_ER_READ, e.message());
+        } catch (const std::bad_alloc &) {
+            return self->fail(ZIP_ER_MEMORY, QStringLiteral("内存不足"));
+        } catch (const std::exception &e) {
+            return self->fail(ZIP_ER_READ, QString::fromUtf8(e.what()));
+        } catch (...) {
+            return self->fail(ZIP_ER_READ, QString());
         }
     }
 };
@@ -316,7 +562,7 @@ ZipWriter::ZipWriter(const QString &fileName)
 
 ZipWriter::~ZipWriter()
 {
-    // The lazy entries' state must outlive the archive that calls into it.
+    // The entries' state must outlive the archive that calls into it.
     m_archive.reset();
 }
 
@@ -335,11 +581,18 @@ void ZipWriter::add(const QString &name, zip_source *source, Compression compres
         zip_source_free(source);
         fail(QString());
     }
+    // A deflated entry comes compressed from its source; libzip only stores it.
     const bool stored = compression == Compression::Stored;
-    if (zip_set_file_compression(m_archive.get(), zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                 stored ? 0 : zip_uint32_t(m_level))
-        != 0)
+    if (zip_set_file_compression(m_archive.get(), zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0)
         fail(QString());
+}
+
+void ZipWriter::addEntry(const QString &name, std::shared_ptr<Entry> entry, Compression compression)
+{
+    entry->level = compression == Compression::Deflated ? m_level : 0;
+    entry->mtime = std::time(nullptr);
+    m_entries.append(entry);
+    add(name, zip_source_function(m_archive.get(), &Entry::callback, entry.get()), compression);
 }
 
 void ZipWriter::addBytes(const QString &name, const QByteArray &bytes, Compression compression)
@@ -350,17 +603,25 @@ void ZipWriter::addBytes(const QString &name, const QByteArray &bytes, Compressi
 
 void ZipWriter::addFile(const QString &name, const QString &fileName, Compression compression)
 {
-    add(name, zip_source_file(m_archive.get(), QFile::encodeName(fileName).constData(), 0, -1), compression);
+    if (compression == Compression::Stored) {
+        add(name, zip_source_file(m_archive.get(), QFile::encodeName(fileName).constData(), 0, -1), compression);
+        return;
+    }
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        throw errorFrom(ZIP_ER_READ, info.exists() ? EISDIR : ENOENT);
+    auto entry = std::make_shared<Entry>();
+    entry->size = info.size();
+    entry->fileName = fileName;
+    addEntry(name, entry, compression);
 }
 
 void ZipWriter::addLazy(const QString &name, qint64 size, std::function<QByteArray()> load, Compression compression)
 {
-    auto entry = std::make_shared<LazyEntry>();
+    auto entry = std::make_shared<Entry>();
     entry->size = size;
     entry->load = std::move(load);
-    entry->mtime = std::time(nullptr);
-    m_lazy.append(entry);
-    add(name, zip_source_function(m_archive.get(), &LazyEntry::callback, entry.get()), compression);
+    addEntry(name, entry, compression);
 }
 
 void ZipWriter::setProgress(std::function<void(double)> progress)
@@ -390,8 +651,8 @@ void ZipWriter::commit()
         (void)m_archive.release(); // zip_close freed it
         return;
     }
-    // What a lazy entry raised says more than the library's "read error".
-    for (const auto &entry : std::as_const(m_lazy)) {
+    // What an entry's source raised says more than the library's "read error".
+    for (const auto &entry : std::as_const(m_entries)) {
         if (!entry->failure.isEmpty())
             fail(entry->failure);
     }

@@ -1,6 +1,7 @@
 #include "platform/codec/PngCodec.h"
 
 #include "platform/codec/CodecSupport.h"
+#include "platform/codec/Deflater.h"
 
 #include <png.h>
 
@@ -608,47 +609,6 @@ private:
     std::vector<uchar> m_trial;
 };
 
-class Deflater
-{
-public:
-    // Raw deflate (no zlib header), as the pieces of a stream that others put together.
-    Deflater(const Compression &compression)
-    {
-        if (deflateInit2(&m_z, compression.level, Z_DEFLATED, -MAX_WBITS, 9, compression.strategy) != Z_OK)
-            throw std::bad_alloc();
-    }
-    ~Deflater() { deflateEnd(&m_z); }
-    Deflater(const Deflater &) = delete;
-    Deflater &operator=(const Deflater &) = delete;
-
-    // Deflates `data` after the bytes of `dictionary`, which the stream has just had; a piece that is not
-    // the last ends on a byte boundary, where the next piece's blocks may follow.
-    QByteArray deflate(const uchar *dictionary, qsizetype dictionaryLength, const uchar *data, qsizetype length, bool last)
-    {
-        if (dictionaryLength > 0)
-            deflateSetDictionary(&m_z, dictionary, uInt(dictionaryLength));
-        QByteArray out(qsizetype(deflateBound(&m_z, uLong(length))) + 64, Qt::Uninitialized);
-        m_z.next_in = const_cast<uchar *>(data);
-        m_z.avail_in = uInt(length);
-        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-        for (;;) {
-            m_z.next_out = reinterpret_cast<uchar *>(out.data()) + m_z.total_out;
-            m_z.avail_out = uInt(out.size() - qsizetype(m_z.total_out));
-            const int status = ::deflate(&m_z, flush);
-            if (status == Z_STREAM_END || (!last && status == Z_OK && m_z.avail_out > 0))
-                break;
-            if (status != Z_OK && status != Z_BUF_ERROR)
-                throw std::bad_alloc();
-            out.resize(out.size() * 2);
-        }
-        out.resize(qsizetype(m_z.total_out));
-        return out;
-    }
-
-private:
-    z_stream m_z{};
-};
-
 // Bytes deflate makes of `data` (the compressed bytes themselves are thrown away as they come).
 qint64 deflatedSize(const std::vector<uchar> &data, const Compression &compression)
 {
@@ -696,19 +656,6 @@ Compression chooseCompression(const Plan &plan)
                                                                                                   : kFlatCompression;
 }
 
-// Pictures encoded at this moment share the cores: a picture saved alone has all of them, eight saved at
-// once have one each.
-std::atomic<int> runningEncodes{0};
-
-class RunningEncode
-{
-public:
-    RunningEncode() { ++runningEncodes; }
-    ~RunningEncode() { --runningEncodes; }
-    RunningEncode(const RunningEncode &) = delete;
-    RunningEncode &operator=(const RunningEncode &) = delete;
-};
-
 // Runs work(i) for every i in [0, count) on `threads` threads, the calling one among them; what a call
 // raises stops the others and is raised here.
 template<typename Work>
@@ -755,11 +702,10 @@ struct DeflatedBand
 std::vector<DeflatedBand> deflateRows(const Plan &plan, const Compression &compression, int threads)
 {
     constexpr qsizetype kBandBytes = 256 * 1024;
-    constexpr qsizetype kWindow = 32 * 1024;
     const qsizetype filtered = rowBytes(plan) + 1;
     const int rowsPerBand = int(std::clamp<qsizetype>(kBandBytes / filtered, 1, plan.height));
     const int bands = (plan.height + rowsPerBand - 1) / rowsPerBand;
-    const int windowRows = int(std::min<qsizetype>((kWindow + filtered - 1) / filtered, plan.height));
+    const int windowRows = int(std::min<qsizetype>((Deflater::Window + filtered - 1) / filtered, plan.height));
 
     std::vector<DeflatedBand> out(static_cast<size_t>(bands));
     forEachBand(bands, threads, [&](int band) {
@@ -769,11 +715,10 @@ std::vector<DeflatedBand> deflateRows(const Plan &plan, const Compression &compr
         std::vector<uchar> rows(size_t(last - from) * size_t(filtered));
         RowFilter(plan, compression.adaptiveFilters).rows(from, last, rows.data());
         const qsizetype before = qsizetype(first - from) * filtered;
-        const qsizetype dictionary = std::min(before, kWindow);
         DeflatedBand &result = out[size_t(band)];
         result.length = qsizetype(rows.size()) - before;
-        result.bytes = Deflater(compression).deflate(rows.data() + before - dictionary, dictionary, rows.data() + before,
-                                                     result.length, band == bands - 1);
+        result.bytes = Deflater(compression.level, compression.strategy)
+                           .deflate(rows.data(), before, rows.data() + before, result.length, band == bands - 1);
         result.adler = adler32_z(adler32_z(0, nullptr, 0), rows.data() + before, size_t(result.length));
     });
     return out;
@@ -911,7 +856,7 @@ QByteArray encode(const QImage &source, const EncodeSettings &settings)
     if (image.isNull())
         fail(QStringLiteral("内存不足，无法把图片保存为 PNG"));
 
-    const RunningEncode running;
+    const CoreShare cores;
     Plan plan;
     std::vector<uchar> indices;
     choose(image, settings, plan, indices);
@@ -920,9 +865,7 @@ QByteArray encode(const QImage &source, const EncodeSettings &settings)
     const Compression compression = !samples ? kFlatCompression
         : settings.compression              ? *settings.compression
                                             : chooseCompression(plan);
-    const int threads = settings.threads > 0
-        ? settings.threads
-        : std::max(1, int(std::thread::hardware_concurrency()) / std::max(1, runningEncodes.load()));
+    const int threads = settings.threads > 0 ? settings.threads : cores.threads();
     return writePng(plan, compression, threads);
 }
 
