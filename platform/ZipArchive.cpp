@@ -303,7 +303,6 @@ public:
 
 private:
     static constexpr qint64 BandSize = 1024 * 1024;
-    static constexpr qint64 ProbeSize = 64 * 1024;
 
     struct Band
     {
@@ -326,7 +325,7 @@ private:
                         return;
                     band = m_started++;
                 }
-                Band done = deflateBand(band);
+                Band done = compress(band);
                 {
                     const std::lock_guard lock(m_mutex);
                     m_done.insert(band, std::move(done));
@@ -343,22 +342,18 @@ private:
         }
     }
 
-    Band deflateBand(int band) const
+    Band compress(int band) const
     {
         const qint64 first = qint64(band) * BandSize;
         const qint64 length = std::min(BandSize, m_size - first);
-        const qint64 primed = m_level > 0 ? std::min<qint64>(first, Deflater::Window) : 0;
+        const qint64 primed = std::min<qint64>(first, Deflater::Window);
         std::vector<uchar> input(size_t(primed + length));
         m_read(first - primed, primed + length, input.data());
         const uchar *data = input.data() + primed;
-        const bool last = band == m_bands - 1;
-        const qint64 probe = std::min(length, ProbeSize);
-        const bool shrinks = m_level > 0 && probe > 0
-            && Deflater(m_level).deflate(nullptr, 0, data, probe, true).size() < probe * 98 / 100;
         Band out;
         out.length = length;
         out.crc = crc32_z(crc32_z(0, nullptr, 0), data, size_t(length));
-        out.bytes = Deflater(shrinks ? m_level : 0).deflate(input.data(), shrinks ? primed : 0, data, length, last);
+        out.bytes = deflateBand(m_level, input.data(), primed, data, length, band == m_bands - 1);
         return out;
     }
 
@@ -389,6 +384,7 @@ struct ZipWriter::Entry {
     std::function<QByteArray()> load; // the bytes, or else
     QString fileName;                 // the file that holds them
     int level = 0;                    // deflate level; 0: stored, handed over as they are
+    bool deflatedAlready = false;     // the file holds the raw deflate stream, of `size` bytes with `crc`
     time_t mtime = 0;
     zip_error_t error;
     QString failure;
@@ -435,21 +431,23 @@ struct ZipWriter::Entry {
     zip_int64_t open()
     {
         position = 0;
-        compressedSize = 0;
-        finished = false;
+        if (!deflatedAlready) {
+            compressedSize = 0;
+            finished = false;
+        }
         piece = QByteArray();
         if (!fileName.isEmpty()) {
             file.setFileName(fileName);
             if (!file.open(QIODevice::ReadOnly))
                 return fail(ZIP_ER_READ, file.errorString());
-            if (file.size() != size)
+            if (file.size() != (deflatedAlready ? compressedSize : size))
                 return fail(ZIP_ER_INCONS, QStringLiteral("内容的大小在写入时改变了"));
         } else {
             bytes = load();
             if (bytes.size() != size)
                 return fail(ZIP_ER_INCONS, QStringLiteral("内容的大小在写入时改变了"));
         }
-        if (level > 0)
+        if (level > 0 && !deflatedAlready)
             deflate = std::make_unique<BandedDeflate>(size, [this](qint64 o, qint64 n, uchar *out) { read(o, n, out); }, level);
         return 0;
     }
@@ -457,7 +455,7 @@ struct ZipWriter::Entry {
     zip_int64_t readInto(uchar *out, qint64 length)
     {
         if (!deflate) {
-            const qint64 n = std::min(length, size - position);
+            const qint64 n = std::min(length, (deflatedAlready ? compressedSize : size) - position);
             read(position, n, out);
             position += n;
             return n;
@@ -614,6 +612,21 @@ void ZipWriter::addFile(const QString &name, const QString &fileName, Compressio
     entry->size = info.size();
     entry->fileName = fileName;
     addEntry(name, entry, compression);
+}
+
+void ZipWriter::addDeflatedFile(const QString &name, const QString &fileName, qint64 size, quint32 crc)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        throw errorFrom(ZIP_ER_READ, info.exists() ? EISDIR : ENOENT);
+    auto entry = std::make_shared<Entry>();
+    entry->size = size;
+    entry->fileName = fileName;
+    entry->deflatedAlready = true;
+    entry->compressedSize = info.size();
+    entry->crc = crc;
+    entry->finished = true;
+    addEntry(name, entry, Compression::Deflated);
 }
 
 void ZipWriter::addLazy(const QString &name, qint64 size, std::function<QByteArray()> load, Compression compression)

@@ -108,6 +108,9 @@ public:
     void addBytes(const QString &name, const QByteArray &bytes, Compression compression);
     // The file is read only while commit() writes the archive.
     void addFile(const QString &name, const QString &fileName, Compression compression);
+    // The file holds the entry already deflated, as a raw deflate stream of `size` bytes whose checksum
+    // (CRC-32) is `crc`; it goes into the archive as it is.
+    void addDeflatedFile(const QString &name, const QString &fileName, qint64 size, quint32 crc);
     // The entry's bytes come from `load`, called only while commit() writes this entry and released right
     // after it, so many large entries never sit in memory together. `size` is what `load` will return; an
     // entry whose loaded size differs fails the commit. What `load` raises fails the commit with its message.

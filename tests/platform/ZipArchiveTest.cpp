@@ -1,4 +1,5 @@
 #include "platform/ZipArchive.h"
+#include "platform/codec/Deflater.h"
 
 #include "TestFiles.h"
 #include "ZipCraft.h"
@@ -114,9 +115,10 @@ TEST(ZipArchive, EntriesComeBackAsWrittenFromFileAndFromMemory)
     EXPECT_EQ(reader.entry(2).compressedSize, reader.entry(2).size);
 }
 
-// Deflated entries are compressed in bands of 1 MiB on several cores and joined into one stream; a band
-// that does not shrink goes into deflate's stored blocks, so an encrypted database costs a copy and grows
-// by a few bytes a band. Any reader takes the result: libzip's, and unzip's own check where it is installed.
+// Deflated entries are compressed in bands of 1 MiB on several cores and joined into one stream, the same
+// way for an entry deflated while it grows; a band that does not shrink goes into deflate's stored blocks,
+// so an encrypted database costs a copy and grows by a few bytes a band. Any reader takes the result:
+// libzip's, and unzip's own check where it is installed.
 TEST(ZipArchive, LargeEntriesAreDeflatedInBandsThatEveryReaderTakes)
 {
     QTemporaryDir dir;
@@ -124,6 +126,20 @@ TEST(ZipArchive, LargeEntriesAreDeflatedInBandsThatEveryReaderTakes)
     const QByteArray mixed = text(2 * 1024 * 1024 + 5) + noise(1024 * 1024, 4) + text(700 * 1024);
     const QString database = dir.filePath(QStringLiteral("database.db"));
     WriteFileBytes(database, encrypted);
+    // A part deflated while it grows, in pieces of every size, as the document writer makes its text.
+    const QString streamed = dir.filePath(QStringLiteral("streamed.deflate"));
+    QByteArray grown;
+    QFile out(streamed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    StreamingDeflate deflate(1, [&out](const QByteArray &bytes) { out.write(bytes); });
+    for (int piece = 0; grown.size() < 3 * 1024 * 1024; ++piece) {
+        const QByteArray more = piece % 50 == 7 ? noise(300 * 1024, piece) : text(1 + piece * 37 % 5000);
+        grown += more;
+        deflate.append(more);
+    }
+    deflate.finish();
+    out.close();
+
     const QString archive = dir.filePath(QStringLiteral("bands.zip"));
     {
         ZipWriter writer(archive);
@@ -131,11 +147,12 @@ TEST(ZipArchive, LargeEntriesAreDeflatedInBandsThatEveryReaderTakes)
         writer.addFile(QStringLiteral("database.db"), database, Compression::Deflated);
         writer.addBytes(QStringLiteral("mixed.txt"), mixed, Compression::Deflated);
         writer.addBytes(QStringLiteral("band.txt"), text(1024 * 1024), Compression::Deflated);
+        writer.addDeflatedFile(QStringLiteral("streamed.txt"), streamed, deflate.size(), deflate.crc());
         writer.commit();
     }
     const ZipReader reader(archive);
-    const QByteArray expected[] = {encrypted, mixed, text(1024 * 1024)};
-    for (int i = 0; i < 3; ++i) {
+    const QByteArray expected[] = {encrypted, mixed, text(1024 * 1024), grown};
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(reader.entry(i).stored);
         EXPECT_EQ(reader.read(i), expected[i]);
