@@ -1,27 +1,19 @@
 #include "platform/ZipArchive.h"
 
-#include <QFile>
-#include <QFileDevice>
-#include <QIODevice>
-
 #include "platform/codec/Deflater.h"
 
+#include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
-#include <QHash>
+#include <QIODevice>
 
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include <unistd.h>
 
@@ -245,140 +237,8 @@ void ZipReader::copyTo(int index, QIODevice &out, const std::function<void(qint6
 
 // ---- writing
 
-namespace {
-
-// Deflates `size` bytes that `read` gives (from any thread, at any offset) into one raw deflate stream, in
-// bands of 1 MiB on several threads: the pieces come out in order, a few bands ahead of whoever takes them,
-// so that memory holds only those few. A band whose first 64 KiB do not shrink is stored as it is, in
-// deflate's stored blocks: encrypted or compressed data then costs no more than a copy.
-class BandedDeflate
-{
-public:
-    using Read = std::function<void(qint64 offset, qint64 length, uchar *out)>;
-
-    BandedDeflate(qint64 size, Read read, int level)
-        : m_size(size)
-        , m_read(std::move(read))
-        , m_level(level)
-        , m_bands(int(std::max<qint64>(1, (size + BandSize - 1) / BandSize)))
-    {
-        const int threads = std::min(m_cores.threads(), m_bands);
-        m_ahead = 2 * threads;
-        try {
-            for (int t = 0; t < threads; ++t)
-                m_workers.emplace_back([this] { work(); });
-        } catch (const std::system_error &) {
-            if (m_workers.empty())
-                throw;
-        }
-    }
-
-    ~BandedDeflate()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-    }
-
-    // The next piece of the stream; empty after the last. Raises what deflating a band raised.
-    QByteArray next()
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_handedOut == m_bands)
-            return {};
-        m_changed.wait(lock, [this] { return m_failure || m_done.contains(m_handedOut); });
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-        Band band = m_done.take(m_handedOut);
-        m_crc = crc32_combine(m_crc, band.crc, z_off_t(band.length));
-        ++m_handedOut;
-        m_changed.notify_all();
-        return band.bytes;
-    }
-
-    // The checksum of every byte, once next() has handed out the last piece.
-    quint32 crc() const { return quint32(m_crc); }
-
-private:
-    static constexpr qint64 BandSize = 1024 * 1024;
-
-    struct Band
-    {
-        QByteArray bytes;
-        uLong crc = 0;
-        qint64 length = 0;
-    };
-
-    void work()
-    {
-        try {
-            for (;;) {
-                int band = 0;
-                {
-                    std::unique_lock lock(m_mutex);
-                    m_changed.wait(lock, [this] {
-                        return m_stop || m_failure || m_started == m_bands || m_started < m_handedOut + m_ahead;
-                    });
-                    if (m_stop || m_failure || m_started == m_bands)
-                        return;
-                    band = m_started++;
-                }
-                Band done = compress(band);
-                {
-                    const std::lock_guard lock(m_mutex);
-                    m_done.insert(band, std::move(done));
-                }
-                m_changed.notify_all();
-            }
-        } catch (...) {
-            {
-                const std::lock_guard lock(m_mutex);
-                if (!m_failure)
-                    m_failure = std::current_exception();
-            }
-            m_changed.notify_all();
-        }
-    }
-
-    Band compress(int band) const
-    {
-        const qint64 first = qint64(band) * BandSize;
-        const qint64 length = std::min(BandSize, m_size - first);
-        const qint64 primed = std::min<qint64>(first, Deflater::Window);
-        std::vector<uchar> input(size_t(primed + length));
-        m_read(first - primed, primed + length, input.data());
-        const uchar *data = input.data() + primed;
-        Band out;
-        out.length = length;
-        out.crc = crc32_z(crc32_z(0, nullptr, 0), data, size_t(length));
-        out.bytes = deflateBand(m_level, input.data(), primed, data, length, band == m_bands - 1);
-        return out;
-    }
-
-    const qint64 m_size;
-    const Read m_read;
-    const int m_level;
-    const int m_bands;
-    const CoreShare m_cores;
-    int m_ahead = 2;
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_started = 0;
-    int m_handedOut = 0;
-    QHash<int, Band> m_done;
-    bool m_stop = false;
-    std::exception_ptr m_failure;
-    uLong m_crc = crc32_z(0, nullptr, 0);
-    std::vector<std::jthread> m_workers; // last: they go first, while the state they use is still there
-};
-
-} // namespace
-
 // An entry whose bytes this layer hands to libzip while commit() writes: loaded, or read from a file. A
-// deflated entry is deflated here, on several cores, and handed over compressed with its checksum.
+// deflated entry is deflated here, in bands on several cores, and handed over compressed with its checksum.
 struct ZipWriter::Entry {
     qint64 size = 0;
     std::function<QByteArray()> load; // the bytes, or else
@@ -392,9 +252,10 @@ struct ZipWriter::Entry {
     // While libzip reads the entry.
     QByteArray bytes;
     QFile file;
-    std::unique_ptr<BandedDeflate> deflate;
-    QByteArray piece;
-    qint64 position = 0;
+    std::unique_ptr<StreamingDeflate> deflate;
+    QByteArray deflated;    // what the deflate handed out and libzip has yet to take, from `taken` on
+    qsizetype taken = 0;
+    qint64 position = 0;    // of the bytes read (of the stream, for one deflated already)
     qint64 compressedSize = 0;
     bool finished = false;
     quint32 crc = 0;
@@ -435,7 +296,8 @@ struct ZipWriter::Entry {
             compressedSize = 0;
             finished = false;
         }
-        piece = QByteArray();
+        deflated = QByteArray();
+        taken = 0;
         if (!fileName.isEmpty()) {
             file.setFileName(fileName);
             if (!file.open(QIODevice::ReadOnly))
@@ -448,7 +310,7 @@ struct ZipWriter::Entry {
                 return fail(ZIP_ER_INCONS, QStringLiteral("内容的大小在写入时改变了"));
         }
         if (level > 0 && !deflatedAlready)
-            deflate = std::make_unique<BandedDeflate>(size, [this](qint64 o, qint64 n, uchar *out) { read(o, n, out); }, level);
+            deflate = std::make_unique<StreamingDeflate>(level, [this](const QByteArray &piece) { deflated += piece; });
         return 0;
     }
 
@@ -460,21 +322,27 @@ struct ZipWriter::Entry {
             position += n;
             return n;
         }
-        qint64 done = 0;
-        while (done < length && !finished) {
-            if (position == piece.size()) {
-                piece = deflate->next();
-                position = 0;
-                if (piece.isEmpty()) {
-                    finished = true;
-                    crc = deflate->crc();
-                    break;
-                }
+        // More of the input into the deflate until it hands out enough, or all of it.
+        constexpr qint64 Chunk = 1024 * 1024;
+        while (deflated.size() - taken < length && !finished) {
+            if (position < size) {
+                const qint64 n = std::min(Chunk, size - position);
+                QByteArray chunk(n, Qt::Uninitialized);
+                read(position, n, reinterpret_cast<uchar *>(chunk.data()));
+                position += n;
+                deflate->append(chunk);
+            } else {
+                deflate->finish();
+                finished = true;
+                crc = deflate->crc();
             }
-            const qint64 n = std::min(length - done, piece.size() - position);
-            std::memcpy(out + done, piece.constData() + position, size_t(n));
-            position += n;
-            done += n;
+        }
+        const qint64 done = std::min<qint64>(length, deflated.size() - taken);
+        std::memcpy(out, deflated.constData() + taken, size_t(done));
+        taken += done;
+        if (taken > Chunk) {
+            deflated.remove(0, taken);
+            taken = 0;
         }
         compressedSize += done;
         return done;
@@ -485,7 +353,7 @@ struct ZipWriter::Entry {
         deflate.reset();
         file.close();
         bytes = QByteArray();
-        piece = QByteArray();
+        deflated = QByteArray();
     }
 
     static zip_int64_t callback(void *state, void *data, zip_uint64_t len, zip_source_cmd_t command)
