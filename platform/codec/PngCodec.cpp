@@ -748,7 +748,7 @@ void appendChunk(QByteArray &out, const char *type, std::initializer_list<QByteA
     appendBe32(out, quint32(crc));
 }
 
-QByteArray writePng(const Plan &plan, const Compression &compression, int threads)
+QByteArray writePng(const Plan &plan, const Compression &compression, quint32 pixelsPerMetre, int threads)
 {
     const std::vector<DeflatedBand> bands = deflateRows(plan, compression, threads);
 
@@ -784,6 +784,13 @@ QByteArray writePng(const Plan &plan, const Compression &compression, int thread
         appendChunk(out, "PLTE", {QByteArrayView(reinterpret_cast<const char *>(plan.palette), plan.paletteSize * 3)});
         if (!plan.paletteOpaque)
             appendChunk(out, "tRNS", {QByteArrayView(reinterpret_cast<const char *>(plan.paletteAlpha), plan.paletteSize)});
+    }
+    if (pixelsPerMetre > 0) {
+        QByteArray density;
+        appendBe32(density, pixelsPerMetre);
+        appendBe32(density, pixelsPerMetre);
+        density.append(char(1)); // per metre
+        appendChunk(out, "pHYs", {density});
     }
 
     // The zlib stream: its header, the bands one after another, and the checksum of all they hold.
@@ -866,7 +873,7 @@ QByteArray encode(const QImage &source, const EncodeSettings &settings)
         : settings.compression              ? *settings.compression
                                             : chooseCompression(plan);
     const int threads = settings.threads > 0 ? settings.threads : cores.threads();
-    return writePng(plan, compression, threads);
+    return writePng(plan, compression, settings.pixelsPerMetre, threads);
 }
 
 } // namespace PictureCodec::Png

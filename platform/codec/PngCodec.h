@@ -34,6 +34,8 @@ struct EncodeSettings
     // Without one, a trial on a sample of the rows picks the smaller of the two above.
     std::optional<Compression> compression;
     bool reduceColours = true;
+    // Written as the picture's density (pHYs) when not 0, in pixels per metre on both axes.
+    quint32 pixelsPerMetre = 0;
     // Threads that deflate bands of rows at once; 0 shares the cores with the other pictures being
     // encoded. The file is the same for any number.
     int threads = 0;
