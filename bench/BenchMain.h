@@ -63,6 +63,18 @@ inline double residentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The machine's load over the last minute, as uptime shows it: to be read beside each figure.
+inline double machineLoad()
+{
+    double load = -1;
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(file);
+    }
+    return load;
+}
+
 // Benchmarks that paint, lay out text or touch widgets need a Qt application; offscreen unless the
 // environment names another platform.
 #define ZORVENT_BENCHMARK_MAIN()                                                                              \
