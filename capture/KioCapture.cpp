@@ -94,6 +94,14 @@ public:
     OverrideCursor &operator=(const OverrideCursor &) = delete;
 };
 
+// What a form cut from its frozen picture; throws when the display could not give the picture.
+const QImage &CutPicture(const FrozenMonitorForm &form, const QImage &picture)
+{
+    if (form.readFailed())
+        throw std::runtime_error(UnreadableScreenMessage);
+    return picture;
+}
+
 QImage grabOrThrow(CaptureScreen &screen, const QRect &rect)
 {
     QImage picture = screen.grab(rect);
@@ -258,7 +266,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSelection()
     recordCaptured(QRect(rect.Left, rect.Top, rect.width(), rect.height()));
     fObjectLeft = form->ScreenToBitmapX(foreground.left());
     fObjectTop = form->ScreenToBitmapY(foreground.top());
-    return finish(form->RectBitmap);
+    return finish(CutPicture(*form, form->RectBitmap));
 }
 
 std::unique_ptr<QImage> TKioScreenCapture::desktopAtOnce(CaptureScreen &screen, bool drawPointer)
@@ -306,7 +314,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureDesktop()
     const QRect monitor = form.monitorRect();
     fObjectLeft = foreground.left() - monitor.left();
     fObjectTop = foreground.top() - monitor.top();
-    QImage picture = form.frozenPart(monitor);
+    QImage picture = CutPicture(form, form.frozenPart(monitor));
     const CaptureScreen::PointerPicture pointer = screen.pointerPicture();
     DrawPointer(picture, pointer, pointer.position - monitor.topLeft());
     return finish(picture);
@@ -363,7 +371,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureObject()
         if (form->exec() == TCaptureObjectForm::mrOk) {
             const QRect rect = form->pointedRect() & screen.screenRect();
             recordCaptured(rect);
-            fBitmap = form->frozenPart(rect);
+            fBitmap = CutPicture(*form, form->frozenPart(rect));
             FixPixelFormat(fBitmap);
             result = std::make_unique<QImage>(fBitmap);
         }
@@ -438,7 +446,7 @@ std::unique_ptr<QImage> TKioScreenCapture::captureSquare()
     std::unique_ptr<Form> form = makeForm<Form>(SquarePrompt, *session->screen);
     if (form->exec() != Form::mrOk)
         return nullptr;
-    return finish(form->RectBitmap);
+    return finish(CutPicture(*form, form->RectBitmap));
 }
 
 std::unique_ptr<QImage> TKioScreenCapture::CaptureSmallIcon()
@@ -477,7 +485,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificSize(int CaptureWidth,
     form->setCaptureSize(size.width(), size.height());
     if (form->exec() != TCaptureSpecificRectForm::mrOk)
         return nullptr;
-    return finish(form->RectBitmap);
+    return finish(CutPicture(*form, form->RectBitmap));
 }
 
 std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificSizeSelection()
@@ -517,7 +525,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificSizeSelection()
         return nullptr;
     const SelectionRect rect = form->fRect;
     recordCaptured(QRect(rect.Left, rect.Top, rect.width(), rect.height()));
-    return finish(form->RectBitmap);
+    return finish(CutPicture(*form, form->RectBitmap));
 }
 
 QRect TKioScreenCapture::regionOnScreen(CaptureScreen &screen, const QRect &asked) const

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11ScreenGrabber.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+
+#include <functional>
+#include <memory>
+
+// A part of the screen that the X server copies into memory of its own and keeps as it was. A window can
+// show it as its background, which the server paints by itself, at the map and wherever the window is
+// uncovered later: no picture of the size of a monitor travels from the program to the server, and the
+// window shows the whole picture the moment it appears. GUI thread only.
+class X11ServerPicture
+{
+public:
+    // Copies `rect` of the root window (device pixels). Invalid when the server cannot hold the copy.
+    X11ServerPicture(X11Display display, const QRect &rect);
+    ~X11ServerPicture();
+    X11ServerPicture(const X11ServerPicture &) = delete;
+    X11ServerPicture &operator=(const X11ServerPicture &) = delete;
+
+    bool isValid() const { return m_pixmap != 0; }
+    QSize size() const { return m_size; }
+
+    // `part` of the picture (from its corner) as Format_RGB32, opaque; black beyond the picture. Null when
+    // the server cannot give it.
+    QImage read(const QRect &part);
+
+    // Shows the picture in a window of its own inside `parent`, which covers the same area: at its corner,
+    // under every other child of `parent`, mapped with it. `exposed` is told the area that the server has
+    // painted with the picture again (where a window over it went away), so that what was drawn over the
+    // picture there can be drawn again. False when the window cannot be made.
+    bool showIn(unsigned long parent, std::function<void(const QRect &)> exposed);
+    unsigned long window() const { return m_window; }
+
+    // Draws `image` with its corner at `at` over the shown picture; restore() or an exposure paints the
+    // picture there again.
+    void draw(const QImage &image, const QPoint &at);
+    // Paints the picture again over `region`.
+    void restore(const QRegion &region);
+
+private:
+    class ExposeFilter;
+
+    X11Display m_display;
+    X11ScreenGrabber m_reader;
+    QSize m_size;
+    unsigned long m_pixmap = 0;
+    unsigned long m_window = 0;
+    void *m_gc = nullptr;
+    std::unique_ptr<ExposeFilter> m_exposeFilter;
+};
