@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSpinBox>
@@ -179,12 +180,16 @@ std::unique_ptr<TKioScreenCapture::Session> TKioScreenCapture::beginCapture(bool
         OnBeforeCapture(this);
     session->screen = makeScreen();
     session->hider.emplace(fMinimized ? mainWindow() : nullptr);
-    // Let a window that is being hidden or minimised leave the screen: its requests must reach the
-    // display and the window manager must get to answer them, which a blocking sleep would prevent.
+    // The delay runs from here. Meanwhile a window that is being hidden or minimised leaves the screen:
+    // its requests must reach the display and the window manager must get to answer them, which a
+    // blocking sleep would prevent. What the program still does for its own windows (a repaint as the
+    // main window goes) is done within the delay, not before it.
+    QElapsedTimer waited;
+    waited.start();
     FrozenMonitorForm::pause(0);
     session->screen->flush();
-    if (fDelay > 0) {
-        FrozenMonitorForm::pause(fDelay);
+    if (const int left = fDelay - int(waited.elapsed()); left > 0) {
+        FrozenMonitorForm::pause(left);
         session->screen->flush();
     }
     return session;
