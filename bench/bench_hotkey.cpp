@@ -16,8 +16,9 @@
 // - a bare Qt program doing the same job with nothing of ours in between: a key taken on the root window,
 //   the same 500 ms waited in the event loop, the monitor read through shared memory and a plain
 //   full-screen window painting it;
-// - the least any program can do: the same key and wait, the monitor copied by the server into a pixmap
-//   and a plain X window with that pixmap as its background, mapped. Nothing is painted by a client.
+// - the least any program can do: the same key and wait, then a plain X window mapped over the screen,
+//   painting nothing (without a compositing manager it shows what the screen showed), and the screen
+//   copied by the server into a pixmap that becomes the window's background.
 //
 // Printed for each: the first, cold press of the process (first_ms), the mean of all presses (mean_ms),
 // the slowest (max_ms), when the form was mapped (map_first_ms, map_mean_ms) and the machine's load over
@@ -358,15 +359,21 @@ void BM_HotKeyToSelectionForm(benchmark::State &state)
         return;
     }
     const X11Display hand = X11Display::open();
+    X11ScreenGrabber screen(hand);
+    bool showedFrozen = true;
     report(state, *s_watcher, [&]() -> std::optional<long long> {
         // Done with the form once it has been up for a while: the capture ends as a closed selection does.
+        // The screen must show the frozen monitor by then.
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             FrozenMonitorForm *form = FrozenMonitorForm::runningForm();
             if (!form || !form->windowHandle() || !form->windowHandle()->isExposed())
                 return;
             closer.stop();
-            QTimer::singleShot(ShownMs, form, [form] { form->close(); });
+            QTimer::singleShot(ShownMs, form, [&, form] {
+                showedFrozen = showedFrozen && screen.grab(form->monitorRect()) == form->fBmp();
+                form->close();
+            });
         });
         closer.start(2);
         const long long down = press(hand, XK_F2);
@@ -375,6 +382,8 @@ void BM_HotKeyToSelectionForm(benchmark::State &state)
         // The road ends with the window minimised; the next press starts from the shown window.
         serveUntil([&] { return window.myAppPattern == apNormal; });
         showSettled();
+        if (!showedFrozen)
+            return std::nullopt;
         return down;
     });
 }
@@ -440,7 +449,7 @@ void BM_AnchorBareKeyFreezeAndPaint(benchmark::State &state)
 }
 BENCHMARK(BM_AnchorBareKeyFreezeAndPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Presses);
 
-// Anchor, the floor: the monitor copied into a pixmap by the server and shown as a window's background.
+// Anchor, the floor: a window put over the screen, painting nothing, and the screen kept by the server.
 void BM_AnchorBareKeyServerSideFreeze(benchmark::State &state)
 {
     const X11Display display = X11Display::open();
@@ -450,17 +459,18 @@ void BM_AnchorBareKeyServerSideFreeze(benchmark::State &state)
         const Window root = DefaultRootWindow(dpy);
         const int screen = DefaultScreen(dpy);
         const unsigned width = DisplayWidth(dpy, screen), height = DisplayHeight(dpy, screen);
+        XSetWindowAttributes attributes;
+        attributes.override_redirect = True;
+        attributes.background_pixmap = None;
+        const Window window = XCreateWindow(dpy, root, 0, 0, width, height, 0, CopyFromParent, InputOutput,
+                                            CopyFromParent, CWOverrideRedirect | CWBackPixmap, &attributes);
+        XMapRaised(dpy, window);
         const Pixmap frozen = XCreatePixmap(dpy, root, width, height, DefaultDepth(dpy, screen));
         XGCValues values;
         values.subwindow_mode = IncludeInferiors;
         const GC gc = XCreateGC(dpy, frozen, GCSubwindowMode, &values);
         XCopyArea(dpy, root, frozen, gc, 0, 0, width, height, 0, 0);
-        XSetWindowAttributes attributes;
-        attributes.override_redirect = True;
-        attributes.background_pixmap = frozen;
-        const Window window = XCreateWindow(dpy, root, 0, 0, width, height, 0, CopyFromParent, InputOutput,
-                                            CopyFromParent, CWOverrideRedirect | CWBackPixmap, &attributes);
-        XMapRaised(dpy, window);
+        XSetWindowBackgroundPixmap(dpy, window, frozen);
         XSync(dpy, False);
         pauseFor(ShownMs);
         XDestroyWindow(dpy, window);

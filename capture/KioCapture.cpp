@@ -503,6 +503,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificSizeSelection()
     {
         OverrideCursor wait(Qt::WaitCursor);
         form = std::make_unique<TCaptureSpecificRectForm>(*session->screen, fMonitorNum);
+        form->freezeNow();
     }
     TfrmPosition *hint = nullptr;
     if (fShowInfoDialog) {

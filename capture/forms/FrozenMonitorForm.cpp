@@ -152,6 +152,7 @@ int FrozenMonitorForm::exec()
     raise();
     activateWindow();
     if (m_kept) {
+        m_kept->formShown();
         m_keptShown = true;
         drawOverlayOnKept(rect());
     }
@@ -175,6 +176,12 @@ void FrozenMonitorForm::done(int result)
     m_done = true;
     if (m_loop)
         m_loop->exit(result);
+}
+
+void FrozenMonitorForm::freezeNow()
+{
+    if (m_kept)
+        m_kept->freezeNow();
 }
 
 const QImage &FrozenMonitorForm::fBmp() const

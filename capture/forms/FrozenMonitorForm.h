@@ -61,6 +61,9 @@ public:
     const QImage &fBmp() const;
     // Whether the display shows the frozen picture, not the form.
     bool showsKeptPicture() const { return m_kept != nullptr; }
+    // The display may keep the screen as it is when the form is shown; a form that is shown only after
+    // something else came on the screen (a dialog) keeps it as it is now.
+    void freezeNow();
     // Whether a part of the frozen picture that the display keeps could not be read: the capture has no
     // picture to give.
     bool readFailed() const { return m_readFailed; }

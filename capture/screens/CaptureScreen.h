@@ -51,11 +51,16 @@ public:
         virtual ~KeptPicture() = default;
         // `part` as Format_RGB32, opaque; black beyond the picture. Null when it cannot be read.
         virtual QImage read(const QRect &part) = 0;
+        // Until the form is shown the display may keep the screen as it is then; from now on it keeps the
+        // screen as it is now, whatever comes on it before the form.
+        virtual void freezeNow() {}
         // Shows the picture in `form` (shown next, and covering the same area), under every child of the
         // form; children that are to be seen over it must be windows of their own. `exposed` is told where
         // the display has shown the picture again by itself, over whatever was drawn on it there. False
         // when it cannot be shown.
         virtual bool showIn(QWidget *form, std::function<void(const QRect &)> exposed) = 0;
+        // To be called right after the form was shown.
+        virtual void formShown() {}
         // Draws `image` with its corner at `at` over the shown picture.
         virtual void draw(const QImage &image, const QPoint &at) = 0;
         // Shows the picture again over `region`.

@@ -36,10 +36,12 @@ public:
 
     bool isValid() const { return m_picture.isValid(); }
     QImage read(const QRect &part) override { return m_picture.read(part); }
+    void freezeNow() override { m_picture.freezeNow(); }
     bool showIn(QWidget *form, std::function<void(const QRect &)> exposed) override
     {
         return form && m_picture.showIn(form->winId(), std::move(exposed));
     }
+    void formShown() override { m_picture.parentMapped(); }
     void draw(const QImage &image, const QPoint &at) override { m_picture.draw(image, at); }
     void restore(const QRegion &region) override { m_picture.restore(region); }
 

@@ -83,12 +83,6 @@ X11ServerPicture::X11ServerPicture(X11Display display, const QRect &rect)
     values.graphics_exposures = False;
     values.foreground = BlackPixel(dpy, screen);
     const GC gc = XCreateGC(dpy, pixmap, GCSubwindowMode | GCGraphicsExposures | GCForeground, &values);
-    const QRect inside = rect & m_reader.rootRect();
-    if (inside != rect)
-        XFillRectangle(dpy, pixmap, gc, 0, 0, unsigned(rect.width()), unsigned(rect.height()));
-    if (!inside.isEmpty())
-        XCopyArea(dpy, root, pixmap, gc, inside.x(), inside.y(), unsigned(inside.width()), unsigned(inside.height()),
-                  inside.x() - rect.x(), inside.y() - rect.y());
     if (trap.failed()) {
         XFreeGC(dpy, gc);
         XFreePixmap(dpy, pixmap);
@@ -96,6 +90,33 @@ X11ServerPicture::X11ServerPicture(X11Display display, const QRect &rect)
     }
     m_pixmap = pixmap;
     m_gc = gc;
+    m_rect = rect;
+    // Under a compositing manager a window shows nothing of the screen until it is painted: the copy
+    // must be there to paint it with when it appears.
+    if (compositingManagerRuns())
+        freezeNow();
+}
+
+bool X11ServerPicture::compositingManagerRuns() const
+{
+    Display *dpy = m_display;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(m_display.defaultScreen());
+    return XGetSelectionOwner(dpy, XInternAtom(dpy, name.constData(), False)) != None;
+}
+
+void X11ServerPicture::freezeNow()
+{
+    if (!isValid() || m_copied)
+        return;
+    Display *dpy = m_display;
+    const GC gc = static_cast<GC>(m_gc);
+    const QRect inside = m_rect & m_reader.rootRect();
+    if (inside != m_rect)
+        XFillRectangle(dpy, m_pixmap, gc, 0, 0, unsigned(m_rect.width()), unsigned(m_rect.height()));
+    if (!inside.isEmpty())
+        XCopyArea(dpy, m_display.rootWindow(), m_pixmap, gc, inside.x(), inside.y(), unsigned(inside.width()),
+                  unsigned(inside.height()), inside.x() - m_rect.x(), inside.y() - m_rect.y());
+    m_copied = true;
 }
 
 X11ServerPicture::~X11ServerPicture()
@@ -117,6 +138,7 @@ QImage X11ServerPicture::read(const QRect &part)
 {
     if (!isValid())
         return {};
+    freezeNow();
     return m_reader.grabFrom(m_pixmap, m_size, part, X11ScreenGrabber::PadByte::Opaque);
 }
 
@@ -127,7 +149,9 @@ bool X11ServerPicture::showIn(unsigned long parent, std::function<void(const QRe
     Display *dpy = m_display;
     const int screen = m_display.defaultScreen();
     XSetWindowAttributes attributes;
-    attributes.background_pixmap = m_pixmap;
+    // Without the copy yet, the window paints nothing when it appears and shows what the screen showed
+    // under it: the picture, which nothing else can draw over any more.
+    attributes.background_pixmap = m_copied ? m_pixmap : None;
     attributes.border_pixel = 0;
     attributes.colormap = DefaultColormap(dpy, screen);
     // Exposures only: the pointer's events go on to the parent, as if this window were not there.
@@ -141,6 +165,17 @@ bool X11ServerPicture::showIn(unsigned long parent, std::function<void(const QRe
     XLowerWindow(dpy, m_window);
     XMapWindow(dpy, m_window);
     return true;
+}
+
+void X11ServerPicture::parentMapped()
+{
+    if (!m_window || m_copied)
+        return;
+    // The screen under the window is the picture by now; what the window later shows again comes from
+    // the copy.
+    freezeNow();
+    XSetWindowBackgroundPixmap(m_display, m_window, m_pixmap);
+    XFlush(m_display);
 }
 
 void X11ServerPicture::draw(const QImage &image, const QPoint &at)
