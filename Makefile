@@ -5,6 +5,9 @@ ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+# WERROR=ON makes every warning an error, as CI's build does (.ci/run). Left out, warnings only show, so that
+# a newer compiler with warnings of its own never stops `make run` or `make test`.
+WERROR ?=
 
 .PHONY: run test test-asan fuzz bench deps build install clean
 
@@ -15,6 +18,9 @@ $(BUILD_DIR)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD_DIR)
 
 build: deps $(BUILD_DIR)/CMakeCache.txt
+ifneq ($(WERROR),)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)
+endif
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build

@@ -155,8 +155,9 @@ void expectRibbonWhole(TfrmZorventMain &w, const QString &where)
     }
     QWidget *bar = ribbon->quickAccessBar();
     for (QWidget *item : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (item->isVisible())
+        if (item->isVisible()) {
             EXPECT_LE(item->mapTo(ribbon, QPoint(item->width(), 0)).x(), ribbon->width()) << where.toStdString();
+        }
     }
 }
 

@@ -1,8 +1,7 @@
 // Pictures of every window in every skin, for the eye: not part of the suite. Run it on purpose, once per
 // display scale, and look at what it wrote:
 //
-//   ZORVENT_SHOTS_DIR=/tmp/shots QT_SCALE_FACTOR=2 build/tests/test_app \
-//       --gtest_also_run_disabled_tests --gtest_filter='WindowShots.*'
+//   ZORVENT_SHOTS_DIR=/tmp/shots QT_SCALE_FACTOR=2 build/tests/test_app --gtest_also_run_disabled_tests --gtest_filter='WindowShots.*'
 //
 // Each picture is named <skin>-x<scale>-<window>.png. The windows show sample content: a category with a
 // small catalogue, an item with a picture, text in every box.

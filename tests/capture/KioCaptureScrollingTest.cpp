@@ -140,8 +140,9 @@ TEST_F(KioCaptureScrolling, WaysThatEndWithoutAPicture)
         const QImage bitmapBefore = capture.Bitmap();
         const std::unique_ptr<QImage> picture = capture.CaptureObjectByHWND_AutoScroll(c.handle, 3, c.lines);
         EXPECT_EQ(!picture, c.nothing) << c.what;
-        if (picture)
+        if (picture) {
             EXPECT_TRUE(picture->isNull()) << c.what;
+        }
         EXPECT_EQ(capture.CaptureCount, c.count) << c.what;
         EXPECT_EQ(log, c.log) << c.what;
         EXPECT_EQ(capture.Bitmap(), bitmapBefore) << c.what;

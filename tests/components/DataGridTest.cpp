@@ -647,10 +647,11 @@ TEST_F(DataGridTest, ColumnsFitTheWidth)
     EXPECT_EQ(header->sectionSize(colTopic->index()), 300);
     // None so narrow that its caption is cut, not even the narrowest.
     for (GridColumn *column : grid->columns()) {
-        if (column->isVisible())
+        if (column->isVisible()) {
             EXPECT_LE(header->fontMetrics().horizontalAdvance(column->caption()) + (column->isFilterable() ? 16 : 0) + 8,
                       header->sectionSize(column->index()))
                 << column->caption().toStdString();
+        }
     }
 
     grid->resize(900, 420);

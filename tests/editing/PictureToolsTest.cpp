@@ -485,8 +485,9 @@ TEST_F(PictureToolsTest, ObjectsBoardsLinesTextAndDeletion)
     click(QPointF(150, 60));
     ASSERT_TRUE(frame.CurImg()->isEditingText());
     for (const QString &line : {QStringLiteral("一"), QStringLiteral("二")}) {
-        if (line != QStringLiteral("一"))
+        if (line != QStringLiteral("一")) {
             EXPECT_TRUE(key(Qt::Key_Return));
+        }
         QKeyEvent typedLine(QEvent::KeyPress, 0, Qt::NoModifier, line);
         QApplication::sendEvent(frame.CurImg(), &typedLine);
     }

@@ -120,8 +120,9 @@ TEST_F(WordExportTest, TheDocumentHoldsEachItemInItsOrder)
         EXPECT_EQ(p.centred, i == 0) << i;
         for (const auto &run : p.runs) {
             EXPECT_EQ(run.font == QStringLiteral("黑体") && run.halfPoints == 36, i == 0) << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_TRUE(run.font.isEmpty() && run.halfPoints == 0 && run.color.isEmpty()) << i;
+            }
         }
         EXPECT_EQ(p.markFont == QStringLiteral("黑体") && p.markHalfPoints == 36, i == 0) << i;
     }

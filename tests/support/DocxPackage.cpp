@@ -27,13 +27,6 @@ bool wellFormed(const QByteArray &bytes, QString *error)
     return !xml.hasError();
 }
 
-// "word/_rels/document.xml.rels" for "word/document.xml".
-QString relsOf(const QString &part)
-{
-    const int slash = int(part.lastIndexOf(QLatin1Char('/')));
-    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
-}
-
 QString resolve(const QString &fromPart, const QString &target)
 {
     if (target.startsWith(QLatin1Char('/')))
