@@ -270,14 +270,10 @@ void FrozenMonitorForm::repaintNow(const QRegion &device)
             return;
         // The pixels that the overlay covers now are drawn over, not shown bare in between.
         QRegion covered;
-        const QList<OverlayPiece> pieces = overlay();
-        for (const OverlayPiece &piece : pieces)
+        for (const OverlayPiece &piece : overlay())
             covered += QRect(piece.at, piece.image.size());
         m_kept->restore(device - covered);
-        for (const OverlayPiece &piece : pieces) {
-            if (device.intersects(QRect(piece.at, piece.image.size())))
-                m_kept->draw(piece.image, piece.at);
-        }
+        drawOverlayOnKept(device);
         return;
     }
     // One strip at a time: a paint clipped to several rectangles at once goes through Qt's slow

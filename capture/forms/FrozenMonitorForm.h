@@ -16,9 +16,10 @@ class QLabel;
 //
 // - The monitor is MonitorNum's, or the one under the pointer; the picture is taken once, on creation.
 // - Where the display can keep the picture (X11), it does, and shows it as the form's background: the form
-//   appears with the whole frozen monitor on it at once and never paints it. The form then reads from the
-//   display only what it needs (what the user captures). A form that draws into the picture itself asks
-//   for the picture to be painted by the form instead.
+//   appears with the whole frozen monitor on it at once and never paints it. The display may take the
+//   picture only as the form appears, which shows the same screen: nothing of the program comes on it in
+//   between (see freezeNow()). The form reads from the display only what it needs (what the user
+//   captures). A form that draws into the picture itself asks for the picture to be painted by the form.
 // - The form works in device pixels relative to the monitor's corner, so that one pixel on the screen is
 //   one pixel of a capture at any display scale; devicePosition() gives a mouse event's position so.
 // - exec() shows it over the monitor, takes the keyboard and the pointer (a window that bypasses the
