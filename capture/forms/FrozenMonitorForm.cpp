@@ -151,12 +151,13 @@ int FrozenMonitorForm::exec()
     show();
     raise();
     activateWindow();
+    // The keyboard and the pointer first: the display may still have the picture to take.
+    m_inputGrab = m_screen.grabInput(this);
     if (m_kept) {
         m_kept->formShown();
         m_keptShown = true;
         drawOverlayOnKept(rect());
     }
-    m_inputGrab = m_screen.grabInput(this);
     if (!m_done) {
         QEventLoop loop;
         m_loop = &loop;
