@@ -393,8 +393,9 @@ void ItemListPage::ShowCurItem(const QString &id)
             next.append(grdTiLuList->model()->value(source, bandViewTiMuListTiMuID).toString());
     }
     // After the item is painted: reading them ahead must not hold the step up.
-    QTimer::singleShot(0, m_cache, [cache = m_cache, next, width = richEdtTiMu->width()] {
-        RunGuarded([&] { cache->prefetch(next, width); });
+    QTimer::singleShot(0, m_cache, [cache = m_cache, next, width = richEdtTiMu->width(),
+                                    ratio = richEdtTiMu->devicePixelRatioF()] {
+        RunGuarded([&] { cache->prefetch(next, width, ratio); });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/ItemListPage.h"
 #include "app/uZorventMain.h"
 #include "components/widgets/TcxImageList.h"
+#include "components/widgets/TdxSkinController.h"
 #include "components/widgets/ribbon/BackstageView.h"
 #include "components/widgets/ribbon/Ribbon.h"
 #include "store/udmMain.h"
@@ -61,6 +62,10 @@ const LinkEntry Links[] = {
     {"中国大学MOOC", TcxImageList::WebSite, "http://www.icourse163.org/"},
 };
 
+// The skins of the four skin buttons, by tag.
+const char *const SkinFiles[] = {"Office2010Blue.skinres", "Office2010Silver.skinres", "Office2010Black.skinres",
+                                 "Caramel.skinres"};
+
 void addListCommands(TfrmZorventMain &w, RibbonTab *tab)
 {
     w.actExport_Sel = newCommand(&w, QStringLiteral("actExport_Sel"), QStringLiteral("所选项（勾选）"), 1,
@@ -112,6 +117,11 @@ int LinkCount()
 QString LinkEntry(int tag)
 {
     return tag >= 0 && tag < LinkCount() ? QString::fromUtf8(Links[tag].entry) : QString();
+}
+
+QString SkinFile(int tag)
+{
+    return tag >= 0 && tag < int(std::size(SkinFiles)) ? QString::fromLatin1(SkinFiles[tag]) : QString();
 }
 
 void buildMainRibbon(TfrmZorventMain &w)
@@ -191,7 +201,8 @@ void buildMainRibbon(TfrmZorventMain &w)
     w.btnCustomHotKey = newCommand(&w, QStringLiteral("btnCustomHotKey"), QStringLiteral("自定义快捷键"));
     w.btnCustomHotKey->setIcon(smallIcon(TcxImageList::HotKey));
     for (QAction *skin : {w.btnBlue, w.btnSilver, w.btnBlack, w.btnCaramel}) {
-        skin->setIcon(smallIcon(TcxImageList::Skin));
+        const QIcon swatch = TdxSkinController::Swatch(AppPath + QStringLiteral("Custom/") + SkinFile(Tag(skin)));
+        skin->setIcon(swatch.isNull() ? smallIcon(TcxImageList::Skin) : swatch);
         w.rbnMain->addQuickAccessAction(skin);
     }
     for (QAction *action : {w.btnDBOptimise, w.actData_Backup, w.actData_Restore})

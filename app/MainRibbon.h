@@ -13,3 +13,7 @@ void buildMainRibbon(TfrmZorventMain &window);
 // "Custom/" of the program folder, or a web address), empty outside 0 to LinkCount() - 1.
 int LinkCount();
 QString LinkEntry(int tag);
+
+// The skin files of the four skin buttons, by the tag of their button: a file of "Custom/" of the program
+// folder, empty outside 0 to 3.
+QString SkinFile(int tag);

@@ -31,6 +31,7 @@
 #include "platform/DesktopPrograms.h"
 #include "platform/DocxWriter.h"
 #include "platform/Prompts.h"
+#include "platform/QtPrompts.h"
 #include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Keyboard.h"
@@ -99,10 +100,6 @@ QVBoxLayout *fill(QWidget *host, QWidget *content)
     return layout;
 }
 
-// The skins of the four skin buttons, by tag.
-const char *const SkinFiles[] = {"Office2010Blue.skinres", "Office2010Silver.skinres", "Office2010Black.skinres",
-                                 "Caramel.skinres"};
-
 const QString BackupFilter = QStringLiteral("备份文件|*.zip");
 
 // A file dialog for a backup archive: ".zip" added to a name without it, and an archive of the chosen name
@@ -118,6 +115,7 @@ QString chooseArchive(QFileDialog::AcceptMode mode)
     dialog.setDefaultSuffix(QStringLiteral("zip"));
     dialog.setNameFilter(qtFileFilter(BackupFilter));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QtPrompts::prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -266,7 +264,11 @@ void TfrmZorventMain::buildLinksPage()
 {
     wbIntro = new TWebBrowser(tsWebIntro);
     wbIntro->setObjectName(QStringLiteral("wbIntro"));
-    fill(tsWebIntro, wbIntro);
+    // The same room around the page as the help page has in the backstage view.
+    const int margin = BackstageView::PageMargin;
+    fill(tsWebIntro, wbIntro)->setContentsMargins(margin, margin, margin, margin);
+    tsWebIntro->setBackgroundRole(QPalette::Base);
+    tsWebIntro->setAutoFillBackground(true);
 }
 
 void TfrmZorventMain::buildBackstage()
@@ -728,8 +730,9 @@ void TfrmZorventMain::btnDBOptimiseClick()
 
 void TfrmZorventMain::btnBlueClick(int tag)
 {
-    if (tag >= 0 && tag < int(std::size(SkinFiles)))
-        ApplySkin(QString::fromLatin1(SkinFiles[tag]));
+    const QString skin = SkinFile(tag);
+    if (!skin.isEmpty())
+        ApplySkin(skin);
 }
 
 void TfrmZorventMain::btn2Click(int tag)
@@ -739,8 +742,14 @@ void TfrmZorventMain::btn2Click(int tag)
     const QString location = LinkLocation(LinkEntry(tag));
     // The embedded browser shows pages of the program folder only; a web address opens in the desktop's
     // browser, and the links page keeps the page it shows.
-    if (location.startsWith(QLatin1String("http://")))
-        RunProgram(location);
-    else
+    if (!location.startsWith(QLatin1String("http://"))) {
         wbIntro->Navigate(location);
+        return;
+    }
+    // Without a browser the desktop opens nothing and says nothing: the learner is told the address.
+    if (!DesktopPrograms::HasProgramFor(QString::fromLatin1(DesktopPrograms::WebAddressType))) {
+        ShowWarning(QStringLiteral("没有找到能打开网页的程序，请在浏览器中打开：\r%1").arg(location));
+        return;
+    }
+    RunProgram(location);
 }

@@ -424,7 +424,7 @@ bool TfraCaptureItem::Save(int sType)
                 ImgMergeAll(view);
                 png = picture->encodedPng();
                 if (png.isEmpty())
-                    png = PictureCodec::encodePng(picture->flattened());
+                    png = PictureCodec::encodePng(picture->flattened(), picture->displayScale());
             }
             pictures.append({pcCaptureItemImgs->Pages(i)->Hint(), i, png, unchanged});
             encoded.append({picture, picture->revision()});
@@ -457,7 +457,12 @@ void TfraCaptureItem::Preview(TRichViewEdit *editor)
         + ReadingLayout::bodyPart(Content(), Keywords(), pictures);
     // A merged copy of the layers; the picture on screen keeps its layers and objects.
     qsizetype next = 0;
-    writeReading(editor, blocks, [&](const QString &) { return views.at(next++)->Picture()->flattened(false); });
+    writeReading(editor, blocks, [&](const QString &) {
+        const PictureModel *picture = views.at(next++)->Picture();
+        QImage flat = picture->flattened(false);
+        flat.setDevicePixelRatio(ReadingLayout::pictureRatio(picture->displayScale(), editor->devicePixelRatioF()));
+        return flat;
+    });
     // The caret goes to the top as well: a view that is shown later scrolls to its caret.
     editor->moveCursor(QTextCursor::Start);
     finishReading(editor);

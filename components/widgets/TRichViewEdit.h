@@ -43,7 +43,8 @@ public:
     // Both insert at the caret and leave the caret after the insertion; in a read-only view they insert
     // nothing and return false. "\r\n" (or a lone "\n" or "\r") ends a paragraph.
     bool InsertText(const QString &text);
-    // The picture is shown at its own size in pixels, on the text baseline, under `name` (the picture's key).
+    // The picture is shown at its own size in pixels divided by its device pixel ratio, on the text
+    // baseline, under `name` (the picture's key).
     bool InsertPicture(const QString &name, const QImage &picture);
 
     // Lays out the whole document now, so that its height and scroll range are final.

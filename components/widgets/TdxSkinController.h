@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QPalette>
 #include <QString>
@@ -31,6 +32,10 @@ public:
     bool UseSkins() const { return m_useSkins; }
     // Turning skins on shows the user skin at once in every window.
     void setUseSkins(bool on);
+
+    // The swatch of a skin's colours that lies beside its file, under the same name ending in ".svg"; a
+    // null icon where there is none.
+    static QIcon Swatch(const QString &skinFileName);
 
     // What the last loaded file says.
     QString LoadedName() const { return m_loaded.name; }

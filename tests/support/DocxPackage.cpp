@@ -168,6 +168,8 @@ DocxPackage DocxPackage::read(const QString &fileName)
                 paragraph->markFont = attr(xml, "w:eastAsia");
             } else if (inParagraphProperties && name == QLatin1String("sz")) {
                 paragraph->markHalfPoints = attr(xml, "w:val").toInt();
+            } else if (inParagraphProperties && name == QLatin1String("keepNext")) {
+                paragraph->keepWithNext = attr(xml, "w:val") != QLatin1String("0");
             } else if (paragraph && name == QLatin1String("jc")) {
                 paragraph->centred = attr(xml, "w:val") == QLatin1String("center");
             } else if (paragraph && name == QLatin1String("pStyle")) {

@@ -1,5 +1,6 @@
 #include "components/widgets/picture/PictureModel.h"
 
+#include "platform/PictureCodec.h"
 
 #include <QPainter>
 #include <QUndoStack>
@@ -344,6 +345,7 @@ void PictureModel::restoreState(const PictureState &state)
 void PictureModel::setStoredPicture(const QImage &image, const QByteArray &bytes)
 {
     setImage(image);
+    m_displayScale = PictureCodec::displayScale(bytes);
     m_storedBytes = bytes;
     m_storedRevision = m_revision;
     m_hasStored = true;
