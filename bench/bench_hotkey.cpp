@@ -9,8 +9,10 @@
 // server, sees the form mapped (MapNotify on the root) and every drawing that reaches the screen after it
 // (XDamage on the root window, which the server reports for the background it paints at the map and for
 // every picture a client puts). The form counts as painted at the last drawing before it closes, which is
-// 300 ms after it came: nothing else draws on it meanwhile. The program's own idea of when it painted does
-// not count.
+// 300 ms after it came: nothing else draws on it meanwhile; at its map when nothing draws on it at all (a
+// window that paints nothing shows what the screen showed, which is the frozen picture: each press checks
+// that the screen shows the form's frozen picture then). The program's own idea of when it painted does not
+// count.
 //
 // Anchors in the same run, on the same server under the same window manager:
 // - a bare Qt program doing the same job with nothing of ours in between: a key taken on the root window,
@@ -72,6 +74,8 @@ constexpr int Presses = 12;
 constexpr int ShownMs = 300;
 // Set in the environment of the watcher process.
 constexpr const char *WatcherVariable = "ZORVENT_PAINT_WATCHER";
+// Printed beside each benchmark's figures: under which window manager, until when.
+const char *s_conditions = "";
 
 // Nanoseconds of the steady clock, which every process of the machine shares.
 long long nowNs()
@@ -210,6 +214,9 @@ public:
         m_process.waitForFinished();
     }
 
+    // Whether the benchmark started it, or found one running.
+    bool startedHere() const { return m_process.state() != QProcess::NotRunning; }
+
     // A window manager that runs says so on the root window.
     bool runs() const
     {
@@ -305,7 +312,7 @@ void report(benchmark::State &state, PaintWatcher &watcher, const std::function<
     state.counters["map_first_ms"] = mapped.front();
     state.counters["map_mean_ms"] = mean(mapped);
     state.counters["load1"] = loadOverLastMinute();
-    state.SetLabel("openbox, until painted");
+    state.SetLabel(s_conditions);
 }
 
 // A program folder of its own holding the shipped database and skins, with the data module open on it.
@@ -501,6 +508,7 @@ int main(int argc, char **argv)
     }
     PaintWatcher watcher;
     s_watcher = &watcher;
+    s_conditions = windowManager.startedHere() ? "openbox, until painted" : "its own window manager, until painted";
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();

@@ -42,7 +42,8 @@ public:
     // Shows the picture in a window of its own inside `parent`, which covers the same area: at its corner,
     // under every other child of `parent`, mapped with it. `exposed` is told the area that the server has
     // painted with the picture again (where a window over it went away), so that what was drawn over the
-    // picture there can be drawn again. False when the window cannot be made.
+    // picture there can be drawn again; the exposures come through Qt's connection, which must then be the
+    // picture's display. False when the window cannot be made.
     bool showIn(unsigned long parent, std::function<void(const QRect &)> exposed);
     // To be called right after `parent` was asked to map: where the screen was not copied yet, it is now.
     void parentMapped();
