@@ -516,7 +516,10 @@ void TfrmZorventMain::captureMainBeforeCapture(QObject *)
     QCoreApplication::processEvents();
     waitUntilModifiersAreUp();
     QThread::yieldCurrentThread();
-    showMinimized();
+    // Minimised through the window manager, so that Qt's work for a minimised window (it hides every
+    // widget of it) falls within the capture's delay instead of coming before it.
+    if (!X11Minimise(X11Display::application(), winId()))
+        showMinimized();
 }
 
 void TfrmZorventMain::captureMainAfterCapture(QObject *)
