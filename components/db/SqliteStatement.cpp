@@ -156,7 +156,8 @@ QVariant SqliteStatement::value(int column) const
 
 EDatabaseError SqliteStatement::failure(sqlite3 *db)
 {
-    return EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+    return EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db),
+                          QString::fromUtf8(sqlite3_db_filename(db, "main")));
 }
 
 void SqliteStatement::fail() const

@@ -75,7 +75,8 @@ SqliteHandle openKeyed(const QString &fileName, const QByteArray &key, int compa
     const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     SqliteHandle handle(raw);
     if (rc != SQLITE_OK)
-        throw raw ? SqliteStatement::failure(raw) : EDatabaseError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+        throw EDatabaseError(QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)),
+                             raw ? sqlite3_extended_errcode(raw) : rc, fileName);
     if (!key.isEmpty()) {
         if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
             throw SqliteStatement::failure(raw);
