@@ -7,16 +7,21 @@
 #include "store/uWinPublic.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempHome.h"
+#include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -187,4 +192,113 @@ TEST(DateFormatRestart, RestartedProgramStartsEvenWhenTheFormatDidNotTake)
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("started"))));
     process.kill();
     process.waitForFinished();
+}
+
+namespace {
+
+// Whether process `pid` holds the lock that keeps a second run off `folder`, as the system lists its locks.
+bool HoldsFolder(qint64 pid, const QString &folder)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const qsizetype kind = fields.indexOf("FLOCK");
+        if (kind < 0 || fields.size() < kind + 5)
+            continue;
+        if (fields[kind + 3].toLongLong() == pid && fields[kind + 4].split(':').last().toULongLong() == info.st_ino)
+            return true;
+    }
+    return false;
+}
+
+template<typename Condition>
+bool WaitFor(Condition condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < milliseconds)
+        QThread::msleep(20);
+    return condition();
+}
+
+} // namespace
+
+// Two runs on one program folder: the second says so and ends before its splash and its database; once the
+// first has gone, even by a kill, the next run starts. The first, holding the folder, clears away what a
+// restore stopped by force left in it, and nothing else.
+TEST(ProgramBlock, ASecondRunOnTheSameFolderSaysSoAndOpensNothing)
+{
+    TempHome home;
+    QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/face.png"), home.file(QStringLiteral("Custom/face.png")));
+    QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/Office2010Black.skinres"),
+                home.file(QStringLiteral("Custom/Office2010Black.skinres")));
+    CreateTestDatabase(home.file(QStringLiteral("Quelmar_Zorvent.db")));
+    const QString leftover = home.file(QStringLiteral("Quelmar_Zorvent.db.restoring-Xy12Ab"));
+    const QStringList lookalikes = {home.file(QStringLiteral("Quelmar_Zorvent.db.restoring-notes.txt")),
+                                    home.file(QStringLiteral("Other.db.restoring-Xy12Ab"))};
+    for (const QString &file : QStringList{leftover} + lookalikes)
+        WriteFileBytes(file, QByteArray(4096, 'x'));
+    QTemporaryDir config;
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const auto restoreConfig = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", previousConfig); });
+    ASSERT_TRUE(ShortDateFormat::write(QStringLiteral("yyyy-MM-dd")));
+
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(ZORVENT_PROGRAM_DIR "/prjZorvent"), {});
+    const auto killFirst = qScopeGuard([&] {
+        first.kill();
+        first.waitForFinished();
+    });
+    ASSERT_TRUE(WaitFor([&] { return HoldsFolder(first.processId(), home.path()); }, 30000)) << "the first run never held its folder";
+    EXPECT_TRUE(WaitFor([&] { return !QFile::exists(leftover); }, 5000));
+    for (const QString &file : lookalikes)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+
+    auto &app = static_cast<ZorventApplication &>(*QCoreApplication::instance());
+    bool windowSeen = false;
+    bool mainWindowSeen = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *splash = qobject_cast<TfrmSplash *>(widget); splash && splash->isVisible()) {
+                windowSeen = true;
+                splash->close();
+            } else if (auto *main = qobject_cast<TfrmZorventMain *>(widget); main && main->isVisible()) {
+                windowSeen = mainWindowSeen = true;
+                main->close();
+            }
+        }
+    });
+    driver.start(20);
+    {
+        ScriptedPrompts prompts;
+        EXPECT_EQ(RunProgramBlock(app), 0);
+        EXPECT_FALSE(windowSeen);
+        ASSERT_EQ(prompts.shown.size(), 1);
+        EXPECT_EQ(prompts.shown[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(prompts.shown[0].text, QStringLiteral("程序已经在运行，请使用已打开的窗口。"));
+        EXPECT_EQ(prompts.shown[0].icon, Prompts::Icon::Warning);
+    }
+
+    // The first run is killed: its hold went with it.
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    {
+        ScriptedPrompts prompts;
+        EXPECT_EQ(RunProgramBlock(app), 0);
+        EXPECT_TRUE(mainWindowSeen);
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.value(0).text.toStdString();
+    }
+    driver.stop();
+    app.setQuitOnLastWindowClosed(false);
 }
