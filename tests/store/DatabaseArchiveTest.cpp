@@ -2,6 +2,7 @@
 // stopped by force.
 
 #include "ItemDatabaseFixture.h"
+#include "StoppedChild.h"
 #include "TestDatabase.h"
 #include "TestFiles.h"
 #include "ZipCraft.h"
@@ -440,9 +441,7 @@ TEST_F(DatabaseArchiveTest, ARestoreStoppedByForceLeavesADatabaseThatOpens)
     for (const auto &point : points) {
         SCOPED_TRACE(point.what);
         WriteFileBytes(db(), oldBytes);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const bool stopped = StoppedInChild([&] {
             TUniConnection c;
             useItemDatabaseCipher(c);
             c.setDatabase(db());
@@ -457,11 +456,8 @@ TEST_F(DatabaseArchiveTest, ARestoreStoppedByForceLeavesADatabaseThatOpens)
                     if (point.step == step)
                         ::raise(SIGKILL);
                 });
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not stopped there";
+        });
+        ASSERT_TRUE(stopped) << "the child was not stopped there";
         EXPECT_EQ(TopicIn(db()), QLatin1String(point.expected));
 
         // The next restore clears what the stopped one left and goes through.
@@ -743,9 +739,7 @@ TEST_F(DatabaseArchiveTest, ABackupClearsWhatAStoppedOneLeftInItsFolder)
 {
     addPicture(QStringLiteral("P2"), QStringLiteral("T1"), 1, noise(4 << 20));
     const QString archive = archives.filePath(QStringLiteral("备份.zip"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const bool stopped = StoppedInChild([&] {
         TUniConnection c;
         useItemDatabaseCipher(c);
         c.setDatabase(db());
@@ -753,11 +747,8 @@ TEST_F(DatabaseArchiveTest, ABackupClearsWhatAStoppedOneLeftInItsFolder)
             if (share > 0.3)
                 ::raise(SIGKILL);
         });
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the backup was not stopped";
+    });
+    ASSERT_TRUE(stopped) << "the backup was not stopped";
     const QStringList left = QDir(archives.path()).entryList(QDir::Files | QDir::Hidden);
     ASSERT_FALSE(left.isEmpty()) << "the stopped backup left nothing to clear";
 

@@ -2,6 +2,7 @@
 
 #include "DocxPackage.h"
 #include "ItemDatabaseFixture.h"
+#include "StoppedChild.h"
 #include "TestFiles.h"
 
 #include "platform/PictureCodec.h"
@@ -21,9 +22,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -255,18 +253,13 @@ TEST_F(WordExportTest, AnExportClearsWhatAStoppedOneLeftInItsFolder)
         addItem(keys.last(), QStringLiteral("N1"), keys.last());
         addPicture(QStringLiteral("P%1").arg(i), keys.last(), 0, picture);
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const bool stopped = StoppedInChild([&] {
         WriteItemsDocument(*dmMain->conMain, keys, target(), [](double share) {
             if (share > 0.5)
                 ::raise(SIGKILL);
         });
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the export was not stopped";
+    });
+    ASSERT_TRUE(stopped) << "the export was not stopped";
     ASSERT_GE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the stopped export left nothing to clear";
 
     const QString other = out.filePath(QStringLiteral("其他.docx"));
