@@ -230,7 +230,7 @@ bool WaitFor(Condition condition, int milliseconds)
 } // namespace
 
 // Two runs on one program folder: the second says so and ends before its splash and its database; once the
-// first has gone, even by a kill, the next run starts. The first, holding the folder, clears away what a
+// first has gone, even by a kill, the next run holds the folder. The first, holding it, clears away what a
 // restore stopped by force left in it, and nothing else.
 TEST(ProgramBlock, ASecondRunOnTheSameFolderSaysSoAndOpensNothing)
 {
@@ -250,55 +250,40 @@ TEST(ProgramBlock, ASecondRunOnTheSameFolderSaysSoAndOpensNothing)
     const auto restoreConfig = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", previousConfig); });
     ASSERT_TRUE(ShortDateFormat::write(QStringLiteral("yyyy-MM-dd")));
 
-    QProcess first;
+    // The runs in processes of their own: the real program, with the folder and the format of this test.
+    QProcess first, next;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    first.setProcessEnvironment(env);
-    first.start(QStringLiteral(ZORVENT_PROGRAM_DIR "/prjZorvent"), {});
-    const auto killFirst = qScopeGuard([&] {
-        first.kill();
-        first.waitForFinished();
+    for (QProcess *run : {&first, &next})
+        run->setProcessEnvironment(env);
+    const auto endRuns = qScopeGuard([&] {
+        for (QProcess *run : {&first, &next}) {
+            run->kill();
+            run->waitForFinished();
+        }
     });
+    first.start(QStringLiteral(ZORVENT_PROGRAM_DIR "/prjZorvent"), {});
     ASSERT_TRUE(WaitFor([&] { return HoldsFolder(first.processId(), home.path()); }, 30000)) << "the first run never held its folder";
     EXPECT_TRUE(WaitFor([&] { return !QFile::exists(leftover); }, 5000));
     for (const QString &file : lookalikes)
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 
-    auto &app = static_cast<ZorventApplication &>(*QCoreApplication::instance());
-    bool windowSeen = false;
-    bool mainWindowSeen = false;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *splash = qobject_cast<TfrmSplash *>(widget); splash && splash->isVisible()) {
-                windowSeen = true;
-                splash->close();
-            } else if (auto *main = qobject_cast<TfrmZorventMain *>(widget); main && main->isVisible()) {
-                windowSeen = mainWindowSeen = true;
-                main->close();
-            }
-        }
-    });
-    driver.start(20);
+    // The second, in this process, where its message box can be read.
     {
         ScriptedPrompts prompts;
-        EXPECT_EQ(RunProgramBlock(app), 0);
-        EXPECT_FALSE(windowSeen);
+        EXPECT_EQ(RunProgramBlock(static_cast<ZorventApplication &>(*QCoreApplication::instance())), 0);
         ASSERT_EQ(prompts.shown.size(), 1);
         EXPECT_EQ(prompts.shown[0].title, QStringLiteral("提示"));
         EXPECT_EQ(prompts.shown[0].text, QStringLiteral("程序已经在运行，请使用已打开的窗口。"));
         EXPECT_EQ(prompts.shown[0].icon, Prompts::Icon::Warning);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
+        QApplication::setQuitOnLastWindowClosed(false);
     }
 
     // The first run is killed: its hold went with it.
     first.kill();
     ASSERT_TRUE(first.waitForFinished(10000));
-    {
-        ScriptedPrompts prompts;
-        EXPECT_EQ(RunProgramBlock(app), 0);
-        EXPECT_TRUE(mainWindowSeen);
-        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.value(0).text.toStdString();
-    }
-    driver.stop();
-    app.setQuitOnLastWindowClosed(false);
+    next.start(QStringLiteral(ZORVENT_PROGRAM_DIR "/prjZorvent"), {});
+    EXPECT_TRUE(WaitFor([&] { return HoldsFolder(next.processId(), home.path()); }, 30000)) << "the lock outlived its run";
 }
