@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -157,7 +158,7 @@ QVariant SqliteStatement::value(int column) const
 EDatabaseError SqliteStatement::failure(sqlite3 *db)
 {
     return EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db),
-                          QString::fromUtf8(sqlite3_db_filename(db, "main")));
+                          QFile::decodeName(sqlite3_db_filename(db, "main")));
 }
 
 void SqliteStatement::fail() const
