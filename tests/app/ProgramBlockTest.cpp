@@ -77,7 +77,9 @@ TEST(ProgramBlock, StartsClosesAndWritesTheSettings)
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *splash = qobject_cast<TfrmSplash *>(widget); splash && splash->isVisible()) {
                 splashSeen = true;
-                splash->close();
+                // From the splash's own loop: closed while it was still being shown, on a busy machine, it
+                // hid with its loop not yet running, and the loop then ran for ever.
+                QMetaObject::invokeMethod(splash, &QWidget::close, Qt::QueuedConnection);
             } else if (auto *main = qobject_cast<TfrmZorventMain *>(widget); main && main->isVisible()) {
                 mainWindowSeen = true;
                 EXPECT_EQ(main->windowTitle(), QStringLiteral("Quelmar－Zorvent"));
