@@ -76,7 +76,8 @@ int RunProgramBlock(ZorventApplication &app)
     if (!mainWindow)
         return 1;
 
-    auto progress = std::make_unique<TfrmPublic_Progress>();
+    // A window of the main window's, so that it stands over it and centres on it.
+    auto progress = std::make_unique<TfrmPublic_Progress>(mainWindow.get());
     frmPublic_Progress = progress.get();
 
     // A logout or kill closes the main window as a click on its close box would.

@@ -15,7 +15,7 @@
 #include "components/widgets/grid/DataGrid.h"
 #include "components/widgets/grid/GridModel.h"
 #include "store/ItemBatch.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/uIniOptions.h"
 #include "store/udmMain.h"
 

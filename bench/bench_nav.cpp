@@ -18,7 +18,7 @@
 #include "components/db/TUniQuery.h"
 #include "components/widgets/TcxDBTreeList.h"
 #include "store/DatabaseCipher.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/udmMain.h"
 #include "store/ufraNav.h"
 

@@ -18,7 +18,7 @@
 #include "components/widgets/grid/DataGrid.h"
 #include "components/widgets/grid/GridModel.h"
 #include "store/DatabaseCipher.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/uIniOptions.h"
 #include "store/uPublic_Progress.h"
 #include "store/udmMain.h"

@@ -578,17 +578,25 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureObjectByHWND_AutoScroll(int Ha
 {
     if (s_capturing)
         return nullptr;
-    // A mistyped line is refused before the window is touched, the pointer moved or anything waited for.
-    const QString fault = WindowExceptionsFault(Exceptionstrings);
-    if (!fault.isEmpty())
-        throw std::invalid_argument(fault.toStdString());
+    // A mistyped line for the window's class is refused before the window is touched, the pointer moved or
+    // anything waited for; a window the user picks is known only once picked.
+    const auto refuseUnreadableLine = [&Exceptionstrings](ScrollingWindow *window) {
+        const QString fault = window ? WindowExceptionsFault(Exceptionstrings, window->windowClass()) : QString();
+        if (!fault.isEmpty())
+            throw std::invalid_argument(fault.toStdString());
+    };
+    std::unique_ptr<ScrollingWindow> window = Handles ? makeScrollingWindow(CaptureScreen::WindowId(Handles)) : nullptr;
+    refuseUnreadableLine(window.get());
     // The window must have time to come to the front and settle after the main window is gone.
     fDelay = qMax(fDelay, 1000);
     std::unique_ptr<Session> session = beginCapture(true);
     if (!session)
         return nullptr;
-    const auto handle = CaptureScreen::WindowId(Handles ? Handles : pickWindow(*session->screen));
-    std::unique_ptr<ScrollingWindow> window = handle ? makeScrollingWindow(handle) : nullptr;
+    if (!Handles) {
+        const auto picked = CaptureScreen::WindowId(pickWindow(*session->screen));
+        window = picked ? makeScrollingWindow(picked) : nullptr;
+        refuseUnreadableLine(window.get());
+    }
     const QRect windowRect = window ? window->windowRect() : QRect();
     if (windowRect.isEmpty())
         return std::make_unique<QImage>();

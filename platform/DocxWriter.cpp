@@ -128,9 +128,12 @@ QByteArray runXml(const DocxWriter::Run &run)
 }
 
 // The paragraph mark takes the font of the last run: a paragraph written in one font is so as a whole.
-QByteArray paragraphPropertiesXml(const QList<DocxWriter::Run> &runs, DocxWriter::Alignment alignment)
+QByteArray paragraphPropertiesXml(const QList<DocxWriter::Run> &runs, DocxWriter::Alignment alignment,
+                                  DocxWriter::Keep keep)
 {
     QByteArray p;
+    if (keep == DocxWriter::Keep::WithNext)
+        p += "<w:keepNext/>";
     if (alignment == DocxWriter::Alignment::Centre)
         p += "<w:jc w:val=\"center\"/>";
     if (!runs.isEmpty())
@@ -270,9 +273,9 @@ void DocxWriter::setDefaultFont(const QString &family, double pointSize)
     m_defaultSize = pointSize;
 }
 
-void DocxWriter::addParagraph(const QList<Run> &runs, Alignment alignment)
+void DocxWriter::addParagraph(const QList<Run> &runs, Alignment alignment, Keep keep)
 {
-    QByteArray xml = "<w:p>" + paragraphPropertiesXml(runs, alignment);
+    QByteArray xml = "<w:p>" + paragraphPropertiesXml(runs, alignment, keep);
     for (const Run &run : runs)
         xml += runXml(run);
     m_body->append(xml + "</w:p>");

@@ -33,7 +33,6 @@ public:
     // Reads the file when it exists; a missing file is an empty one.
     explicit TIniFile(const QString &fileName);
 
-    QString FileName() const { return m_fileName; }
     // Why the existing file could not be read exactly as it is (it cannot be opened, or its encoding is
     // not one we know, or it has damaged characters); empty when it could, or when there is no file.
     // What could be read of it is still read; UpdateFile() then refuses to replace it.

@@ -95,17 +95,47 @@ DocxWriter::Font fontOf(ReadingLayout::Role role)
     return font;
 }
 
-void writeText(DocxWriter &writer, const ReadingLayout::Block &block)
+// The document's paragraphs as the layout gives them, but for the empty lines at its very end: after a full
+// page they would make a last page of their own with nothing on it. An empty line waits until something
+// follows it.
+class DocumentBody
 {
-    if (block.runs.isEmpty()) {
-        writer.addEmptyParagraph();
-        return;
+public:
+    explicit DocumentBody(DocxWriter &writer)
+        : m_writer(writer)
+    {
     }
-    QList<DocxWriter::Run> runs;
-    for (const ReadingLayout::Run &run : block.runs)
-        runs.append({run.text, fontOf(run.role)});
-    writer.addParagraph(runs, block.centred ? DocxWriter::Alignment::Centre : DocxWriter::Alignment::Left);
-}
+
+    void writeText(const ReadingLayout::Block &block)
+    {
+        if (block.runs.isEmpty()) {
+            ++m_emptyLines;
+            return;
+        }
+        flushEmptyLines();
+        QList<DocxWriter::Run> runs;
+        for (const ReadingLayout::Run &run : block.runs)
+            runs.append({run.text, fontOf(run.role)});
+        m_writer.addParagraph(runs, block.centred ? DocxWriter::Alignment::Centre : DocxWriter::Alignment::Left,
+                              block.keepWithNext ? DocxWriter::Keep::WithNext : DocxWriter::Keep::Free);
+    }
+
+    bool addPicture(const QByteArray &head, qint64 size, std::function<QByteArray()> load)
+    {
+        flushEmptyLines();
+        return m_writer.addPicture(head, size, std::move(load));
+    }
+
+private:
+    void flushEmptyLines()
+    {
+        for (; m_emptyLines > 0; --m_emptyLines)
+            m_writer.addEmptyParagraph();
+    }
+
+    DocxWriter &m_writer;
+    int m_emptyLines = 0;
+};
 
 // The pictures of an export, handed out in the order the document writer asks for them. The caller's
 // thread reads them with its connection; for many pictures a helper thread with a connection of its own to
@@ -268,7 +298,8 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
     writer.setMargins(ReadingLayout::DocumentMargins);
     const ReadingLayout::TextStyle normal = ReadingLayout::documentNormalText();
     writer.setDefaultFont(normal.fontName, normal.pointSize);
-    writeText(writer, ReadingLayout::documentHeading());
+    DocumentBody body(writer);
+    body.writeText(ReadingLayout::documentHeading());
 
     SqliteStatement item(db, QStringLiteral("select Topic, Keywords, NeiRong from TiMu where TiMuID = ?"));
     SqliteStatement pictures(db, QStringLiteral("select TuPianID, rowid, case when typeof(Pic) = 'blob' then length(Pic) else 0 end "
@@ -296,16 +327,16 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
 
         for (const ReadingLayout::Block &block : ReadingLayout::documentItem(i + 1, topic, keywords, content, pictureKeys)) {
             if (block.kind == ReadingLayout::Block::Kind::Text) {
-                writeText(writer, block);
+                body.writeText(block);
                 continue;
             }
             const StoredPicture picture = stored.value(block.pictureKey);
             const qsizetype n = feed.size();
             if (picture.size > 0
-                && writer.addPicture(reader.head(picture.rowId, 64), picture.size, [&feed, n] { return feed.take(n); }))
+                && body.addPicture(reader.head(picture.rowId, 64), picture.size, [&feed, n] { return feed.take(n); }))
                 feed.add(picture.rowId, picture.size);
             else
-                writeText(writer, ReadingLayout::placeholder());
+                body.writeText(ReadingLayout::placeholder());
         }
         if (progress)
             progress(ReadShare * (i + 1) / keys.size());

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QScreen;
 class QWidget;
 
 // What the user reads when a capture cannot read the screen.
@@ -79,4 +80,9 @@ public:
     static std::unique_ptr<CaptureScreen> createDefault();
     // A position on Qt's desktop (logical pixels) in device pixels.
     static QPoint toDevice(const QPoint &logical);
+    // A screen of Qt's in device pixels: Qt keeps a screen's corner as the device has it.
+    static QRect deviceGeometry(const QScreen *screen);
+    // The display scale (device pixels per logical pixel) of the screen that shows the device pixel
+    // `device`; the primary screen's where none does.
+    static qreal scaleAt(const QPoint &device);
 };

@@ -578,7 +578,8 @@ public:
     png_infop info = nullptr;
 };
 
-bool writeImage(png_structp png, png_infop info, const Plan *plan, const Compression *compression, uchar *row)
+bool writeImage(png_structp png, png_infop info, const Plan *plan, const Compression *compression,
+                png_uint_32 pixelsPerMetre, uchar *row)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -606,6 +607,8 @@ bool writeImage(png_structp png, png_infop info, const Plan *plan, const Compres
         if (!plan->paletteOpaque)
             png_set_tRNS(png, info, plan->paletteAlpha, plan->paletteSize, nullptr);
     }
+    if (pixelsPerMetre > 0)
+        png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
     png_set_compression_level(png, compression->level);
     png_set_compression_strategy(png, compression->strategy);
     png_set_compression_mem_level(png, 9);
@@ -683,7 +686,7 @@ QByteArray encode(const QImage &source, const EncodeSettings &settings)
         : settings.compression              ? *settings.compression
                                             : chooseCompression(plan);
     std::vector<uchar> row(size_t(plan.width) * 4 + 16);
-    if (!writeImage(handle.png, handle.info, &plan, &compression, row.data())) {
+    if (!writeImage(handle.png, handle.info, &plan, &compression, settings.pixelsPerMetre, row.data())) {
         if (state.outOfMemory)
             fail(QStringLiteral("内存不足，无法把图片保存为 PNG"));
         fail(QStringLiteral("PNG 编码失败（%1）").arg(QString::fromLatin1(state.message)));

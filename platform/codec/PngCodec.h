@@ -33,6 +33,8 @@ struct EncodeSettings
     // Without one, a trial on a sample of the rows picks the smaller of the two above.
     std::optional<Compression> compression;
     bool reduceColours = true;
+    // Written as the picture's density (pHYs) when not 0, in pixels per metre on both axes.
+    quint32 pixelsPerMetre = 0;
 };
 
 QByteArray encode(const QImage &image, const EncodeSettings &settings = EncodeSettings());

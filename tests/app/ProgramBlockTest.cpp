@@ -4,6 +4,7 @@
 #include "app/uZorventMain.h"
 #include "platform/ShortDateFormat.h"
 #include "store/uIniOptions.h"
+#include "store/uPublic_Progress.h"
 #include "store/uWinPublic.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempHome.h"
@@ -84,6 +85,17 @@ TEST(ProgramBlock, StartsClosesAndWritesTheSettings)
                 mainWindowSeen = true;
                 EXPECT_EQ(main->windowTitle(), QStringLiteral("Quelmar－Zorvent"));
                 EXPECT_FALSE(main->windowIcon().isNull());
+                // The progress window centres on the main window, whichever window is active.
+                QWidget other;
+                other.setGeometry(10, 10, 200, 100);
+                other.show();
+                other.activateWindow();
+                QApplication::processEvents();
+                ASSERT_NE(frmPublic_Progress, nullptr);
+                frmPublic_Progress->init(QStringLiteral("开始保存..."), 1);
+                frmPublic_Progress->show();
+                EXPECT_LE((frmPublic_Progress->frameGeometry().center() - main->frameGeometry().center()).manhattanLength(), 2);
+                frmPublic_Progress->hide();
                 main->close();
             }
         }

@@ -10,7 +10,7 @@
 #include "components/db/TUniQuery.h"
 #include "components/widgets/grid/GridModel.h"
 #include "components/widgets/TdxSkinController.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/udmMain.h"
 
 #include <QApplication>
@@ -647,10 +647,11 @@ TEST_F(DataGridTest, ColumnsFitTheWidth)
     EXPECT_EQ(header->sectionSize(colTopic->index()), 300);
     // None so narrow that its caption is cut, not even the narrowest.
     for (GridColumn *column : grid->columns()) {
-        if (column->isVisible())
+        if (column->isVisible()) {
             EXPECT_LE(header->fontMetrics().horizontalAdvance(column->caption()) + (column->isFilterable() ? 16 : 0) + 8,
                       header->sectionSize(column->index()))
                 << column->caption().toStdString();
+        }
     }
 
     grid->resize(900, 420);

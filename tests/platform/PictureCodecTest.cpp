@@ -327,6 +327,45 @@ TEST(PictureCodecRoundTrip, PngKeepsEveryPixelInTheSmallestColourType)
     }
 }
 
+// A capture's display scale goes into its file as the density and comes back from it; a picture of scale 1
+// is written as it always was, so stored files keep their bytes and their meaning.
+TEST(PictureCodecDisplayScale, WrittenAsTheDensityAndReadBack)
+{
+    const QImage picture = makePicture(QStringLiteral("rgb"), 40, 30);
+    const QByteArray plain = PictureCodec::encodePng(picture);
+    EXPECT_EQ(PictureCodec::encodePng(picture, 1), plain);
+    EXPECT_EQ(PictureCodec::displayScale(plain), 1.0);
+    for (const qreal scale : {1.25, 1.5, 2.0, 3.0}) {
+        const QByteArray png = PictureCodec::encodePng(picture, scale);
+        EXPECT_EQ(PictureCodec::displayScale(png), scale);
+        EXPECT_EQ(maxDifference(PictureCodec::decode(png), picture), 0) << scale;
+        // Other programs read it as the density of a screen of that scale: 96 dots per inch a step.
+        EXPECT_NEAR(QImage::fromData(png, "PNG").dotsPerMeterX(), 96 / 0.0254 * scale, 1) << scale;
+    }
+
+    // Densities that no capture of ours wrote, written by Qt's own writer, and what is no PNG at all.
+    const auto writtenByQt = [&picture](int dotsPerMetre) {
+        QImage copy = picture;
+        copy.setDotsPerMeterX(dotsPerMetre);
+        copy.setDotsPerMeterY(dotsPerMetre);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        copy.save(&buffer, "PNG");
+        return bytes;
+    };
+    EXPECT_EQ(PictureCodec::displayScale(writtenByQt(2835)), 1.0);  // 72 dots per inch
+    EXPECT_EQ(PictureCodec::displayScale(writtenByQt(7559)), 2.0);  // 192 dots per inch
+    EXPECT_EQ(PictureCodec::displayScale(writtenByQt(40000)), 1.0); // a scanner's 1016
+    EXPECT_EQ(PictureCodec::displayScale(PictureCodec::encodeBmp(picture)), 1.0);
+    EXPECT_EQ(PictureCodec::displayScale(QByteArray()), 1.0);
+    // A file cut short: the density counts once its chunk is whole, after the signature (8 bytes) and the
+    // header chunk (25).
+    const QByteArray scaled = PictureCodec::encodePng(picture, 2);
+    for (qsizetype length = 0; length < 80; ++length)
+        EXPECT_EQ(PictureCodec::displayScale(scaled.left(length)), length >= 8 + 25 + 21 ? 2.0 : 1.0) << length;
+}
+
 TEST(PictureCodecRoundTrip, BmpKeepsEveryPixel)
 {
     const QSize sizes[] = {{1, 1}, {2, 3}, {37, 23}, {303, 4}};

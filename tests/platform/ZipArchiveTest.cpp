@@ -89,8 +89,9 @@ TEST(ZipArchive, EntriesComeBackAsWrittenFromFileAndFromMemory)
             const ZipReader::Entry e = reader.entry(i);
             EXPECT_EQ(e.name, cases[i].name);
             EXPECT_EQ(e.size, cases[i].bytes.size());
-            if (!cases[i].bytes.isEmpty())
+            if (!cases[i].bytes.isEmpty()) {
                 EXPECT_EQ(e.stored, cases[i].compression == Compression::Stored);
+            }
             EXPECT_EQ(reader.read(i), cases[i].bytes);
             EXPECT_EQ(reader.indexesOf(cases[i].name), QList<int>{i});
 

@@ -28,10 +28,11 @@ void CreateTestDatabase(const QString &fileName, const QByteArray &key, int page
                                    .constData(),
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
-        if (pageSize > 0)
+        if (pageSize > 0) {
             ASSERT_EQ(sqlite3_exec(raw, QByteArray("PRAGMA cipher_page_size = " + QByteArray::number(pageSize)).constData(),
                                    nullptr, nullptr, nullptr),
                       SQLITE_OK);
+        }
     }
     char *error = nullptr;
     const int rc = sqlite3_exec(raw, schema.constData(), nullptr, nullptr, &error);

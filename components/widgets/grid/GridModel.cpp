@@ -52,14 +52,6 @@ void GridColumn::setVisible(bool visible)
     emit changed();
 }
 
-void GridColumn::setFilterable(bool on)
-{
-    m_filterable = on && isBound();
-    if (!m_filterable)
-        m_model->setFilter(this, std::nullopt);
-    emit changed();
-}
-
 ColumnFilter::ValueKind GridColumn::valueKind() const
 {
     return m_kind == Kind::Spin || m_kind == Kind::CheckBox ? ColumnFilter::ValueKind::Number
