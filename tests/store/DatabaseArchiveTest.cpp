@@ -607,14 +607,16 @@ TEST_F(DatabaseArchiveTest, ARestoreWhileAnotherProgramUsesTheDatabaseDamagesNot
         QFile::remove(db() + QStringLiteral("-wal"));
 
         EXPECT_EQ(IntegrityOf(db()), QStringLiteral("ok"));
-        if (QFileInfo::exists(DatabaseArchive::safetyCopyName(db())))
+        if (QFileInfo::exists(DatabaseArchive::safetyCopyName(db()))) {
             EXPECT_EQ(IntegrityOf(DatabaseArchive::safetyCopyName(db())), QStringLiteral("ok"));
+        }
         dmMain->conMain->Close();
         EXPECT_EQ(TopicIn(db()), QLatin1String(c.topic));
         // What the other program committed after a refusal is there.
-        if (c.refused && c.before)
+        if (c.refused && c.before) {
             EXPECT_GT(scalar(QStringLiteral("select (select count(*) from FenLei where FenLeiID = 'W')"
                                             " + (select count(*) from TuPian where TuPianID like 'W%')")).toInt(), 0);
+        }
     }
 
     // What the learner reads.
