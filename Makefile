@@ -50,8 +50,8 @@ test-asan: deps
 	tools/run-tests.sh $(ASAN_DIR)
 
 # Each fuzz target for FUZZ_SECONDS, seeded from tests/data, with AddressSanitizer and
-# UndefinedBehaviorSanitizer; a crash, a leak, more than 1 s or 512 MB for one input fails it. Not part of
-# `make test`; it installs clang first, which nothing else needs.
+# UndefinedBehaviorSanitizer; a crash, a leak, more than 1 s (a restore: 5 s) or 512 MB for one input
+# fails it. Not part of `make test`; it installs clang first, which nothing else needs.
 fuzz:
 	tools/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DZORVENT_FUZZ=ON -DZORVENT_TESTS=OFF $(WERROR_FLAG)

@@ -5,12 +5,15 @@
 #include "components/db/SqliteBlob.h"
 #include "components/db/SqliteStatement.h"
 #include "components/db/TUniConnection.h"
+#include "store/Leftovers.h"
 #include "store/ReadingLayout.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -194,7 +197,8 @@ private:
         try {
             bytes = reader.bytes(slot.rowId);
         } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
+            // Handed on as text through the document writer: the words the learner reads.
+            failure = messageOf(e);
         }
         lock.lock();
         slot.bytes = std::move(bytes);
@@ -249,6 +253,13 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
 {
     // Reading the items is quick next to writing their pictures: a tenth of the bar.
     constexpr double ReadShare = 0.1;
+    // What an export stopped by force left beside its document: the document writer's parts, XML files, and
+    // the ZIP writer's temporary file, a document as far as it was written.
+    const QString folder = QFileInfo(fileName).absolutePath();
+    RemoveLeftovers(folder, QRegularExpression(QStringLiteral(".+\\.docx\\.(document|rels)-[A-Za-z0-9]{6}")),
+                    [](QFile &file) { return file.read(5) == "<?xml"; });
+    RemoveLeftovers(folder, QRegularExpression(QStringLiteral(".+\\.docx\\.[A-Za-z0-9]{6}")),
+                    [](QFile &file) { return IsUnfinishedZip(file); });
     sqlite3 *db = connection.handle();
     // The pictures are read while the writer writes: the reader and the feed live longer.
     PictureReader reader(db);

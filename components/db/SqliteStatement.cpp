@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -162,7 +163,8 @@ QVariant SqliteStatement::value(int column) const
 
 EDatabaseError SqliteStatement::failure(sqlite3 *db)
 {
-    return EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+    return EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db),
+                          QFile::decodeName(sqlite3_db_filename(db, "main")));
 }
 
 void SqliteStatement::fail() const

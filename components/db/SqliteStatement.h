@@ -42,7 +42,7 @@ public:
 
     sqlite3_stmt *handle() const { return m_stmt; }
 
-    // The error for the last failure on `db`: the library's message and extended result code.
+    // The error for the last failure on `db`: the library's message, extended result code and file.
     static EDatabaseError failure(sqlite3 *db);
 
 private:

@@ -76,7 +76,8 @@ SqliteHandle openKeyed(const QString &fileName, const QByteArray &key, int compa
     const SqliteCipher cipher{std::string_view(key.constData(), size_t(key.size())), compatibility, pageSize};
     const int rc = OpenKeyedSqlite(QFile::encodeName(fileName).toStdString(), false, cipher, handle);
     if (rc != SQLITE_OK)
-        throw handle ? SqliteStatement::failure(handle.get()) : EDatabaseError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+        throw EDatabaseError(QString::fromStdString(SqliteMessage(handle.get(), rc)),
+                             handle ? sqlite3_extended_errcode(handle.get()) : rc, fileName);
     SqliteStatement proof(handle.get(), QStringLiteral("select * from sqlite_master"));
     while (proof.step()) {
     }

@@ -269,7 +269,7 @@ void TUniQuery::resolveKeys()
                 keyColumns.append({position, info.value(1).toString()});
         }
     } catch (const EDatabaseError &e) {
-        m_keyProblem = e.message();
+        m_keyProblem = messageOf(e);
         return;
     }
     std::sort(keyColumns.begin(), keyColumns.end());

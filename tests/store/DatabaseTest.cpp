@@ -17,9 +17,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -276,6 +282,96 @@ TEST_F(DatabaseTest, FailuresCarryTheLibrarysResultCode)
         } catch (const EDatabaseError &e) {
             EXPECT_EQ(e.resultCode(), c.code) << c.name << ": " << e.what();
             EXPECT_EQ(e.extendedResultCode(), c.extendedCode) << c.name << ": " << e.what();
+        }
+    }
+}
+
+// What the learner reads when the library fails: the program's own words, naming the file where there is
+// something to do about it. Failures the machine can make are made; the rest are told as the library
+// would raise them.
+TEST_F(DatabaseTest, FailuresOfTheLibraryAreToldInTheProgramsWords)
+{
+    addCategory(QStringLiteral("F"), QStringLiteral("数学"));
+    const QString file = QDir::toNativeSeparators(dbFile);
+    const QString garbage = home.file(QStringLiteral("garbage.db"));
+    WriteFileBytes(garbage, QByteArray(4096, '\x5a'));
+
+    struct Case {
+        const char *name;
+        std::function<void()> step;
+        QString text;
+    };
+    const Case cases[] = {
+        {"another connection holds the file",
+         [&] {
+             TUniConnection other;
+             useItemDatabaseCipher(other);
+             other.setDatabase(dbFile);
+             other.ExecSQL(QStringLiteral("begin exclusive"));
+             connection.ExecSQL(QStringLiteral("select count(*) from FenLei"));
+         },
+         QStringLiteral("数据库正被占用，请稍后再试。")},
+        {"a table locked inside the library", [] { throw EDatabaseError(QStringLiteral("database table is locked"), SQLITE_LOCKED); },
+         QStringLiteral("数据库正被占用，请稍后再试。")},
+        {"a connection that may only read",
+         [&] {
+             connection.ExecSQL(QStringLiteral("PRAGMA query_only = 1"));
+             addCategory(QStringLiteral("G"), QStringLiteral("g"));
+         },
+         QStringLiteral("数据库文件“%1”是只读的，无法保存修改。").arg(file)},
+        {"a read-only file of no known name",
+         [] { throw EDatabaseError(QStringLiteral("attempt to write a readonly database"), SQLITE_READONLY); },
+         QStringLiteral("数据库文件是只读的，无法保存修改。")},
+        {"no journal can be made beside the file",
+         [&] {
+             connection.Open();
+             // Every descriptor taken, as a folder that cannot be written refuses the journal.
+             struct rlimit saved;
+             ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+             const int lowest = ::open("/dev/null", O_RDONLY);
+             ::close(lowest);
+             struct rlimit none = saved;
+             none.rlim_cur = rlim_t(lowest);
+             ::setrlimit(RLIMIT_NOFILE, &none);
+             const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+             addCategory(QStringLiteral("H"), QStringLiteral("h"));
+         },
+         QStringLiteral("无法打开数据库文件“%1”，请检查它和它所在文件夹的读写权限。").arg(file)},
+        {"a file that does not open, of no known name",
+         [] { throw EDatabaseError(QStringLiteral("unable to open database file"), SQLITE_CANTOPEN); },
+         QStringLiteral("无法打开数据库文件，请检查它和它所在文件夹的读写权限。")},
+        {"the file replaced under the open connection, as a restore elsewhere does",
+         [&] {
+             connection.Open();
+             ASSERT_TRUE(QFile::rename(dbFile, dbFile + QStringLiteral(".old")));
+             ASSERT_TRUE(QFile::copy(dbFile + QStringLiteral(".old"), dbFile));
+             addCategory(QStringLiteral("I"), QStringLiteral("i"));
+         },
+         QStringLiteral("数据库文件已被替换，请重新启动程序。")},
+        {"not a database",
+         [&] {
+             TUniConnection foreign;
+             useItemDatabaseCipher(foreign);
+             foreign.setDatabase(garbage);
+             foreign.Open();
+         },
+         QStringLiteral("文件不是本程序的数据库，或者已经损坏。")},
+        {"a full file",
+         [&] {
+             connection.ExecSQL(QStringLiteral("PRAGMA max_page_count = %1").arg(scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+             connection.ExecSQL(QStringLiteral("insert into FenLei values('big', hex(zeroblob(100000)))"));
+         },
+         QStringLiteral("磁盘空间不足，无法写入数据库。")},
+        {"a rule of the schema, in the library's words", [&] { addCategory(QStringLiteral("F"), QStringLiteral("又一个")); },
+         QStringLiteral("UNIQUE constraint failed: FenLei.FenLeiID")},
+    };
+    for (const Case &c : cases) {
+        connection.Close();
+        try {
+            c.step();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(messageOf(e), c.text) << c.name << ": " << e.what();
         }
     }
 }

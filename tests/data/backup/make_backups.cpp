@@ -1,9 +1,10 @@
 // Writes the backup archives of this folder, the seeds of the restore's fuzz target: small archives as a
-// restore meets them, each a few KB, so that the fuzzer spends its time on the archive and the checks
-// rather than on pages of cipher text. The database in them is keyed as the program keys its own, with
-// 1 KiB pages (which older files have and a restore still takes), and holds the five tables a restore
-// looks for and nothing else. The cipher salts each file anew, so the output differs from run to run; re-run
-// only when the set of seeds changes:
+// restore meets them, of an empty database (16 pages), so that the fuzzer spends its time on the archive
+// and the checks rather than on pages of cipher text. The database in them is keyed as the program keys
+// its own, with its page size (a file of the library's own 1 KiB pages is tried with the program's size
+// first, which costs every check and opening a second derivation of the key), and holds the program's
+// schema (store/schema.sql, so run it from the top of the source tree). The cipher salts each file anew,
+// so the output differs from run to run; re-run only when the set of seeds changes or the schema does:
 //
 //   g++ -std=c++20 -DSQLITE_HAS_CODEC -I. tests/data/backup/make_backups.cpp components/db/SqliteCipher.cpp \
 //       -o /tmp/make_backups $(pkg-config --cflags --libs sqlcipher libzip) && /tmp/make_backups tests/data/backup
@@ -38,19 +39,10 @@ const char *const EntryName = "Quelmar_Zorvent.db";
 std::string database(const std::string &scratch)
 {
     std::remove(scratch.c_str());
-    SqliteCipher olderFiles = ItemDatabaseCipher;
-    olderFiles.pageSize = 0;
     {
-        SqliteHandle db;
-        const int rc = OpenKeyedSqlite(scratch, true, olderFiles, db);
-        if (rc != SQLITE_OK)
-            fail(scratch + ": " + SqliteMessage(db.get(), rc));
-        const char *const sql = "CREATE TABLE FenLei(FenLeiID, MingCheng); CREATE TABLE JieGou(MuLuID, PID, MuLu, FenLeiID, BeiZhu);"
-                                " CREATE TABLE TiMu(TiMuID, MuLuID, RiQi, Level_TiMu, Topic, Keywords, NeiRong, BeiZhu);"
-                                " CREATE TABLE TuPian(TuPianID, TiMuID, Pos, Pic); CREATE TABLE JiHua(JiHuaID, MingCheng, RiQi, IDS);";
-        char *error = nullptr;
-        if (sqlite3_exec(db.get(), sql, nullptr, nullptr, &error) != SQLITE_OK)
-            fail(error ? error : "schema refused");
+        std::string error;
+        if (!CreateSqliteDatabase(scratch, ItemDatabaseCipher, "store/schema.sql", error))
+            fail(scratch + ": " + error);
     }
     std::ifstream in(scratch, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
