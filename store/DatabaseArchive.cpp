@@ -2,6 +2,7 @@
 
 #include "platform/ZipArchive.h"
 #include "components/db/EDatabaseError.h"
+#include "components/db/SqliteCipher.h"
 #include "components/db/SqliteHandle.h"
 #include "components/db/SqliteStatement.h"
 #include "components/db/TUniConnection.h"
@@ -142,12 +143,11 @@ const QStringList &ourSchema()
         QFile file(QStringLiteral(":/schema.sql"));
         if (!file.open(QIODevice::ReadOnly))
             throw std::logic_error("the program carries no schema");
-        sqlite3 *raw = nullptr;
-        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        const SqliteHandle db(raw);
-        if (!raw || sqlite3_exec(raw, file.readAll().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::logic_error("the program's schema does not run");
-        return schemaOf(raw);
+        std::string error;
+        const SqliteHandle db = CreateSqliteDatabaseFromSql(":memory:", SqliteCipher{}, file.readAll().toStdString(), error);
+        if (!db)
+            throw std::logic_error("the program's schema does not run: " + error);
+        return schemaOf(db.get());
     }();
     return schema;
 }
@@ -199,7 +199,7 @@ public:
                 connection.ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
                 m_connection = &connection;
             } catch (const EDatabaseError &e) {
-                if (e.resultCode() == SQLITE_BUSY || e.resultCode() == SQLITE_LOCKED)
+                if (e.isBusy())
                     throw inUse();
             }
         }

@@ -6,6 +6,11 @@
 
 #include <sqlite3.h>
 
+bool EDatabaseError::isBusy() const
+{
+    return resultCode() == SQLITE_BUSY || resultCode() == SQLITE_LOCKED;
+}
+
 QString notOurDatabaseText()
 {
     return QStringLiteral("文件不是本程序的数据库，或者已经损坏。");

@@ -28,6 +28,8 @@ public:
     // (SQLITE_IOERR); 0 when the library did not fail.
     int resultCode() const { return m_extendedCode & 0xff; }
     int extendedResultCode() const { return m_extendedCode; }
+    // Whether another connection held the file (busy or locked), so that waiting could have helped.
+    bool isBusy() const;
     QString fileName() const { return m_fileName; }
 
 private:

@@ -47,11 +47,16 @@ SqliteHandle CreateSqliteDatabase(const std::string &fileName, const SqliteCiphe
     }
     std::ostringstream schema;
     schema << in.rdbuf();
+    return CreateSqliteDatabaseFromSql(fileName, cipher, schema.str(), error);
+}
 
+SqliteHandle CreateSqliteDatabaseFromSql(const std::string &fileName, const SqliteCipher &cipher,
+                                         const std::string &schemaSql, std::string &error)
+{
     SqliteHandle handle;
     int rc = OpenKeyedSqlite(fileName, true, cipher, handle);
     if (rc == SQLITE_OK) {
-        const std::string sql = "BEGIN;\n" + schema.str() + "\nCOMMIT;";
+        const std::string sql = "BEGIN;\n" + schemaSql + "\nCOMMIT;";
         rc = sqlite3_exec(handle.get(), sql.c_str(), nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {

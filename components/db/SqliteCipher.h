@@ -29,5 +29,10 @@ int OpenKeyedSqlite(const std::string &fileName, bool create, const SqliteCipher
 SqliteHandle CreateSqliteDatabase(const std::string &fileName, const SqliteCipher &cipher, const std::string &schemaFile,
                                   std::string &error);
 
+// The same from the SQL text itself, for a schema that is not a file (a resource of the program); with
+// ":memory:" as `fileName` and no key, a scratch database that holds the schema and nothing else.
+SqliteHandle CreateSqliteDatabaseFromSql(const std::string &fileName, const SqliteCipher &cipher,
+                                         const std::string &schemaSql, std::string &error);
+
 // The message for a result code of the library: the handle's own when there is one, else the code's.
 std::string SqliteMessage(sqlite3 *db, int resultCode);
