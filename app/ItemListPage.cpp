@@ -19,7 +19,7 @@
 #include "store/ItemBatch.h"
 #include "store/ItemPreviewCache.h"
 #include "store/uCLS_TiMu.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/uMuLu_Sel.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"

@@ -1,6 +1,7 @@
 #include "app/uZorventMain.h"
 
 #include "app/CaptureHotKeys.h"
+#include "app/ArchiveChooser.h"
 #include "app/CaptureToolPanel.h"
 #include "app/Commands.h"
 #include "app/ItemListPage.h"
@@ -31,7 +32,6 @@
 #include "platform/DesktopPrograms.h"
 #include "platform/DocxWriter.h"
 #include "platform/Prompts.h"
-#include "platform/QtPrompts.h"
 #include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Keyboard.h"
@@ -42,32 +42,23 @@
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
 #include "store/ufraNav.h"
-#include "texts/TextFormat.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 QString LinkLocation(const QString &entry)
@@ -98,27 +89,6 @@ QVBoxLayout *fill(QWidget *host, QWidget *content)
     layout->setSpacing(0);
     layout->addWidget(content);
     return layout;
-}
-
-const QString BackupFilter = QStringLiteral("备份文件|*.zip");
-
-// A file dialog for a backup archive: ".zip" added to a name without it, and an archive of the chosen name
-// replaced without asking. It opens in the documents folder, as the desktop's own dialogs do, rather than in
-// whatever folder the program was started from.
-QString chooseArchive(QFileDialog::AcceptMode mode)
-{
-    QFileDialog dialog(QApplication::activeWindow());
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialog.setDirectory(QFileInfo(documents).isDir() ? documents : QDir::homePath());
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("zip"));
-    dialog.setNameFilter(qtFileFilter(BackupFilter));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    QtPrompts::prepareFileDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
@@ -546,7 +516,10 @@ void TfrmZorventMain::captureMainBeforeCapture(QObject *)
     QCoreApplication::processEvents();
     waitUntilModifiersAreUp();
     QThread::yieldCurrentThread();
-    showMinimized();
+    // Minimised through the window manager, so that Qt's work for a minimised window (it hides every
+    // widget of it) falls within the capture's delay instead of coming before it.
+    if (!X11Minimise(X11Display::application(), winId()))
+        showMinimized();
 }
 
 void TfrmZorventMain::captureMainAfterCapture(QObject *)

@@ -225,7 +225,6 @@ private:
     void buildCapturePage();
     void buildLinksPage();
     void buildBackstage();
-    void storeLayout();
     void fitToWorkArea();
     void connectCaptureCommands();
     // Removes the item tab `sheet` (fixed before the learner is asked) after `question` is answered Yes.

@@ -80,7 +80,7 @@ std::unique_ptr<QMessageBox> QtPrompts::makeMessageBox(const QString &title, con
     auto box = std::make_unique<QMessageBox>(parent);
     standAlone(box.get(), parent);
     box->setWindowTitle(title);
-    // The stored texts break lines with "\r" as the original platform did.
+    // The program's texts break lines with "\r" or "\r\n"; the box breaks them only at "\n".
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box->setText(shown);
@@ -90,7 +90,8 @@ std::unique_ptr<QMessageBox> QtPrompts::makeMessageBox(const QString &title, con
         yes->setObjectName(QStringLiteral("yes"));
         QPushButton *no = box->addButton(standardButtonText(QDialogButtonBox::No), QMessageBox::NoRole);
         no->setObjectName(QStringLiteral("no"));
-        // The first button is the default as on the original platform: Enter answers Yes, Esc answers No.
+        // The first button is the default, so a learner who answers by the keyboard goes on with Enter and
+        // stops with Esc.
         box->setDefaultButton(yes);
         box->setEscapeButton(no);
     } else {

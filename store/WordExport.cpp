@@ -2,17 +2,19 @@
 
 #include "platform/DocxWriter.h"
 #include "components/db/EDatabaseError.h"
+#include "components/db/SqliteBlob.h"
 #include "components/db/SqliteStatement.h"
 #include "components/db/TUniConnection.h"
+#include "store/Leftovers.h"
 #include "store/ReadingLayout.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStandardPaths>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -24,62 +26,35 @@
 
 namespace {
 
-// Reads pictures from their column straight into memory of their own, through one blob handle moved from
-// row to row: no statement to prepare and no copy of the bytes on the way.
+// Reads pictures from their column straight into memory of their own, row by row.
 class PictureReader
 {
 public:
     explicit PictureReader(sqlite3 *db)
-        : m_db(db)
+        : m_blob(db, "TuPian", "Pic")
     {
     }
-    ~PictureReader() { sqlite3_blob_close(m_blob); }
-    PictureReader(const PictureReader &) = delete;
-    PictureReader &operator=(const PictureReader &) = delete;
 
     // The first bytes of a picture, as many as there are up to `length`; empty when they cannot be read.
     QByteArray head(qint64 rowId, int length)
     {
-        if (moveTo(rowId) != SQLITE_OK)
-            return {};
-        QByteArray bytes(std::min(sqlite3_blob_bytes(m_blob), length), Qt::Uninitialized);
-        if (sqlite3_blob_read(m_blob, bytes.data(), int(bytes.size()), 0) != SQLITE_OK)
-            return {};
-        return bytes;
+        try {
+            return m_blob.moveTo(rowId) ? m_blob.read(length) : QByteArray();
+        } catch (const EDatabaseError &) {
+            return QByteArray();
+        }
     }
 
     // The whole picture. Raises EDatabaseError when it has gone or cannot be read.
     QByteArray bytes(qint64 rowId)
     {
-        const int rc = moveTo(rowId);
-        if (rc == SQLITE_ERROR) // no such row, or no picture bytes in it any more
+        if (!m_blob.moveTo(rowId))
             throw EDatabaseError(QStringLiteral("导出时图片已不在数据库中。"));
-        if (rc != SQLITE_OK)
-            throw SqliteStatement::failure(m_db);
-        QByteArray bytes(sqlite3_blob_bytes(m_blob), Qt::Uninitialized);
-        if (sqlite3_blob_read(m_blob, bytes.data(), int(bytes.size()), 0) != SQLITE_OK)
-            throw SqliteStatement::failure(m_db);
-        return bytes;
+        return m_blob.readAll();
     }
 
 private:
-    int moveTo(qint64 rowId)
-    {
-        // A handle that failed once is aborted for good: the next row gets a new one.
-        if (m_blob && sqlite3_blob_reopen(m_blob, rowId) == SQLITE_OK)
-            return SQLITE_OK;
-        sqlite3_blob_close(m_blob);
-        m_blob = nullptr;
-        const int rc = sqlite3_blob_open(m_db, "main", "TuPian", "Pic", rowId, 0, &m_blob);
-        if (rc != SQLITE_OK) {
-            sqlite3_blob_close(m_blob);
-            m_blob = nullptr;
-        }
-        return rc;
-    }
-
-    sqlite3 *m_db;
-    sqlite3_blob *m_blob = nullptr;
+    SqliteBlob m_blob;
 };
 
 DocxWriter::Font fontOf(ReadingLayout::Role role)
@@ -177,7 +152,7 @@ public:
     void start()
     {
         // A helper would not see what the caller's connection has not committed yet.
-        if (m_bytes >= SecondReaderFrom && sqlite3_get_autocommit(m_connection.handle()))
+        if (m_bytes >= SecondReaderFrom && !m_connection.InTransaction())
             m_helper = std::thread([this] { help(); });
     }
 
@@ -222,7 +197,8 @@ private:
         try {
             bytes = reader.bytes(slot.rowId);
         } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
+            // Handed on as text through the document writer: the words the learner reads.
+            failure = messageOf(e);
         }
         lock.lock();
         slot.bytes = std::move(bytes);
@@ -277,6 +253,12 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
 {
     // Reading the items is quick next to writing their pictures: a tenth of the bar.
     constexpr double ReadShare = 0.1;
+    // What an export stopped by force left beside its document: the document writer's parts, and the ZIP
+    // writer's temporary file, a document as far as it was written.
+    const QString folder = QFileInfo(fileName).absolutePath();
+    RemoveLeftovers(folder, DocxWriter::leftoverPartNames(), [](QFile &file) { return DocxWriter::isLeftoverPart(file); });
+    RemoveLeftovers(folder, QRegularExpression(QStringLiteral(".+\\.docx\\.[A-Za-z0-9]{6}")),
+                    [](QFile &file) { return IsUnfinishedZip(file); });
     sqlite3 *db = connection.handle();
     // The pictures are read while the writer writes: the reader and the feed live longer.
     PictureReader reader(db);
@@ -302,7 +284,7 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
             keywords = item.value(1).toString();
             content = item.value(2).toString();
         }
-        sqlite3_reset(item.handle());
+        item.reset();
 
         QStringList pictureKeys;
         stored.clear();
@@ -312,7 +294,7 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
             pictureKeys.append(key);
             stored.insert(key, {pictures.value(1).toLongLong(), pictures.value(2).toLongLong()});
         }
-        sqlite3_reset(pictures.handle());
+        pictures.reset();
 
         for (const ReadingLayout::Block &block : ReadingLayout::documentItem(i + 1, topic, keywords, content, pictureKeys)) {
             if (block.kind == ReadingLayout::Block::Kind::Text) {

@@ -25,7 +25,8 @@ class TUniConnection;
 //
 // The file is written under another name and renamed at the end: a failure raises (ZipError, or
 // EDatabaseError from the database, or what `progress` raised) and leaves no file, and a file of that name
-// as it was; the paragraphs wait in temporary files beside it until then.
+// as it was; the paragraphs wait in temporary files beside it until then. Such files that an export
+// stopped by force left in the folder are cleared away first.
 inline constexpr qint64 SecondReaderFrom = 64 * 1024 * 1024;
 void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, const QString &fileName,
                         const std::function<void(double share)> &progress = {});

@@ -25,16 +25,13 @@ public:
 
     explicit TRichViewEdit(QWidget *parent = nullptr);
 
-    ParaStyle ParaStyle0() const { return m_paraStyle; }
     // Takes effect on the paragraphs already in the view and on every one inserted later.
     void setParaStyle0(const ParaStyle &style);
 
     // The text style of the next insertion. Changes merge into it; a selection takes them too.
-    QTextCharFormat CurrentTextStyle() const { return m_textStyle; }
     void ApplyTextStyle(const QTextCharFormat &changes);
 
     // Space above the first line in pixels, kept through Clear; -1 leaves the document's own margin.
-    int TopMargin() const { return m_topMargin; }
     void setTopMargin(int pixels);
 
     // Empties the document together with its pictures; the paragraph and text styles stay.

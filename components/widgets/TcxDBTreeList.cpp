@@ -212,11 +212,6 @@ QList<int> TcxDBTreeList::SelectedRows() const
     return rows;
 }
 
-bool TcxDBTreeList::RowHasChildren(int row) const
-{
-    return m_model->rowHasChildren(row);
-}
-
 QList<int> TcxDBTreeList::DescendantRows(int row) const
 {
     return m_model->descendantRows(row);

@@ -60,7 +60,6 @@ public:
     QList<int> SelectedRows() const;
     QStringList SelectedKeys() const { return m_selectionOrder; }
 
-    bool RowHasChildren(int row) const;
     QList<int> DescendantRows(int row) const;
 
     // The width of the indicator column.

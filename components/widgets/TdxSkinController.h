@@ -38,8 +38,6 @@ public:
     static QIcon Swatch(const QString &skinFileName);
 
     // What the last loaded file says.
-    QString LoadedName() const { return m_loaded.name; }
-    QString LoadedStyle() const { return m_loaded.style; }
     QPalette LoadedPalette() const { return m_loaded.palette; }
     QString LoadedStyleSheet() const { return m_loaded.styleSheet; }
 

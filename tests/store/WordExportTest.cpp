@@ -3,10 +3,12 @@
 #include "DocxPackage.h"
 #include "ItemDatabaseFixture.h"
 #include "OfficeRendering.h"
+#include "StoppedChild.h"
 #include "TestFiles.h"
 
 #include "platform/PictureCodec.h"
 #include "platform/ZipArchive.h"
+#include "components/db/EDatabaseError.h"
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniConnection.h"
 #include "store/WordExport.h"
@@ -20,6 +22,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 namespace {
 
@@ -300,4 +304,55 @@ TEST(WordExportName, ANewNameEachTime)
     EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("背诵内容-")));
     EXPECT_NE(first, second);
     EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
+}
+
+// An export stopped by force leaves its temporary files beside the document; the next export into that
+// folder clears them away, and nothing that only looks like them: a whole document under such a name, a
+// file of another kind. A database that another program holds is told in the program's words.
+TEST_F(WordExportTest, AnExportClearsWhatAStoppedOneLeftInItsFolder)
+{
+    QImage noise(1200, 900, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+    const QByteArray picture = PictureCodec::encodePng(noise);
+    QStringList keys;
+    for (int i = 0; i < 6; ++i) {
+        keys.append(QStringLiteral("T%1").arg(i));
+        addItem(keys.last(), QStringLiteral("N1"), keys.last());
+        addPicture(QStringLiteral("P%1").arg(i), keys.last(), 0, picture);
+    }
+    const bool stopped = StoppedInChild([&] {
+        WriteItemsDocument(*dmMain->conMain, keys, target(), [](double share) {
+            if (share > 0.5)
+                ::raise(SIGKILL);
+        });
+    });
+    ASSERT_TRUE(stopped) << "the export was not stopped";
+    ASSERT_GE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the stopped export left nothing to clear";
+
+    const QString other = out.filePath(QStringLiteral("其他.docx"));
+    WriteItemsDocument(*dmMain->conMain, {keys.first()}, other);
+    const QByteArray whole = FileBytes(other);
+    WriteFileBytes(out.filePath(QStringLiteral("其他.docx.backup")), whole);
+    WriteFileBytes(out.filePath(QStringLiteral("notes.docx.document-Ab12Cd")), "notes of the learner's own");
+
+    WriteItemsDocument(*dmMain->conMain, keys, target());
+    QStringList expected = {QStringLiteral("其他.docx"), QStringLiteral("其他.docx.backup"),
+                            QStringLiteral("notes.docx.document-Ab12Cd"), QFileInfo(target()).fileName()};
+    expected.sort();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    EXPECT_EQ(FileBytes(out.filePath(QStringLiteral("其他.docx.backup"))), whole);
+    EXPECT_TRUE(DocxPackage::read(target()).problems.isEmpty());
+
+    TUniConnection holder;
+    useItemDatabaseCipher(holder);
+    holder.setDatabase(dmMain->conMain->Database());
+    holder.ExecSQL(QStringLiteral("begin exclusive"));
+    try {
+        WriteItemsDocument(*dmMain->conMain, keys, out.filePath(QStringLiteral("locked.docx")));
+        ADD_FAILURE() << "exported from a database held elsewhere";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(messageOf(e), QStringLiteral("数据库正被占用，请稍后再试。"));
+    }
 }

@@ -247,6 +247,8 @@ void GridHeader::editFilterCell(int logical)
         return;
     }
     closeFilterEditor(true);
+    // The column's values are read while the learner types, not after Enter.
+    m_grid->model()->prepareFilter(column);
     auto *editor = new QLineEdit(viewport());
     editor->setFrame(false);
     if (column->valueKind() == ColumnFilter::ValueKind::Number)

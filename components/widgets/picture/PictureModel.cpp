@@ -61,15 +61,6 @@ int PictureModel::addLayer(const QImage &image, const QPoint &pos)
     return m_currentLayer;
 }
 
-void PictureModel::removeLayer(int index)
-{
-    checkLayer(index);
-    m_layers.removeAt(index);
-    if (m_currentLayer >= layerCount())
-        m_currentLayer = layerCount() - 1;
-    contentChanged();
-}
-
 void PictureModel::setLayerImage(int index, const QImage &image)
 {
     checkLayer(index);

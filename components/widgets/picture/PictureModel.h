@@ -63,7 +63,6 @@ public:
     void setImage(const QImage &image);
     // Adds a layer on top and makes it the current one; its index.
     int addLayer(const QImage &image, const QPoint &pos = QPoint());
-    void removeLayer(int index);
     void setLayerImage(int index, const QImage &image);
     // Lets `paint` change the layer's bitmap in place and return the part it changed, in the layer's own
     // pixels; only that part is repainted. The bitmap is detached first, so no copy held elsewhere (an

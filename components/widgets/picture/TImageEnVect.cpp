@@ -208,12 +208,6 @@ void TImageEnVect::applyTransform()
     setTransform(QTransform::fromScale(scale, scale));
 }
 
-void TImageEnVect::setZoom(double percent)
-{
-    m_zoom = std::clamp(percent, 1.0, 6400.0);
-    applyTransform();
-}
-
 double TImageEnVect::IdealZoom() const
 {
     const QRectF area = m_picture->isUndecodable() ? QRectF(QPointF(), PictureSceneItem::placeholderSize())
