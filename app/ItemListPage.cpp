@@ -86,6 +86,8 @@ void ItemListPage::createList()
     bandViewTiMuListlevel_TiMu->setKind(GridColumn::Kind::Spin);
     bandViewTiMuListlevel_TiMu->setRange(1, 100);
     bandViewTiMuListRiQi = column("bandViewTiMuListRiQi", "RiQi", QStringLiteral("日期"), 48);
+    // Every date is "yyyy-MM-dd": on a narrow screen the column still shows one whole.
+    bandViewTiMuListRiQi->setSampleText(QStringLiteral("0000-00-00"));
     bandViewTiMuListTopic = column("bandViewTiMuListTopic", "Topic", QStringLiteral("标题"), 159);
     bandViewTiMuListTopic->setFooterCountFormat(QStringLiteral("共：0题"));
     bandViewTiMuListKeywords = column("bandViewTiMuListKeywords", "Keywords", QStringLiteral("关键字"), 117);

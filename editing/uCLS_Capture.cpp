@@ -219,6 +219,9 @@ TfraCaptureItem *TCapture::CreateCaptureItem(const QString &iid)
     sheet->setControl(item);
     item->Init(iid);
     sheet->setHint(item->ID());
+    // Every new item opens with the content as high as the learner last dragged it in any item.
+    item->splitCaptureItem->setFirstPaneSize(m_contentHeight);
+    connect(item->splitCaptureItem, &TcxSplitter::FirstPaneDragged, this, [this](int size) { m_contentHeight = size; });
     item->splitCaptureItem->CloseSplitter();
     ResortItems();
     m_displayPC->setCurrentWidget(sheet);

@@ -108,4 +108,6 @@ private:
     std::unique_ptr<CaptureSource> m_ownSource;
     CaptureSource *m_source;
     bool m_busy = false;
+    // The height of the content above the pictures, as the learner last dragged it; -1 until then.
+    int m_contentHeight = -1;
 };

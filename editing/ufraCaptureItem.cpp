@@ -136,7 +136,6 @@ void TfraCaptureItem::FrameCreate()
     splitCaptureItem->addWidget(pcCaptureItemImgs);
     splitCaptureItem->setStretchFactor(0, 0);
     splitCaptureItem->setStretchFactor(1, 1);
-    splitCaptureItem->setOpenSize(400);
 
     auto *frameLayout = new QVBoxLayout(this);
     frameLayout->setContentsMargins(0, 0, 0, 0);
@@ -272,7 +271,6 @@ TImageEnVect *TfraCaptureItem::AddImg(const QString &iimgID)
     page->setHint(iimgID.isEmpty() ? NewID() : iimgID);
 
     auto *view = new TImageEnVect;
-    view->Picture()->setBackground(Qt::black);
     bindView(view);
     page->setControl(view);
 

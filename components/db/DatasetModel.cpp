@@ -136,7 +136,7 @@ void DatasetModel::syncView(QAbstractItemView *view)
 {
     if (!view || !m_query || !isShownBy(view) || !view->selectionModel())
         return;
-    const int row = m_query->RecNo() - 1;
+    const int row = m_query->CurrentRow();
     const QModelIndex current = view->selectionModel()->currentIndex();
     if (row < 0 || row >= rowCount()) {
         if (current.isValid()) {
@@ -159,10 +159,10 @@ void DatasetModel::syncView(QAbstractItemView *view)
 
 void DatasetModel::onViewCurrentChanged(QAbstractItemView *view, const QModelIndex &current)
 {
-    if (m_syncing || m_resetting || m_rowsChanging > 0 || !m_query || !current.isValid() || current.row() == m_query->RecNo() - 1)
+    if (m_syncing || m_resetting || m_rowsChanging > 0 || !m_query || !current.isValid() || current.row() == m_query->CurrentRow())
         return;
     try {
-        m_query->setRecNo(current.row() + 1);
+        m_query->setCurrentRow(current.row());
     } catch (const std::exception &e) {
         // Leaving a row posts its edit; when that fails the row stays current, and the view goes back to it
         // once this change of its own has finished.
@@ -215,8 +215,8 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (!m_query || !index.isValid() || role != Qt::EditRole)
         return false;
     try {
-        if (index.row() != m_query->RecNo() - 1)
-            m_query->setRecNo(index.row() + 1);
+        if (index.row() != m_query->CurrentRow())
+            m_query->setCurrentRow(index.row());
         m_query->Edit();
         m_query->setFieldValue(index.column(), value);
         m_query->Post();

@@ -22,7 +22,7 @@ void TDataSource::setDataSet(TUniQuery *dataSet)
     connect(dataSet, &TUniQuery::dataReset, this, &TDataSource::DataChange);
     connect(dataSet, &TUniQuery::currentRowChanged, this, &TDataSource::DataChange);
     connect(dataSet, &TUniQuery::rowChanged, this, [this](int row) {
-        if (m_dataSet && row == m_dataSet->RecNo() - 1)
+        if (m_dataSet && row == m_dataSet->CurrentRow())
             emit DataChange();
     });
     connect(dataSet, &TUniQuery::stateChanged, this, &TDataSource::StateChange);

@@ -193,6 +193,8 @@ void TUniQuery::Open()
     m_fieldIndex = index;
     m_rows = std::move(rows);
     m_rowCount = int(m_rows.size());
+    m_order.clear();
+    m_positions.clear();
     m_current = m_rowCount > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_rowCount == 0;
@@ -217,6 +219,8 @@ void TUniQuery::Close()
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_rowCount = 0;
+    m_order.clear();
+    m_positions.clear();
     m_current = -1;
     m_bof = m_eof = true;
     m_originalRow.clear();
@@ -340,13 +344,61 @@ void TUniQuery::moveTo(int row)
         emit currentRowChanged(m_current);
 }
 
+int TUniQuery::positionOf(int row) const
+{
+    return row < 0 || m_positions.empty() ? row : m_positions[size_t(row)];
+}
+
+int TUniQuery::rowAt(int position) const
+{
+    return position < 0 || m_order.empty() ? position : m_order[size_t(position)];
+}
+
+void TUniQuery::setRowOrder(const std::vector<int> &order)
+{
+    std::vector<int> positions(size_t(m_rowCount), -1);
+    std::vector<int> full;
+    full.reserve(size_t(m_rowCount));
+    for (int row : order) {
+        if (row >= 0 && row < m_rowCount && positions[size_t(row)] < 0) {
+            positions[size_t(row)] = int(full.size());
+            full.push_back(row);
+        }
+    }
+    for (int row = 0; row < m_rowCount; ++row) {
+        if (positions[size_t(row)] < 0) {
+            positions[size_t(row)] = int(full.size());
+            full.push_back(row);
+        }
+    }
+    bool loadOrder = true;
+    for (int i = 0; loadOrder && i < m_rowCount; ++i)
+        loadOrder = full[size_t(i)] == i;
+    if (loadOrder) {
+        m_order.clear();
+        m_positions.clear();
+    } else {
+        m_order = std::move(full);
+        m_positions = std::move(positions);
+    }
+}
+
+void TUniQuery::setCurrentRow(int row)
+{
+    checkBrowseMode();
+    if (m_rowCount == 0)
+        return;
+    m_bof = m_eof = false;
+    moveTo(std::clamp(row, 0, m_rowCount - 1));
+}
+
 void TUniQuery::setRecNo(int recNo)
 {
     checkBrowseMode();
     if (m_rowCount == 0)
         return;
     m_bof = m_eof = false;
-    moveTo(std::clamp(recNo, 1, m_rowCount) - 1);
+    moveTo(rowAt(std::clamp(recNo, 1, m_rowCount) - 1));
 }
 
 void TUniQuery::First()
@@ -354,7 +406,7 @@ void TUniQuery::First()
     checkBrowseMode();
     m_bof = true;
     m_eof = m_rowCount == 0;
-    moveTo(m_rowCount > 0 ? 0 : -1);
+    moveTo(m_rowCount > 0 ? rowAt(0) : -1);
 }
 
 void TUniQuery::Last()
@@ -362,15 +414,16 @@ void TUniQuery::Last()
     checkBrowseMode();
     m_eof = true;
     m_bof = m_rowCount == 0;
-    moveTo(m_rowCount - 1);
+    moveTo(rowAt(m_rowCount - 1));
 }
 
 void TUniQuery::Next()
 {
     checkBrowseMode();
-    if (m_current + 1 < m_rowCount) {
+    const int position = positionOf(m_current);
+    if (position + 1 < m_rowCount) {
         m_bof = m_eof = false;
-        moveTo(m_current + 1);
+        moveTo(rowAt(position + 1));
     } else {
         m_eof = true;
     }
@@ -379,9 +432,10 @@ void TUniQuery::Next()
 void TUniQuery::Prior()
 {
     checkBrowseMode();
-    if (m_current > 0) {
+    const int position = positionOf(m_current);
+    if (position > 0) {
         m_bof = m_eof = false;
-        moveTo(m_current - 1);
+        moveTo(rowAt(position - 1));
     } else {
         m_bof = true;
     }
@@ -443,6 +497,10 @@ void TUniQuery::Append()
         emit rowAboutToBeInserted(row);
     m_rows.push_back(std::make_unique<QVariant[]>(size_t(m_fields.size())));
     ++m_rowCount;
+    if (!m_order.empty()) {
+        m_positions.push_back(int(m_order.size()));
+        m_order.push_back(row);
+    }
     if (!held)
         emit rowInserted(row);
     m_currentBeforeInsert = m_current;
@@ -707,6 +765,7 @@ void TUniQuery::Delete()
 
     // The row that followed takes the deleted one's place; after the last row, the one before it.
     const int row = m_current;
+    const int position = positionOf(row);
     const bool held = viewsHeld();
     if (!held)
         emit rowAboutToBeRemoved(row);
@@ -716,13 +775,21 @@ void TUniQuery::Delete()
         emit rowRemoved(row);
     m_bof = m_rowCount == 0;
     m_eof = m_rowCount == 0;
-    moveTo(std::min(row, m_rowCount - 1));
+    moveTo(rowAt(std::min(position, m_rowCount - 1)));
 }
 
 void TUniQuery::removeRow(int row)
 {
     m_rows.erase(m_rows.begin() + row);
     --m_rowCount;
+    if (m_order.empty())
+        return;
+    m_order.erase(m_order.begin() + m_positions[size_t(row)]);
+    for (int &later : m_order)
+        later -= later > row ? 1 : 0;
+    m_positions.resize(size_t(m_rowCount));
+    for (int i = 0; i < m_rowCount; ++i)
+        m_positions[size_t(m_order[size_t(i)])] = i;
 }
 
 void TUniQuery::setOnNewRecord(NewRecordHook hook, QObject *context)

@@ -57,9 +57,18 @@ public:
     // Number of rows, exact at any time.
     int RecordCount() const { return m_rowCount; }
     bool IsEmpty() const { return m_rowCount == 0; }
-    // 1-based number of the current row; 0 without one.
-    int RecNo() const { return m_current + 1; }
+    // 1-based number of the current row in the row order; 0 without one.
+    int RecNo() const { return positionOf(m_current) + 1; }
     void setRecNo(int recNo);
+    // The current row as the rows are held, in load order (0-based, as cell() and the row signals count
+    // them); -1 without one.
+    int CurrentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    // The order in which RecNo counts and First, Last, Next, Prior and Delete step: a grid bound to the
+    // query gives the order it shows, so that the query's row numbers are the learner's. Rows it leaves
+    // out (filtered away) follow in load order; rows appended later come last. Empty is the load order,
+    // which opening and closing bring back. The rows themselves keep their places.
+    void setRowOrder(const std::vector<int> &order);
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
     void First();
@@ -153,6 +162,8 @@ private:
     QVariant normalized(int column, const QVariant &value) const;
     QVariant &cellRef(int row, int column) { return m_rows[size_t(row)][size_t(column)]; }
     void removeRow(int row);
+    int positionOf(int row) const;
+    int rowAt(int position) const;
 
     // Signals to bound views go through these, so that DisableControls can hold them back.
     bool viewsHeld();
@@ -171,6 +182,9 @@ private:
     std::vector<Row> m_rows;
     int m_rowCount = 0;
     int m_current = -1;
+    // The row order: positions to rows and back; both empty for the load order.
+    std::vector<int> m_order;
+    std::vector<int> m_positions;
     bool m_bof = true;
     bool m_eof = true;
     DataSetState m_state = DataSetState::Inactive;

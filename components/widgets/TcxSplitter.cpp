@@ -9,24 +9,39 @@ TcxSplitter::TcxSplitter(Qt::Orientation orientation, QWidget *parent)
     connect(this, &QSplitter::splitterMoved, this, &TcxSplitter::followHandle);
 }
 
-int TcxSplitter::controlledSize() const
+int TcxSplitter::firstPaneSize() const
 {
-    const QList<int> all = sizes();
-    return all.size() < 2 ? 0 : all.at(1);
+    if (m_firstSize >= 0 || count() == 0)
+        return std::max(m_firstSize, 0);
+    const QSize wanted = widget(0)->sizeHint();
+    return orientation() == Qt::Vertical ? wanted.height() : wanted.width();
 }
 
-void TcxSplitter::setControlledSize(int size)
+void TcxSplitter::setFirstPaneSize(int size)
 {
-    const QList<int> all = sizes();
-    if (all.size() < 2)
+    m_firstSize = size;
+    layOut();
+}
+
+int TcxSplitter::room() const
+{
+    const QRect area = contentsRect();
+    return (orientation() == Qt::Vertical ? area.height() : area.width()) - handleWidth();
+}
+
+void TcxSplitter::layOut()
+{
+    if (count() < 2)
         return;
-    // Before the splitter is laid out its sizes are only proportions: the first pane then keeps at least
-    // the room it asks for, so that opening does not squeeze it to nothing.
-    const QSize wanted = widget(0)->sizeHint();
-    const int room = orientation() == Qt::Vertical ? wanted.height() : wanted.width();
-    const int first = std::max(all.at(0) + all.at(1) - size, size == 0 ? 1 : room);
+    // Only the controlled pane folds away.
+    setCollapsible(0, false);
+    // Before the splitter is shown it has no size of its own to share, only proportions.
+    if (!isVisible() || room() <= 0)
+        return;
+    const int total = room();
+    const int first = m_state == SplitterState::Closed ? total : std::clamp(firstPaneSize(), 0, total);
     m_moving = true;
-    setSizes({first, size});
+    setSizes({first, total - first});
     m_moving = false;
 }
 
@@ -34,8 +49,8 @@ void TcxSplitter::OpenSplitter()
 {
     if (m_state == SplitterState::Opened)
         return;
-    setControlledSize(m_openSize);
     m_state = SplitterState::Opened;
+    layOut();
     emit AfterOpen();
 }
 
@@ -43,25 +58,41 @@ void TcxSplitter::CloseSplitter()
 {
     if (m_state == SplitterState::Closed)
         return;
-    const int size = controlledSize();
-    if (size > 0)
-        m_openSize = size;
-    setControlledSize(0);
     m_state = SplitterState::Closed;
+    layOut();
     emit AfterClose();
+}
+
+void TcxSplitter::resizeEvent(QResizeEvent *event)
+{
+    QSplitter::resizeEvent(event);
+    // The first pane keeps its size, or gets it now that the splitter has one (shown for the first time);
+    // the controlled pane takes the rest.
+    layOut();
+}
+
+void TcxSplitter::showEvent(QShowEvent *event)
+{
+    QSplitter::showEvent(event);
+    layOut();
 }
 
 void TcxSplitter::followHandle()
 {
-    if (m_moving)
+    if (m_moving || count() < 2)
         return;
-    const int size = controlledSize();
-    if (size == 0 && m_state == SplitterState::Opened) {
-        m_state = SplitterState::Closed;
-        emit AfterClose();
-    } else if (size > 0 && m_state == SplitterState::Closed) {
-        m_openSize = size;
+    const QList<int> all = sizes();
+    if (all.at(1) == 0) {
+        if (m_state == SplitterState::Opened) {
+            m_state = SplitterState::Closed;
+            emit AfterClose();
+        }
+        return;
+    }
+    m_firstSize = all.at(0);
+    if (m_state == SplitterState::Closed) {
         m_state = SplitterState::Opened;
         emit AfterOpen();
     }
+    emit FirstPaneDragged(m_firstSize);
 }

@@ -53,25 +53,31 @@ void BlankSelectionTool::apply(ToolContext &context)
     const PictureState before = picture->state();
     const QPainterPath area = picture->selection().translated(-picture->layersRect().topLeft());
     context.view->commitText();
-    picture->mergeAll();
-    const QImage flat = picture->layer(0).image;
-    QImage result;
     if (m_inverse) {
         // The selected area stays as it was, in its own shape, over the blanked-out picture.
-        result = ImageOps::blankOut(flat, context.winSize, context.offset);
+        picture->mergeAll();
+        const QImage flat = picture->layer(0).image;
+        QImage result = ImageOps::blankOut(flat, context.winSize, context.offset);
         QPainter painter(&result);
         painter.setClipPath(area);
         painter.drawImage(0, 0, flat);
+        painter.end();
+        picture->setImage(result);
         context.hobj = -1;
     } else {
-        // Only the rectangle is blanked out, its neighbourhoods cut at its edges.
+        // Only the rectangle of the layers is blanked out, its neighbourhoods cut at its edges; objects
+        // (a copy made meanwhile, boards, lines) stay objects over it.
+        picture->mergeLayers();
+        const QImage flat = picture->layer(0).image;
         const QRect rect = area.boundingRect().toAlignedRect().intersected(flat.rect());
-        result = flat.convertToFormat(QImage::Format_RGB32);
+        QImage result = flat.convertToFormat(QImage::Format_RGB32);
         QPainter painter(&result);
         painter.drawImage(rect.topLeft(),
                           ImageOps::blankOut(ImageOps::crop(flat, rect), context.winSize, context.offset));
+        painter.end();
+        picture->setLayerImage(0, result);
+        picture->deselect();
     }
-    picture->setImage(result);
     PictureCommand::record(picture, before, m_inverse ? QStringLiteral("漂白反选") : QStringLiteral("漂白选区"));
     context.view->Update();
 }

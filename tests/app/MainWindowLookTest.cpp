@@ -419,5 +419,22 @@ TEST_F(MainWindowLook, ListCardLinksAndProgressInEverySkin)
         progress.InitBusy(QStringLiteral("正在优化数据库……"));
         for (qreal scale : {1.0, 2.0})
             keep(picture(progress, scale), QStringLiteral("%1-scale%2-progress").arg(skinName).arg(int(scale)));
+
+        // A screen of 1920 by 1080 at display scale 2 leaves the window 960 by 540: the list's dates and
+        // the card's position still show whole.
+        w.resize(960, 540);
+        QTest::qWait(20);
+        const int date = w.grdTiLuList->header()->sectionSize(w.listPage->bandViewTiMuListRiQi->index());
+        EXPECT_GE(date, w.grdTiLuList->tableView()->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 6);
+        keep(picture(w, 1), QStringLiteral("%1-small-list").arg(skinName));
+        w.pcNeiRong->setCurrentWidget(w.tsDisp_Single);
+        QTest::qWait(20);
+        EXPECT_TRUE(info->isVisible());
+        EXPECT_TRUE(w.rect().contains(QRect(info->mapTo(&w, QPoint()), info->size())))
+            << "the position field lies inside the window";
+        EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()), info->contentsRect().width() - 4);
+        keep(picture(w, 1), QStringLiteral("%1-small-card").arg(skinName));
+        w.pcNeiRong->setCurrentWidget(w.tsDisp_List);
+        w.resize(1280, 800);
     }
 }

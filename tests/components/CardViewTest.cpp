@@ -69,6 +69,39 @@ TEST_F(CardViewTest, StepsThroughTheShownRowsInTheirOrderAndStopsAtTheEnds)
     EXPECT_EQ(shown(), QStringLiteral("共打开5条内容，当前为第4条"));
 }
 
+// The query counts and steps its rows as the card does: sorted by 标题, the first card is the query's
+// first row, the query's next row is the card's next one, and a deleted item gives way to the next one
+// shown; under a filter the number is still the card's.
+TEST_F(CardViewTest, TheQueryCountsItsRowsAsTheCardDoes)
+{
+    TUniQuery *query = dmMain->qryModule;
+    const auto queryKey = [query] { return query->FieldByName(QStringLiteral("TiMuID")).AsString(); };
+    grid->model()->sortBy(colTopic, Qt::AscendingOrder);
+    const QStringList sorted = shownKeys();
+    grid->setFocusedDisplayRow(0);
+    EXPECT_EQ(shown(), QStringLiteral("共打开8条内容，当前为第1条"));
+    EXPECT_EQ(query->RecNo(), 1);
+    EXPECT_EQ(queryKey(), sorted.at(0));
+
+    query->Next();
+    EXPECT_EQ(focusedKey(), sorted.at(1));
+    EXPECT_EQ(shown(), QStringLiteral("共打开8条内容，当前为第2条"));
+    query->Last();
+    EXPECT_EQ(focusedKey(), sorted.at(7));
+    query->setRecNo(3);
+    EXPECT_EQ(focusedKey(), sorted.at(2));
+    query->Delete();
+    EXPECT_EQ(focusedKey(), sorted.at(3));
+    EXPECT_EQ(queryKey(), sorted.at(3));
+    EXPECT_EQ(shown(), QStringLiteral("共打开7条内容，当前为第3条"));
+    EXPECT_EQ(query->RecNo(), 3);
+
+    grid->setFilterRowText(colDate, QStringLiteral("2013-03-07"));
+    card.nextAction()->trigger();
+    EXPECT_EQ(query->RecNo(), card.position());
+    EXPECT_EQ(queryKey(), focusedKey());
+}
+
 TEST_F(CardViewTest, AnEmptyListReadsNoughtOfNought)
 {
     grid->setFilterRowText(colTopic, QStringLiteral("没有这一题"));

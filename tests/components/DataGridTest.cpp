@@ -234,6 +234,55 @@ TEST_F(DataGridTest, FilterRowCellAppliesOnEnterOrWhenLeft)
     EXPECT_EQ(openEditor<QLineEdit>(grid->header()->viewport()), nullptr);
 }
 
+// A filter dropped with the filter box's button stays dropped: the cell that typed it is emptied, and the
+// click that leaves the cell brings nothing back.
+TEST_F(DataGridTest, AFilterDroppedInTheFilterBoxStaysDropped)
+{
+    QTest::mouseClick(grid->header()->viewport(), Qt::LeftButton, Qt::NoModifier, filterCell(colTopic));
+    auto *editor = openEditor<QLineEdit>(grid->header()->viewport());
+    ASSERT_NE(editor, nullptr);
+    typeText(editor, QStringLiteral("a_c"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(shownKeys(), keys({"K02", "K03", "K05"}));
+
+    auto *clear = grid->filterBox()->findChild<QToolButton *>(QStringLiteral("gridFilterClear"));
+    QTest::mouseClick(clear, Qt::LeftButton, Qt::NoModifier, clear->rect().center());
+    EXPECT_EQ(shownKeys().size(), 8);
+    EXPECT_EQ(openEditor<QLineEdit>(grid->header()->viewport()), nullptr);
+
+    click(1, colTopic);
+    QApplication::processEvents();
+    EXPECT_EQ(shownKeys().size(), 8);
+    EXPECT_EQ(grid->filterRowText(colTopic), QString());
+    EXPECT_FALSE(grid->model()->hasFilter());
+    EXPECT_EQ(grid->focusedSourceRow(), 1);
+}
+
+// The click that leaves a filter cell acts on the row it was pressed on, as the learner saw it; the typed
+// condition applies once the click is over, and the clicked row stays focused where it still shows.
+TEST_F(DataGridTest, TheClickThatLeavesAFilterCellActsOnTheRowItPressed)
+{
+    QTest::mouseClick(grid->header()->viewport(), Qt::LeftButton, Qt::NoModifier, filterCell(colTopic));
+    auto *editor = openEditor<QLineEdit>(grid->header()->viewport());
+    ASSERT_NE(editor, nullptr);
+    typeText(editor, QStringLiteral("a_c"));
+
+    // K05 is the fifth row until the condition applies; the event loop runs between press and release.
+    const QPoint at = cellCentre(4, colCheck);
+    QTest::mousePress(view()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    EXPECT_EQ(shownKeys().size(), 8) << "filtered under a held button";
+    QTest::mouseRelease(view()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+
+    EXPECT_EQ(shownKeys(), keys({"K02", "K03", "K05"}));
+    EXPECT_EQ(grid->filterRowText(colTopic), QStringLiteral("a_c"));
+    for (int source = 0; source < 8; ++source)
+        EXPECT_EQ(grid->model()->value(source, colCheck) == QVariant(colCheck->checkedValue()), source == 4)
+            << keyOfSource(source).toStdString();
+    EXPECT_EQ(grid->focusedSourceRow(), 4);
+}
+
 // The header's value list: all, blanks, non-blanks and every distinct value; the filter box says what is
 // set, switches it off and on and drops it.
 TEST_F(DataGridTest, ValueListAndFilterBox)
@@ -396,7 +445,8 @@ TEST_F(DataGridTest, HeaderClicksSortAndKeepFocusAndSelection)
     EXPECT_EQ(shownKeys(), keys({"K02", "K06", "K08", "K03", "K05", "K01", "K07", "K04"}));
     EXPECT_EQ(grid->focusedSourceRow(), 5);
     EXPECT_EQ(grid->focusedDisplayRow(), 1);
-    EXPECT_EQ(query()->RecNo(), 6);
+    EXPECT_EQ(query()->CurrentRow(), 5);
+    EXPECT_EQ(query()->RecNo(), 2) << "the query numbers its rows as they show";
     EXPECT_EQ(grid->selectedSourceRows(), std::vector<int>({5, 2}));
     EXPECT_EQ(grid->model()->displayText(0, colNumber), QStringLiteral("1"));
 
@@ -440,7 +490,8 @@ TEST_F(DataGridTest, FocusFollowsTheQueryBothWays)
 
     grid->setFilterRowText(colLevel, QStringLiteral("2"));
     EXPECT_EQ(grid->focusedDisplayRow(), 0) << "the first shown row takes the hidden one's place";
-    EXPECT_EQ(query()->RecNo(), 3);
+    EXPECT_EQ(query()->CurrentRow(), 2);
+    EXPECT_EQ(query()->RecNo(), 1);
     EXPECT_EQ(focus.takeFirst().at(0).toInt(), 2);
 
     grid->model()->clearFilter();
@@ -586,7 +637,7 @@ TEST_F(DataGridTest, DeletedRowTakesOnlyItsOwnCheck)
 {
     grid->model()->setValues(colCheck, {2, 5}, 1);
     grid->model()->sortBy(colLevel, Qt::AscendingOrder);
-    query()->setRecNo(3); // K03
+    query()->setCurrentRow(2); // K03
     query()->Delete();
     EXPECT_EQ(grid->model()->recordCount(), 7);
     EXPECT_FALSE(shownKeys().contains("K03"));

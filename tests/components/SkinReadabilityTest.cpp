@@ -6,6 +6,7 @@
 #include "SavedLook.h"
 
 #include "components/widgets/TRichViewEdit.h"
+#include "components/widgets/picture/TImageEnVect.h"
 #include "components/widgets/TdxSkinController.h"
 
 #include <QAction>
@@ -243,6 +244,28 @@ TEST_P(SkinReadability, ReadingViewsKeepAWhitePage)
     const QColor paper = dominant(image, page);
     EXPECT_EQ(paper, QColor(Qt::white)) << GetParam() << ": " << paper.name().toStdString();
     expectReadable({{"text on the reading page", strongest(image, page, paper), paper, TextContrast}});
+}
+
+// Around a picture the editor shows a colour of the skin's own, neither the white of the page, which must
+// stand out from it, nor a black slab in a light skin.
+TEST_P(SkinReadability, APicturesWhitePageStandsOutFromWhatIsAroundIt)
+{
+    TImageEnVect view;
+    view.resize(300, 200);
+    QImage page(100, 60, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    view.Picture()->setImage(page);
+    view.Update();
+    applySkin();
+    const QImage image = grabbed(&view);
+    const QPoint aroundAt = inGrab(view.viewport(), QRect(view.mapFromPicture(QPointF(150, 90)), QSize(1, 1)), &view,
+                                   image.devicePixelRatio()).topLeft();
+    const QColor around = image.pixelColor(aroundAt);
+    const QColor window = view.palette().color(QPalette::Window);
+    expectReadable({{"the page against what is around it", Qt::white, around, OutlineContrast}});
+    if (Contrast(window, Qt::black) > Contrast(window, Qt::white)) {
+        expectReadable({{"what is around a picture against black, in a light skin", around, Qt::black, OutlineContrast}});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, SkinReadability, ::testing::ValuesIn(skinFiles()),

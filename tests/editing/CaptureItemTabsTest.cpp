@@ -117,7 +117,6 @@ TEST_F(CaptureItemTabsTest, AddingClosingAndClearingPictureTabs)
     TImageEnVect *first = frame.AddImg(QStringLiteral("k1"));
     EXPECT_FALSE(frame.SplitterClosed()) << "a picture opens the picture area";
     EXPECT_TRUE(first->IsEmpty());
-    EXPECT_EQ(first->Picture()->background(), QColor(Qt::black));
     frame.AddImg(QStringLiteral("k2"));
     TImageEnVect *third = frame.AddImg();
     EXPECT_EQ(frame.CurImg(), third);

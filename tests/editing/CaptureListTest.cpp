@@ -57,12 +57,16 @@ public:
     std::unique_ptr<QImage> CaptureSelection() override
     {
         ++asked;
+        if (whileCapturing)
+            whileCapturing();
         if (pictures.isEmpty())
             return nullptr;
         return std::make_unique<QImage>(pictures.takeFirst());
     }
     QList<QImage> pictures;
     int asked = 0;
+    // What the window does meanwhile (the main window minimises itself).
+    std::function<void()> whileCapturing;
 };
 
 QImage filled(const QSize &size, const QColor &color)
@@ -143,6 +147,49 @@ TEST_F(CaptureListTest, NewItemsAndPicturesFromCaptures)
     EXPECT_EQ(list.ItemCount(), 2);
     EXPECT_EQ(list.CurItem()->pcCaptureItemImgs->count(), 2);
     EXPECT_TRUE(prompts.shown.isEmpty());
+}
+
+// Every new item opens with the same layout, captured while the window is away (minimised for the
+// capture) or opened while it shows; the content height the learner drags is kept for the items after.
+TEST_F(CaptureListTest, EveryNewItemOpensWithTheSameLayout)
+{
+    pages.resize(1200, 860);
+    pages.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages));
+    source.whileCapturing = [this] { pages.hide(); };
+    const auto layoutOf = [this](int i) {
+        pages.show();
+        pages.setCurrentIndex(i);
+        QTest::qWait(20);
+        const TfraCaptureItem *item = list.GetItem(i);
+        return QRect(item->pcCaptureItemImgs->mapTo(item, QPoint(0, 0)), item->pcCaptureItemImgs->size());
+    };
+
+    for (int i = 0; i < 3; ++i) {
+        capture(TCapture::NewItem, filled({600, 440}, Qt::red));
+        pages.show();
+        QTest::qWait(20);
+    }
+    list.CreateCaptureItem(QString())->AddImg()->Picture()->setImage(filled({600, 440}, Qt::red));
+    const QRect first = layoutOf(0);
+    EXPECT_GE(first.height(), 440) << "the picture area takes what the content leaves";
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(layoutOf(i), first) << "item " << i + 1;
+
+    // The handle dragged up by 60 pixels: the next item opens so, the others stay as they are.
+    TcxSplitter *splitter = list.GetItem(3)->splitCaptureItem;
+    QWidget *handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, grip - QPoint(0, 60), handle->mapToGlobal(grip - QPoint(0, 60)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 60));
+    const QRect dragged = layoutOf(3);
+    EXPECT_EQ(dragged.top(), first.top() - 60);
+    capture(TCapture::NewItem, filled({600, 440}, Qt::red));
+    EXPECT_EQ(layoutOf(4), dragged);
+    EXPECT_EQ(layoutOf(1), first);
 }
 
 TEST_F(CaptureListTest, ModesAfterTheFirstNeedAnItem)

@@ -48,6 +48,20 @@ QRgb at(const QImage &image, int x, int y)
     return image.pixel(x, y) & 0xffffff;
 }
 
+// A drag with the left button, from and to points of the picture.
+void dragIn(TImageEnVect &view, const QPointF &from, const QPointF &to)
+{
+    const QPoint start = view.mapFromPicture(from);
+    const QPoint end = view.mapFromPicture(to);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
+    for (const QPoint &point : {(start + end) / 2, end}) {
+        QMouseEvent move(QEvent::MouseMove, point, view.viewport()->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+    }
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, end);
+}
+
 } // namespace
 
 // A capture: white base, capture layer over it, a second strip below, a board and a selection.
@@ -79,11 +93,10 @@ TEST(PictureModel, MergeAllFlattensLayersAndObjectsIntoOneLayer)
     EXPECT_EQ(at(merged, 35, 25), 0xffffffu);  // base beside the narrower strip
 }
 
-// What no layer covers is white in the merged picture, also in a view whose surround is black.
+// What no layer covers is white in the merged picture.
 TEST(PictureModel, MergeCoversTheUnionOfLayersAndFillsGapsWithWhite)
 {
     PictureModel picture;
-    picture.setBackground(Qt::black);
     picture.setImage(filled({40, 20}, Qt::blue));
     picture.addLayer(filled({20, 10}, Qt::red), QPoint(30, 15));
     picture.addLayer(filled({10, 10}, Qt::green), QPoint(-5, -5));
@@ -283,21 +296,78 @@ TEST(PictureView, DraggingMovesTheLayerUnderThePointer)
     view.Picture()->setCurrentLayer(0);
     view.setMouseInteract(TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers);
 
-    const QPoint start = view.mapFromPicture(QPointF(120, 120));
-    QMouseEvent press(QEvent::MouseButtonPress, start, view.viewport()->mapToGlobal(start), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view.viewport(), &press);
-    const QPoint end = start + QPoint(-30, 10);
-    QMouseEvent move(QEvent::MouseMove, end, view.viewport()->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(view.viewport(), &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, end, view.viewport()->mapToGlobal(end), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view.viewport(), &release);
+    dragIn(view, QPointF(120, 120), QPointF(90, 130));
 
     EXPECT_EQ(view.Picture()->currentLayer(), 1);
     EXPECT_EQ(view.Picture()->layer(1).pos, QPoint(70, 110));
     EXPECT_EQ(view.Picture()->layer(0).pos, QPoint(0, 0));
+}
+
+// The bottom layer is the picture's base: a picture merged into it (as saving does) stays where it is, so
+// what shows is what is stored; the base shows no frame to drag it by.
+TEST(PictureView, TheBaseLayerIsNeverDragged)
+{
+    TImageEnVect view;
+    view.resize(300, 300);
+    view.show();
+    view.Picture()->setImage(filled({200, 200}, Qt::white));
+    view.Picture()->addLayer(filled({50, 50}, Qt::red), QPoint(100, 100));
+    view.setMouseInteract(TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers);
+    view.Picture()->mergeAll();
+    const QImage merged = view.Picture()->flattened();
+
+    for (const QPointF &from : {QPointF(20, 20), QPointF(120, 120), QPointF(200, 200), QPointF(1, 100)})
+        dragIn(view, from, from + QPointF(40, 30));
+    EXPECT_EQ(view.Picture()->layerCount(), 1);
+    EXPECT_EQ(view.Picture()->layer(0).pos, QPoint(0, 0));
+    EXPECT_EQ(view.Picture()->layer(0).shownSize(), QSize(200, 200));
+    EXPECT_EQ(view.Picture()->flattened(), merged);
+    EXPECT_EQ(view.Picture()->undoStack()->count(), 0);
+    const QImage shown = view.viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixel(view.mapFromPicture(QPointF(198, 198))) & 0xffffff, 0xffffffu) << "no resize handle";
+}
+
+// Both sets of mouse modes hold at once: a capture layer stays draggable by its frame while lines are
+// drawn, and each set acts where the other, given last, has nothing to do.
+TEST(PictureView, TheTwoSetsOfMouseModesAreKeptApart)
+{
+    TImageEnVect view;
+    view.resize(300, 300);
+    view.show();
+    PictureModel *picture = view.Picture();
+    picture->setImage(filled({200, 200}, Qt::white));
+    picture->addLayer(filled({60, 60}, Qt::red), QPoint(100, 100));
+    view.setMouseInteract(TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers);
+    view.setMouseInteractVt(TImageEnVect::miPutLine);
+    EXPECT_EQ(view.mouseInteract(), TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers);
+    EXPECT_EQ(view.mouseInteractVt(), TImageEnVect::miPutLine);
+
+    // Inside the capture a line is drawn; its edge moves it and its corner resizes it.
+    dragIn(view, QPointF(115, 115), QPointF(145, 140));
+    EXPECT_EQ(picture->objectCount(), 1);
+    EXPECT_EQ(picture->layer(1).pos, QPoint(100, 100));
+    QTest::mouseMove(view.viewport(), view.mapFromPicture(QPointF(100, 130)));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::SizeAllCursor);
+    dragIn(view, QPointF(100, 130), QPointF(80, 140));
+    EXPECT_EQ(picture->layer(1).pos, QPoint(80, 110));
+    dragIn(view, QPointF(140, 170), QPointF(150, 175));
+    EXPECT_EQ(picture->layer(1).shownSize(), QSize(70, 65));
+    EXPECT_EQ(picture->objectCount(), 1);
+
+    // Selecting objects gives way where no object lies: the press drags the layer under it.
+    view.setMouseInteractVt(TImageEnVect::miObjectSelect);
+    dragIn(view, QPointF(95, 160), QPointF(105, 165));
+    EXPECT_EQ(picture->layer(1).pos, QPoint(90, 115));
+    dragIn(view, QPointF(130, 127), QPointF(130, 147));
+    EXPECT_EQ(picture->selectedObjects().size(), 1);
+    EXPECT_EQ(picture->object(picture->selectedObjects().first()).points.boundingRect().top(), 135);
+
+    // Given last, a way of selecting takes the press; the object set is kept for later.
+    view.setMouseInteract(TImageEnVect::miSelect);
+    dragIn(view, QPointF(10, 10), QPointF(60, 50));
+    EXPECT_EQ(picture->selection().boundingRect(), QRectF(10, 10, 50, 40));
+    EXPECT_EQ(view.mouseInteractVt(), TImageEnVect::miObjectSelect);
+    EXPECT_EQ(picture->layer(1).pos, QPoint(90, 115));
 }
 
 // While layers are dragged, the current layer shows its frame with the resize handle in its bottom-right

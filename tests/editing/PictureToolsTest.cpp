@@ -129,8 +129,11 @@ TEST_F(PictureToolsTest, EachToolSetsItsStateModeAndCursor)
         {"逐点选取", [](auto &f) { f.Sel_Fill(13); }, otSel_Fill, TImageEnVect::miSelectPolygon, {}, Cursor::Polygon},
         {"魔棒选取", [](auto &f) { f.Sel_Fill(14); }, otSel_Fill, TImageEnVect::miSelectMagicWand, {}, Cursor::MagicWand},
         {"橡皮", [](auto &f) { f.Eraser(20); }, otEraser, {}, {}, Cursor::Eraser},
-        {"直线", [](auto &f) { f.Draw_Line(); }, otDraw, {}, TImageEnVect::miPutLine, Cursor::Line},
-        {"折线", [](auto &f) { f.Draw_PolyLine(); }, otDraw, {}, TImageEnVect::miPutPolyLine, Cursor::Polygon},
+        // Lines leave the layer set as it was: the two sets are given apart.
+        {"直线", [](auto &f) { f.Draw_Line(); }, otDraw, TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers,
+         TImageEnVect::miPutLine, Cursor::Line},
+        {"折线", [](auto &f) { f.Draw_PolyLine(); }, otDraw, TImageEnVect::miMoveLayers | TImageEnVect::miResizeLayers,
+         TImageEnVect::miPutPolyLine, Cursor::Polygon},
         {"挡板", [](auto &f) { f.Draw_Ractangle(); }, otDraw, {}, TImageEnVect::miPutBox, Cursor::BoardOrText},
         {"插入文字", [](auto &f) { f.Draw_Text(16); }, otText, {}, TImageEnVect::miPutText, Cursor::BoardOrText},
     };
@@ -261,6 +264,23 @@ TEST_F(PictureToolsTest, BlankingASelectionOrAroundIt)
     EXPECT_EQ(result.copy(inside), page.copy(inside));
     const QImage whole = ImageOps::blankOut(page, 20, 20);
     EXPECT_EQ(result.copy(0, 150, 300, 50), whole.copy(0, 150, 300, 50));
+
+    // A copy made while the rectangle waits is no part of the layers: it stays an object over them, to be
+    // pasted and moved away from the blanked rectangle.
+    addPicture(page);
+    frame.PiaoBai_Sel();
+    select(inside);
+    frame.Sel_Copy();
+    frame.PiaoBai_Sel();
+    EXPECT_EQ(picture()->objectCount(), 1);
+    EXPECT_EQ(picture()->flattened(false).copy(inside), ImageOps::blankOut(page.copy(inside), 20, 20));
+    frame.Sel_Paste();
+    drag(QPointF(100, 75), QPointF(230, 150));
+    frame.ImgMergeAll();
+    result = picture()->flattened();
+    EXPECT_EQ(result.copy(inside), ImageOps::blankOut(page.copy(inside), 20, 20));
+    EXPECT_EQ(result.copy(170, 105, 120, 90), page.copy(inside));
+    EXPECT_TRUE(prompts.shown.isEmpty());
 }
 
 TEST_F(PictureToolsTest, FillWandCopyPasteAndTheirMessages)

@@ -91,6 +91,45 @@ TEST_F(DatasetTest, NavigationWalksTheRowsInOrder)
     EXPECT_EQ(query.RecNo(), 3);
 }
 
+// A row order (the one a grid shows) numbers and steps the rows, the rows left out last; the rows keep
+// their places, and opening again brings the load order back.
+TEST_F(DatasetTest, ARowOrderNumbersAndStepsTheRowsWhereTheyLie)
+{
+    addCategory("C4", "物理");
+    open(QStringLiteral("select * from FenLei order by FenLeiID"));
+    query.setRowOrder({2, 0, 7, 2});
+    QStringList seen;
+    for (query.First(); !query.Eof(); query.Next())
+        seen.append(current("FenLeiID") + QString::number(query.RecNo()));
+    EXPECT_EQ(seen, (QStringList{"C31", "C12", "C23", "C44"}));
+    query.setRecNo(2);
+    EXPECT_EQ(current("FenLeiID"), QStringLiteral("C1"));
+    EXPECT_EQ(query.CurrentRow(), 0);
+    EXPECT_EQ(query.cell(2, 0).toString(), QStringLiteral("C3"));
+    query.Prior();
+    EXPECT_EQ(current("FenLeiID"), QStringLiteral("C3"));
+
+    // Deleting takes the next row in the order; a new row comes last.
+    query.Delete();
+    EXPECT_EQ(current("FenLeiID"), QStringLiteral("C1"));
+    EXPECT_EQ(query.RecNo(), 1);
+    query.Append();
+    query.FieldByName(QStringLiteral("FenLeiID")).setAsString(QStringLiteral("C0"));
+    query.FieldByName(QStringLiteral("MingCheng")).setAsString(QStringLiteral("化学"));
+    query.Post();
+    EXPECT_EQ(query.RecNo(), 4);
+    query.setCurrentRow(1);
+    EXPECT_EQ(current("FenLeiID"), QStringLiteral("C2"));
+    EXPECT_EQ(query.RecNo(), 2);
+
+    query.Close();
+    query.Open();
+    EXPECT_EQ(current("FenLeiID"), QStringLiteral("C0"));
+    query.Next();
+    EXPECT_EQ(query.RecNo(), 2);
+    EXPECT_EQ(current("FenLeiID"), QStringLiteral("C1"));
+}
+
 TEST_F(DatasetTest, LocateFindsAnExactMatchAndLeavesTheRowOnAMiss)
 {
     open(QStringLiteral("select * from FenLei"));

@@ -5,6 +5,7 @@
 #include "texts/TextFormat.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -17,28 +18,43 @@
 CardView::CardView(QWidget *parent)
     : QWidget(parent)
     , m_toolBar(new QToolBar(this))
+    , m_positionBar(new QToolBar(this))
     , m_prior(new QAction(this))
     , m_next(new QAction(this))
-    , m_positionCaption(new QLabel(m_toolBar))
-    , m_position(new QLineEdit(m_toolBar))
+    , m_positionCaption(new QLabel(m_positionBar))
+    , m_position(new QLineEdit(m_positionBar))
     , m_layout(new QVBoxLayout(this))
 {
-    m_toolBar->setMovable(false);
-    m_toolBar->setFloatable(false);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QToolBar *bar : {m_toolBar, m_positionBar}) {
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
     m_toolBar->addAction(m_prior);
     m_toolBar->addAction(m_next);
     m_positionAnchor = m_toolBar->addSeparator();
-    m_toolBar->addWidget(m_positionCaption);
+    m_positionBar->addWidget(m_positionCaption);
     m_positionCaption->setContentsMargins(4, 0, 4, 0);
     m_position->setReadOnly(true);
     m_position->setFixedWidth(204);
     m_position->setFocusPolicy(Qt::NoFocus);
-    m_toolBar->addWidget(m_position);
+    m_positionBar->addWidget(m_position);
+    // The position is read whole however narrow the card: the commands give way to it, into the tool
+    // bar's overflow menu. Where there is room, an empty bar carries the band on to the right.
+    m_positionBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *filler = new QToolBar(this);
+    filler->setMovable(false);
+    filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
+    auto *bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->setSpacing(0);
+    bars->addWidget(m_toolBar);
+    bars->addWidget(m_positionBar);
+    bars->addWidget(filler, 1);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_layout->addWidget(m_toolBar);
+    m_layout->addLayout(bars);
 
     connect(m_prior, &QAction::triggered, this, &CardView::prior);
     connect(m_next, &QAction::triggered, this, &CardView::next);

@@ -12,8 +12,9 @@ class QToolBar;
 class QVBoxLayout;
 
 // The rows of a data grid one at a time: a tool bar steps through the rows in the order the grid shows
-// them (its filter and sort included) by moving the grid's focused row, holds the owner's commands and a
-// read-only field with the position, above a content widget in which the owner shows the focused row.
+// them (its filter and sort included) by moving the grid's focused row and holds the owner's commands; a
+// read-only field with the position follows it, kept whole where the card is narrow. Both lie above a
+// content widget in which the owner shows the focused row.
 class CardView : public QWidget
 {
     Q_OBJECT
@@ -55,6 +56,7 @@ private:
 
     QPointer<DataGrid> m_grid;
     QToolBar *m_toolBar;
+    QToolBar *m_positionBar;
     QAction *m_prior;
     QAction *m_next;
     QAction *m_positionAnchor;

@@ -67,7 +67,8 @@ DataGrid::DataGrid(QWidget *parent)
     });
     const auto rowsChanged = [this] {
         m_footer->update();
-        reportFocus();
+        if (!m_removingRows)
+            reportFocus();
         fitColumns();
     };
     connect(m_model, &GridModel::rowsInserted, this, rowsChanged);
@@ -103,6 +104,13 @@ void DataGrid::setDataSource(TDataSource *source)
         connect(m_query, &TUniQuery::stateChanged, m_view->verticalHeader()->viewport(),
                 qOverload<>(&QWidget::update));
         connect(m_query, &TUniQuery::updateRecord, this, &DataGrid::onUpdateRecord);
+        // While a row goes, the selection model moves the focus to a neighbour by rows that are about to
+        // be renumbered; the query, which has removed the row, says itself which row follows.
+        connect(m_query, &TUniQuery::rowAboutToBeRemoved, this, [this] { m_removingRows = true; });
+        connect(m_query, &TUniQuery::rowRemoved, this, [this] {
+            m_removingRows = false;
+            m_reportedRow = -2; // the rows after the removed one are numbered anew
+        });
     }
     m_reportedRow = -2;
     syncFocusFromQuery();
@@ -309,7 +317,7 @@ void DataGrid::onQueryCurrentRowChanged(int)
 
 void DataGrid::syncFocusFromQuery()
 {
-    const int source = m_query ? m_query->RecNo() - 1 : -1;
+    const int source = m_query ? m_query->CurrentRow() : -1;
     const int display = m_model->displayRow(source);
     m_syncing = true;
     QItemSelectionModel *selection = m_view->selectionModel();
@@ -338,17 +346,17 @@ void DataGrid::syncFocusFromQuery()
 
 void DataGrid::onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    if (m_syncing)
+    if (m_syncing || m_removingRows)
         return;
     if (!current.isValid() || (previous.isValid() && previous.row() == current.row())) {
         reportFocus();
         return;
     }
     const int source = m_model->sourceRow(current.row());
-    if (m_query && m_query->Active() && m_query->RecNo() - 1 != source) {
+    if (m_query && m_query->Active() && m_query->CurrentRow() != source) {
         m_syncing = true;
         try {
-            m_query->setRecNo(source + 1);
+            m_query->setCurrentRow(source);
         } catch (const std::exception &e) {
             // Leaving a row posts it; when that fails the row stays focused, so its change can be mended.
             m_syncing = false;
@@ -383,12 +391,24 @@ void DataGrid::onModelAboutToReset()
     m_view->verticalHeader()->viewport()->update();
 }
 
+void DataGrid::giveQueryTheOrder()
+{
+    if (!m_query || !m_query->Active())
+        return;
+    std::vector<int> order;
+    order.reserve(size_t(m_model->displayedCount()));
+    for (int row = 0; row < m_model->displayedCount(); ++row)
+        order.push_back(m_model->sourceRow(row));
+    m_query->setRowOrder(order);
+}
+
 void DataGrid::onModelReset()
 {
     m_footer->update();
     fitColumns();
     if (m_reordering)
         return; // a new order of the same rows; onOrderChanged puts focus and selection back
+    giveQueryTheOrder();
     // New rows: whatever the focused row was, it is another one now.
     m_reportedRow = -2;
     syncFocusFromQuery();
@@ -410,6 +430,7 @@ void DataGrid::onOrderChanged()
     selected.swap(m_selectionBeforeReorder);
     m_focusBeforeReorder = -1;
     m_reordering = false;
+    giveQueryTheOrder();
 
     std::vector<int> rows;
     rows.reserve(selected.size());
@@ -449,6 +470,7 @@ void DataGrid::onOrderChanged()
 
 void DataGrid::onFilterChanged()
 {
+    m_header->filterChangedElsewhere();
     m_filterBox->refresh();
     m_filterBox->setVisible(m_model->hasFilter());
     m_header->viewport()->update();
@@ -544,7 +566,8 @@ int DataGrid::minimumWidth(const GridColumn *column) const
     int cell = 0;
     switch (column->kind()) {
     case GridColumn::Kind::Text:
-        cell = sample.isEmpty() ? 0 : cells.horizontalAdvance(sample) + 8;
+        for (const QString &text : {sample, column->sampleText()})
+            cell = std::max(cell, text.isEmpty() ? 0 : cells.horizontalAdvance(text) + 8);
         break;
     case GridColumn::Kind::Spin:
         cell = cells.horizontalAdvance(QString::number(column->maximum())) + 8 + 14;

@@ -30,7 +30,8 @@ class QTableView;
 // is posted when the focus leaves it or when the caller posts the query. Whatever an open editor holds is
 // written into the row before any post of the query, so a post or a reload never loses it.
 //
-// Rows are told apart as in GridModel: source rows in load order, display rows as shown.
+// Rows are told apart as in GridModel: source rows in load order, display rows as shown. The query counts
+// its rows (RecNo, Next, Prior) in the order shown, filtered-out rows last.
 class DataGrid : public QFrame
 {
     Q_OBJECT
@@ -126,6 +127,8 @@ private:
     void onFilterChanged();
     void onUpdateRecord();
     void syncFocusFromQuery();
+    // The query counts and steps its rows in the order shown.
+    void giveQueryTheOrder();
     void reportFocus();
     void applyColumn(GridColumn *column);
     void fitColumns();
@@ -151,6 +154,7 @@ private:
     bool m_autoWidth = false;
     bool m_fitting = false;
     bool m_syncing = false;
+    bool m_removingRows = false;
     int m_reportedRow = -2;
     bool m_reordering = false;
     int m_focusBeforeReorder = -1;

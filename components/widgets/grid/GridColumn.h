@@ -81,6 +81,15 @@ public:
     bool popupSizeable() const { return m_popupSizeable; }
     void setPopupSize(const QSize &size, bool sizeable);
 
+    // A text of the form every value of the column takes ("2013-03-07" for a date): the column is never
+    // narrower than such a text needs to show whole.
+    QString sampleText() const { return m_sampleText; }
+    void setSampleText(const QString &text)
+    {
+        m_sampleText = text;
+        emit changed();
+    }
+
     const DisplayTextHook &displayTextHook() const { return m_displayText; }
     void setDisplayTextHook(DisplayTextHook hook);
 
@@ -121,5 +130,6 @@ private:
     QSize m_popupSize{600, 380};
     bool m_popupSizeable = true;
     DisplayTextHook m_displayText;
+    QString m_sampleText;
     QString m_footerFormat;
 };

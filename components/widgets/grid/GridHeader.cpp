@@ -4,7 +4,8 @@
 #include "components/widgets/grid/GridModel.h"
 #include "texts/LibraryTextIds.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -271,36 +272,64 @@ void GridHeader::placeFilterEditor()
         m_editor->setGeometry(filterCellRect(m_editorColumn).adjusted(1, 1, -1, -1));
 }
 
+void GridHeader::applyColumnFilter(GridColumn *column, const QString &text)
+{
+    if (!column)
+        return;
+    m_applying = true;
+    m_grid->setFilterRowText(column, text);
+    m_applying = false;
+}
+
 bool GridHeader::applyFilterEditor()
 {
     if (!m_editor)
         return false;
-    GridColumn *column = columnAt(m_editorColumn);
-    if (column)
-        m_grid->setFilterRowText(column, m_editor->text());
+    applyColumnFilter(columnAt(m_editorColumn), m_editor->text());
     viewport()->update();
     return true;
 }
 
+void GridHeader::filterChangedElsewhere()
+{
+    if (!m_applying)
+        closeFilterEditor(false);
+}
+
 void GridHeader::closeFilterEditor(bool apply)
 {
+    if (m_awaitingRelease) {
+        m_awaitingRelease = false;
+        qApp->removeEventFilter(this);
+    }
     if (!m_editor)
         return;
     QLineEdit *editor = m_editor;
     m_editor = nullptr;
     editor->removeEventFilter(this);
-    if (apply) {
-        if (GridColumn *column = columnAt(m_editorColumn))
-            m_grid->setFilterRowText(column, editor->text());
-    }
+    if (apply)
+        applyColumnFilter(columnAt(m_editorColumn), editor->text());
     m_editorColumn = -1;
     editor->hide();
     editor->deleteLater();
     viewport()->update();
 }
 
+void GridHeader::leaveFilterEditor()
+{
+    if (m_editor && !m_editor->hasFocus())
+        closeFilterEditor(true);
+}
+
 bool GridHeader::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_awaitingRelease && event->type() == QEvent::MouseButtonRelease) {
+        m_awaitingRelease = false;
+        qApp->removeEventFilter(this);
+        // After the release has done its work: a click on a row's check box or button acts on that row.
+        QMetaObject::invokeMethod(this, &GridHeader::leaveFilterEditor, Qt::QueuedConnection);
+        return QHeaderView::eventFilter(watched, event);
+    }
     if (watched == m_editor) {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
@@ -319,11 +348,17 @@ bool GridHeader::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            // Leaving the cell applies what it holds, as Enter does.
-            QMetaObject::invokeMethod(this, [this] {
-                if (m_editor && !m_editor->hasFocus())
-                    closeFilterEditor(true);
-            }, Qt::QueuedConnection);
+            // Leaving the cell applies what it holds, as Enter does. Left by a click, only once the click
+            // is over: filtered between the press and the release, the rows would move under the pointer
+            // and the release would land on another row, or on none.
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason) {
+                if (!m_awaitingRelease) {
+                    m_awaitingRelease = true;
+                    qApp->installEventFilter(this);
+                }
+            } else {
+                QMetaObject::invokeMethod(this, &GridHeader::leaveFilterEditor, Qt::QueuedConnection);
+            }
         }
     }
     return QHeaderView::eventFilter(watched, event);

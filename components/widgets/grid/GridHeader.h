@@ -25,6 +25,9 @@ public:
     void editFilterCell(int logical);
     // Applies an open filter cell editor; true when one was open.
     bool applyFilterEditor();
+    // The filter was changed by other means than the open cell editor (the filter box, a value list):
+    // the editor goes without applying what it holds, which would bring the old condition back.
+    void filterChangedElsewhere();
 
     QSize sizeHint() const override;
 
@@ -43,6 +46,8 @@ private:
     void showValueList(int logical);
     void closeFilterEditor(bool apply);
     void placeFilterEditor();
+    void applyColumnFilter(GridColumn *column, const QString &text);
+    void leaveFilterEditor();
 
     DataGrid *m_grid;
     bool m_filterRow = false;
@@ -50,4 +55,8 @@ private:
     QPointer<QLineEdit> m_editor;
     int m_editorColumn = -1;
     bool m_swallowRelease = false;
+    bool m_applying = false;
+    // The cell was left by a mouse press elsewhere: its condition waits for the button's release, so
+    // that the click acts on the rows the learner saw when pressing.
+    bool m_awaitingRelease = false;
 };

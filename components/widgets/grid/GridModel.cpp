@@ -692,8 +692,8 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (!q)
         return false;
     try {
-        if (q->RecNo() - 1 != source)
-            q->setRecNo(source + 1);
+        if (q->CurrentRow() != source)
+            q->setCurrentRow(source);
         const QVariant stored = q->cell(source, dataOf(column).field);
         // An editor left as it opened gives back an empty text for a missing value: that is no change.
         if (value == stored || (stored.isNull() && value.typeId() == QMetaType::QString && value.toString().isEmpty()))

@@ -27,14 +27,6 @@ void PictureModel::appearanceChanged()
     emit changed();
 }
 
-void PictureModel::setBackground(const QColor &color)
-{
-    if (m_background == color)
-        return;
-    m_background = color;
-    appearanceChanged();
-}
-
 const PictureLayer &PictureModel::layer(int index) const
 {
     checkLayer(index);

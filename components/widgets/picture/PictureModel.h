@@ -51,11 +51,6 @@ public:
     // Stored bytes that could not be decoded; the picture shows a placeholder until something replaces it.
     bool isUndecodable() const { return m_undecodable; }
 
-    // Colour of the area around the picture on screen. What no layer covers turns white when the layers
-    // are merged, whatever this colour: a black band would spoil a black-and-white page.
-    QColor background() const { return m_background; }
-    void setBackground(const QColor &color);
-
     // Layers, bottom first. The functions that take a layer index raise std::out_of_range for an index
     // that names no layer.
     int layerCount() const { return int(m_layers.size()); }
@@ -169,7 +164,6 @@ private:
     int m_nextHandle = 0;
     QList<int> m_selectedObjects;
     QPainterPath m_selection;
-    QColor m_background = Qt::black;
     qreal m_displayScale = 1.0;
 
     bool m_undecodable = false;

@@ -71,6 +71,9 @@ void PictureSceneItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         return;
     }
 
+    // What no layer covers is white, as merging the layers makes it, so the screen shows what is saved.
+    if (m_picture->layerCount() > 1)
+        painter->fillRect(m_picture->layersRect(), Qt::white);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     for (const PictureLayer &layer : m_picture->layers()) {
         if (layer.image.isNull())
@@ -101,7 +104,8 @@ void PictureSceneItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
                               frameColour);
         }
     };
-    if (m_layerFrame && m_picture->currentLayer() >= 0)
+    // Only layers over the base are dragged, so only theirs is framed.
+    if (m_layerFrame && m_picture->currentLayer() >= 1)
         drawFrame(m_picture->layer(m_picture->currentLayer()).rect(), m_layerHandle);
     for (int handle : m_picture->selectedObjects())
         drawFrame(m_picture->object(handle).boundingRect(), true);

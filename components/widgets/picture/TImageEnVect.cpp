@@ -23,6 +23,18 @@ constexpr int HandleReach = 6;
 // Drags shorter than this, in picture pixels, place no line or board.
 constexpr qreal MinObjectSize = 2.0;
 
+// Around the picture: the skin's dark shade, or its shadow where that shade is too light for a white page
+// to stand out from it (3:1, as the edge of a control needs).
+QColor surroundColour(const QPalette &palette)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](qreal v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const QColor dark = palette.color(QPalette::Dark);
+    return 1.05 / (luminance(dark) + 0.05) >= 3.0 ? dark : palette.color(QPalette::Shadow);
+}
+
 QRectF rectBetween(const QPointF &a, const QPointF &b)
 {
     return QRectF(a, b).normalized();
@@ -59,7 +71,7 @@ TImageEnVect::TImageEnVect(QWidget *parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    setBackgroundBrush(m_picture->background());
+    setBackgroundBrush(surroundColour(palette()));
     setToolCursor(ToolCursor::Default);
     setOptimizationFlag(QGraphicsView::DontSavePainterState);
     connect(m_picture, &PictureModel::changed, this, &TImageEnVect::pictureChanged);
@@ -86,7 +98,7 @@ void TImageEnVect::setMouseInteract(MouseInteract interact)
     cancelGesture();
     m_mouseInteract = interact;
     if (interact)
-        m_mouseInteractVt = {};
+        m_layersFirst = true;
     interactionChanged();
 }
 
@@ -95,7 +107,7 @@ void TImageEnVect::setMouseInteractVt(MouseInteractVt interact)
     cancelGesture();
     m_mouseInteractVt = interact;
     if (interact)
-        m_mouseInteract = {};
+        m_layersFirst = false;
     interactionChanged();
 }
 
@@ -106,13 +118,27 @@ void TImageEnVect::interactionChanged()
     viewport()->setCursor(cursorOf(m_toolCursor));
 }
 
-bool TImageEnVect::layerCornerAt(const QPointF &point) const
+TImageEnVect::FramePart TImageEnVect::layerFrameAt(const QPointF &point) const
 {
     const int current = m_picture->currentLayer();
-    if (!(m_mouseInteract & miResizeLayers) || current < 0)
-        return false;
+    if (current < 1 || !(m_mouseInteract & (miMoveLayers | miResizeLayers)))
+        return FramePart::None;
     const qreal reach = HandleReach / transform().m11();
-    return QLineF(point, m_picture->layer(current).rect().bottomRight()).length() <= reach;
+    const QRectF frame = m_picture->layer(current).rect();
+    if ((m_mouseInteract & miResizeLayers) && QLineF(point, frame.bottomRight()).length() <= reach)
+        return FramePart::Corner;
+    const bool onEdge = frame.adjusted(-reach, -reach, reach, reach).contains(point)
+                        && !frame.adjusted(reach, reach, -reach, -reach).contains(point);
+    return (m_mouseInteract & miMoveLayers) && onEdge ? FramePart::Edge : FramePart::None;
+}
+
+int TImageEnVect::movableLayerAt(const QPointF &point) const
+{
+    for (int i = m_picture->layerCount() - 1; i >= 1; --i) {
+        if (QRectF(m_picture->layer(i).rect()).contains(point))
+            return i;
+    }
+    return -1;
 }
 
 void TImageEnVect::setToolCursor(ToolCursor cursor)
@@ -162,7 +188,6 @@ QRectF TImageEnVect::brushRect() const
 
 void TImageEnVect::pictureChanged()
 {
-    setBackgroundBrush(m_picture->background());
     m_item->pictureChanged();
     // The scene covers the picture from its origin, so the picture does not jump when it shrinks or grows.
     const QRectF bounds = m_item->boundingRect();
@@ -222,6 +247,13 @@ void TImageEnVect::showEvent(QShowEvent *event)
         applyTransform();
 }
 
+void TImageEnVect::changeEvent(QEvent *event)
+{
+    QGraphicsView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        setBackgroundBrush(surroundColour(palette()));
+}
+
 bool TImageEnVect::viewportEvent(QEvent *event)
 {
     // The window may have moved to a screen of another scale.
@@ -255,30 +287,45 @@ void TImageEnVect::cancelGesture()
 
 bool TImageEnVect::startLayerGesture(const QPointF &point)
 {
-    if (m_picture->layerCount() == 0)
-        return false;
-    if (layerCornerAt(point)) {
+    const FramePart part = layerFrameAt(point);
+    if (part == FramePart::Corner) {
         const int current = m_picture->currentLayer();
         m_gesture = Gesture::ResizeLayer;
         m_gestureLayer = current;
         m_layerStartSize = m_picture->layer(current).shownSize();
         return true;
     }
-    if (m_mouseInteract & miMoveLayers) {
-        for (int i = m_picture->layerCount() - 1; i >= 0; --i) {
-            if (QRectF(m_picture->layer(i).rect()).contains(point)) {
-                m_picture->setCurrentLayer(i);
-                m_gesture = Gesture::MoveLayer;
-                m_gestureLayer = i;
-                m_layerStartPos = m_picture->layer(i).pos;
-                return true;
-            }
-        }
-    }
-    return false;
+    const int layer = part == FramePart::Edge ? m_picture->currentLayer()
+                      : (m_mouseInteract & miMoveLayers) ? movableLayerAt(point)
+                                                         : -1;
+    if (layer < 1)
+        return false;
+    m_picture->setCurrentLayer(layer);
+    m_gesture = Gesture::MoveLayer;
+    m_gestureLayer = layer;
+    m_layerStartPos = m_picture->layer(layer).pos;
+    return true;
 }
 
-void TImageEnVect::startObjectGesture(QMouseEvent *event, const QPointF &point)
+bool TImageEnVect::startLayerOrSelection(const QPointF &point)
+{
+    if (m_mouseInteract & miSelect) {
+        m_gesture = Gesture::SelectRect;
+    } else if (m_mouseInteract & miSelectLasso) {
+        m_gesture = Gesture::Lasso;
+        m_points = QPolygonF{point};
+    } else if (m_mouseInteract & miSelectPolygon) {
+        addPoint(Gesture::Polygon, point);
+    } else if (m_mouseInteract & miSelectMagicWand) {
+        if (OnMagicWand)
+            OnMagicWand(point);
+    } else {
+        return startLayerGesture(point);
+    }
+    return true;
+}
+
+bool TImageEnVect::startObjectGesture(QMouseEvent *event, const QPointF &point)
 {
     if (m_mouseInteractVt & miObjectSelect) {
         // The corner of a selected object resizes it; anywhere else on an object moves the selection.
@@ -286,12 +333,12 @@ void TImageEnVect::startObjectGesture(QMouseEvent *event, const QPointF &point)
             m_gesture = Gesture::ResizeObject;
             m_movedObjects = {corner};
             m_movedOriginals = {m_picture->object(corner)};
-            return;
+            return true;
         }
         const int hit = objectAt(point);
         if (hit < 0) {
             m_picture->unselectAllObjects();
-            return;
+            return false;
         }
         if (!m_picture->selectedObjects().contains(hit)) {
             if (!(event->modifiers() & Qt::ControlModifier))
@@ -303,18 +350,21 @@ void TImageEnVect::startObjectGesture(QMouseEvent *event, const QPointF &point)
         m_movedOriginals.clear();
         for (int handle : m_movedObjects)
             m_movedOriginals.append(m_picture->object(handle));
-        return;
+        return true;
     }
     if (m_mouseInteractVt & (miPutLine | miPutBox)) {
         m_gesture = (m_mouseInteractVt & miPutLine) ? Gesture::PutLine : Gesture::PutBox;
-        return;
+        return true;
     }
     if (m_mouseInteractVt & miPutPolyLine) {
         addPoint(Gesture::PolyLine, point);
-        return;
+        return true;
     }
-    if (m_mouseInteractVt & miPutText)
+    if (m_mouseInteractVt & miPutText) {
         openTextEditor(point, m_nextObject, m_picture->state());
+        return true;
+    }
+    return false;
 }
 
 void TImageEnVect::mousePressEvent(QMouseEvent *event)
@@ -336,20 +386,18 @@ void TImageEnVect::mousePressEvent(QMouseEvent *event)
         m_gestureBefore = m_picture->state();
     }
 
-    if (m_mouseInteractVt) {
-        startObjectGesture(event, point);
-    } else if (m_mouseInteract & miSelect) {
-        m_gesture = Gesture::SelectRect;
-    } else if (m_mouseInteract & miSelectLasso) {
-        m_gesture = Gesture::Lasso;
-        m_points = QPolygonF{point};
-    } else if (m_mouseInteract & miSelectPolygon) {
+    // A polygon or polyline being drawn point by point takes its next point.
+    if (m_gesture == Gesture::Polygon) {
         addPoint(Gesture::Polygon, point);
-    } else if (m_mouseInteract & miSelectMagicWand) {
-        if (OnMagicWand)
-            OnMagicWand(point);
-    } else if (m_mouseInteract & (miMoveLayers | miResizeLayers)) {
-        startLayerGesture(point);
+    } else if (m_gesture == Gesture::PolyLine) {
+        addPoint(Gesture::PolyLine, point);
+    } else if (layerFrameAt(point) == FramePart::None || !startLayerGesture(point)) {
+        if (m_layersFirst) {
+            if (!startLayerOrSelection(point))
+                startObjectGesture(event, point);
+        } else if (!startObjectGesture(event, point)) {
+            startLayerOrSelection(point);
+        }
     }
     event->accept();
 }
@@ -422,11 +470,15 @@ void TImageEnVect::mouseMoveEvent(QMouseEvent *event)
         }
         break;
     case Gesture::None:
-        // Over a resize handle the pointer says so.
-        if ((m_mouseInteractVt & miObjectSelect) || (m_mouseInteract & miResizeLayers)) {
-            const bool onCorner = ((m_mouseInteractVt & miObjectSelect) && objectCornerAt(point) >= 0)
-                || layerCornerAt(point);
-            viewport()->setCursor(onCorner ? QCursor(Qt::SizeFDiagCursor) : cursorOf(m_toolCursor));
+        // Over a resize handle, or the edge that moves a layer, the pointer says so.
+        if ((m_mouseInteractVt & miObjectSelect) || (m_mouseInteract & (miMoveLayers | miResizeLayers))) {
+            const FramePart part = layerFrameAt(point);
+            if (part == FramePart::Corner || ((m_mouseInteractVt & miObjectSelect) && objectCornerAt(point) >= 0))
+                viewport()->setCursor(QCursor(Qt::SizeFDiagCursor));
+            else if (part == FramePart::Edge)
+                viewport()->setCursor(QCursor(Qt::SizeAllCursor));
+            else
+                viewport()->setCursor(cursorOf(m_toolCursor));
         }
         break;
     }

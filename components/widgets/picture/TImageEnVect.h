@@ -25,8 +25,16 @@ class TextEditorItem;
 // At a zoom of 100 one picture pixel takes one device pixel, so a capture shows as it was on the screen
 // at any display scale; every coordinate the view hands out is in picture pixels.
 //
-// What a press of the left button does is set by two sets of mouse modes: one for layers and selections,
-// one for vector objects. Whichever set was given last holds; the other is emptied.
+// What a press of the left button does is set by two sets of mouse modes, each given on its own and kept
+// until it is given again: one for layers and selections, one for vector objects. With both set, the set
+// given last takes the press, and the other one where it has nothing to do there (no object under the
+// pointer to select, no layer to drag). The frame of a layer being dragged is always the layer's: its
+// edge moves it and its corner resizes it, whatever objects are being placed.
+//
+// The bottom layer is the picture's base and stays where it is: only layers over it are dragged, so what
+// shows is always what merging the layers gives.
+//
+// Around the picture the view shows the skin's dark colour, so that a white page stands out in every skin.
 //
 // A picture whose stored bytes cannot be decoded shows a placeholder instead.
 class TImageEnVect : public QGraphicsView
@@ -35,7 +43,7 @@ class TImageEnVect : public QGraphicsView
 
 public:
     enum MouseInteractItem {
-        miMoveLayers = 0x1, // drags the layer under the pointer, which becomes the current one
+        miMoveLayers = 0x1, // drags the layer under the pointer (not the base), which becomes the current one
         miResizeLayers = 0x2, // drags the bottom-right corner of the current layer
         miSelect = 0x4, // a rectangle
         miSelectLasso = 0x8, // a freehand area, closed when the button is released
@@ -122,6 +130,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
@@ -133,8 +142,15 @@ private:
     void areaChanged(const QRect &area);
     void interactionChanged();
     void applyTransform();
+    // What each set of mouse modes does with a press; false where it has nothing to do there.
     bool startLayerGesture(const QPointF &point);
-    void startObjectGesture(QMouseEvent *event, const QPointF &point);
+    bool startObjectGesture(QMouseEvent *event, const QPointF &point);
+    bool startLayerOrSelection(const QPointF &point);
+    // The current layer's frame, while layers are dragged: its resize corner, or its edge, which moves it.
+    enum class FramePart { None, Edge, Corner };
+    FramePart layerFrameAt(const QPointF &point) const;
+    // The layer a press at `point` drags: the topmost one over the base that lies under it; -1 for none.
+    int movableLayerAt(const QPointF &point) const;
     void finishGesture(const QPointF &point);
     void cancelGesture();
     // A click of a polygon or polyline being drawn point by point.
@@ -149,8 +165,6 @@ private:
     int objectAt(const QPointF &point) const;
     // The selected object whose bottom-right corner (its resize handle) is under `point`; -1 for none.
     int objectCornerAt(const QPointF &point) const;
-    // Whether layers are resized and the current layer's bottom-right corner is under `point`.
-    bool layerCornerAt(const QPointF &point) const;
 
     PictureModel *m_picture;
     QGraphicsScene *m_scene;
@@ -160,6 +174,8 @@ private:
     TextEditorItem *m_textEditor = nullptr;
     MouseInteract m_mouseInteract;
     MouseInteractVt m_mouseInteractVt;
+    // Which set was given last, not empty: it takes a press first.
+    bool m_layersFirst = true;
     VectorObject m_nextObject;
     ToolCursor m_toolCursor = ToolCursor::Default;
     double m_zoom = 100.0;
