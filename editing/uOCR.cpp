@@ -156,10 +156,26 @@ QString TfrmOCR::FailedText()
 
 void TfrmOCR::LoadPicture(const QImage &flattened)
 {
-    const double factor = OcrPicture::enlargeFactor(flattened.size());
-    m_resolution = int(std::lround(ScreenResolution * factor));
+    // The learner sees the picture enlarged; the engine reads the pixels of the capture, which it
+    // scales itself to the size it reads best, so no enlargement is scaled twice.
+    m_picture = flattened;
+    m_enlargement = OcrPicture::enlargeFactor(flattened.size());
     imgOCR->setImage(OcrPicture::enlarge(flattened));
     imgOCR->fitToView();
+}
+
+QImage TfrmOCR::PictureToRead() const
+{
+    if (m_picture.isNull())
+        return imgOCR->selectedImage();
+    if (!imgOCR->hasSelection())
+        return m_picture;
+    // The selection in the enlarged picture, widened to whole pixels of the capture.
+    const QRect selected = imgOCR->selection();
+    const QPoint topLeft(int(std::floor(selected.left() / m_enlargement)), int(std::floor(selected.top() / m_enlargement)));
+    const QPoint end(int(std::ceil((selected.right() + 1) / m_enlargement)),
+                     int(std::ceil((selected.bottom() + 1) / m_enlargement)));
+    return m_picture.copy(QRect(topLeft, end - QPoint(1, 1)).intersected(m_picture.rect()));
 }
 
 QString TfrmOCR::JoinWordsByLine(const QList<OcrWord> &words)
@@ -190,7 +206,7 @@ TfrmOCR::Outcome TfrmOCR::OCR_English(const QImage &picture, bool, int resolutio
 TfrmOCR::Outcome TfrmOCR::RecognizeInWorker(const QImage &picture, int language, bool keepFormat)
 {
     Outcome outcome;
-    const int resolution = m_resolution;
+    const int resolution = m_picture.isNull() ? int(std::lround(ScreenResolution * m_enlargement)) : ScreenResolution;
     auto work = [&outcome, picture, language, keepFormat, resolution] {
         try {
             outcome = language == 0 ? OCR_Chinese(picture, keepFormat, resolution)
@@ -226,7 +242,7 @@ void TfrmOCR::actOCRExecute()
         if (language != 0 && language != 1)
             return;
         // The picture passes to the engine in memory: the selected area, or the whole picture.
-        const QImage picture = imgOCR->selectedImage();
+        const QImage picture = PictureToRead();
         SetBusy(true);
         auto idle = qScopeGuard([this] { SetBusy(false); });
         const Outcome outcome = RecognizeInWorker(picture, language, barItemKeepFormat->isChecked());
