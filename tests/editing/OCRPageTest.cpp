@@ -79,6 +79,27 @@ TEST(OCRPunctuation, ChineseSentencesGetFullWidthMarksFormulasAndEnglishKeepThei
         {"a bracket does not close on the next line", QStringLiteral("(学习\n)"), QStringLiteral("(学习\n)")},
         {"full-width already", QStringLiteral("学习，快乐。"), QStringLiteral("学习，快乐。")},
         {"nothing", QString(), QString()},
+        // Beside Latin letters and digits within Chinese text.
+        {"brackets a Chinese word opens around a word", QStringLiteral("铅笔(HB)和第(3)题"), QStringLiteral("铅笔（HB）和第（3）题")},
+        {"brackets after Chinese around a formula", QStringLiteral("设(x+1)的值,坐标(1,2)在"), QStringLiteral("设(x+1)的值，坐标(1,2)在")},
+        {"a colon before Chinese", QStringLiteral("例2:已知,Unit 3:单词"), QStringLiteral("例2：已知，Unit 3：单词")},
+        {"times and ratios keep their colon", QStringLiteral("10:30开始,比为3:4"), QStringLiteral("10:30开始，比为3:4")},
+        {"a range within Chinese", QStringLiteral("第1~5题,约为36 ~ 37度"), QStringLiteral("第1～5题，约为36 ～ 37度")},
+        {"a tilde in a formula", QStringLiteral("x~N(0,1)"), QStringLiteral("x~N(0,1)")},
+        {"a question on a Latin word", QStringLiteral("是多少kg?是多少 kg?"), QStringLiteral("是多少kg？是多少 kg？")},
+        {"an English question after Chinese", QStringLiteral("中文 He made a mistake?"), QStringLiteral("中文 He made a mistake?")},
+        {"a comma between formulas within Chinese", QStringLiteral("当μ=0,σ=1时"), QStringLiteral("当μ=0，σ=1时")},
+        {"a comma in a formula's brackets", QStringLiteral("N(μ,σ²)中"), QStringLiteral("N(μ,σ²)中")},
+        {"thousands", QStringLiteral("共1,000元"), QStringLiteral("共1,000元")},
+        {"a sentence ending on a Latin word", QStringLiteral("面积为25cm.周长\n答案是B."), QStringLiteral("面积为25cm。周长\n答案是B。")},
+        {"points within Latin words and numbers", QStringLiteral("e.g. 例如版本1.2"), QStringLiteral("e.g. 例如版本1.2")},
+        // What the engine reads for a full-width bracket and a degree sign.
+        {"an angle or book bracket closed by a round one", QStringLiteral("日〈周三)上午,选择题《每题3分)"),
+         QStringLiteral("日（周三）上午，选择题（每题3分）")},
+        {"an angle bracket around a formula", QStringLiteral("〈x+1)"), QStringLiteral("(x+1)")},
+        {"a closing bracket whose opening one was lost", QStringLiteral("60次成人)；求f-2)的值"), QStringLiteral("60次成人）；求f-2)的值")},
+        {"a degree sign read as a quote", QStringLiteral("角A=60”，温度为5\""), QStringLiteral("角A=60°，温度为5°")},
+        {"quotes that close", QStringLiteral("史称“五四”运动，他说“第5”"), QStringLiteral("史称“五四”运动，他说“第5”")},
     };
     for (const Case &c : cases) {
         const QString result = OcrText::withChinesePunctuation(c.read);
