@@ -134,6 +134,9 @@ TfrmOCR::~TfrmOCR()
     // The engines serve the recognitions of one dialog; between dialogs they would hold a quarter of a
     // gigabyte. Keeping even one instance per language saves the next dialog nothing, as its first
     // reading starts the rest of the team in the time that one instance takes to start.
+    // The pictures go first, so that the memory handed back with the engines' includes theirs.
+    imgOCR->setImage(QImage());
+    m_picture = QImage();
     OcrEngine::endAll();
 }
 

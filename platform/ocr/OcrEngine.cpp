@@ -226,6 +226,20 @@ void useChinesePunctuation(OcrLayout &layout)
     }
 }
 
+// The instances start and read on threads of their own, and the C library gives each new thread a
+// pool of memory of its own, up to eight per core; what is freed at the end of a pool stays with the
+// process. After a dialog closed, 25 to 100 MB stayed that way. Two pools between all the program's
+// threads keep it under 20 MB, and the team's instances wait for each other no more often than with a
+// pool each (one pool for all made them wait seven times as often). Set as the program loads, before
+// any thread is made: a thread keeps the pool it was first given.
+[[maybe_unused]] const bool poolsShared = [] {
+#ifdef M_ARENA_MAX
+    return mallopt(M_ARENA_MAX, 2) == 1;
+#else
+    return false;
+#endif
+}();
+
 // The recognition server's place in the registry of installed servers. Linked in with the engine, so
 // that whoever can open the recognition dialog also finds the server registered.
 [[maybe_unused]] const bool registered = [] {
@@ -314,6 +328,9 @@ void OcrEngine::endAll()
             return;
         // Destroyed here, outside the lock; a recognition still running keeps its engine until it returns.
     }
+    // Tesseract keeps the dictionaries of ended engines in a cache of its own for the next start, which
+    // loads them again in no time.
+    tesseract::TessBaseAPI::ClearPersistentCache();
     // An instance's memory is mostly many small blocks, which stay with the process unless trimmed.
     malloc_trim(0);
 }
