@@ -10,8 +10,9 @@ namespace OcrPage {
 
 namespace {
 
-// Straightening below this lean changes nothing the engine notices; leaving it costs nothing.
-constexpr double MinSkew = 0.2;
+// Straightening below this lean changes nothing the engine notices (a line across a screen rises by
+// less than a sixth of its height); leaving it costs nothing and brings in no edges of the turn.
+constexpr double MinSkew = 0.4;
 // Leptonica's confidence of a found lean (the best score over the weakest). Screen text of a few short
 // lines scores 1.3 to 1.5 though its angle is right within a tenth of a degree; pictures without lines
 // of text stay near 1.
@@ -31,6 +32,9 @@ constexpr int RuleLengthInCharacters = 3;
 constexpr int RuleThicknessPart = 4;
 // Shapes taller than this many characters are not text: a scroll-bar thumb, a picture, the desk.
 constexpr int TallestTextInCharacters = 4;
+// Paper whose light changes by more than this is evened: a screen's light gray boxes change it by 25
+// at most, the shadow of a photograph by a hundred.
+constexpr int UnevenLight = 40;
 
 // The height of a typical character in a 1-bit page: of the shapes of ink, sorted by height, the one a
 // quarter from the top. Characters fall apart into strokes and radicals, and Latin letters are lower
@@ -54,6 +58,83 @@ int characterHeight(Pix *ink)
         return 0;
     std::nth_element(heights.begin(), heights.begin() + heights.size() * 3 / 4, heights.end());
     return heights[heights.size() * 3 / 4];
+}
+
+// Below DarkGround the ground is a dark surface, not paper; above LightGround it is paper in any light.
+constexpr int DarkGround = 60;
+constexpr int LightGround = 120;
+
+// Whether the light of the paper in a map of the ground's light changes across the page, as in a
+// photograph, beyond the light gray boxes of a screen. A screen's dark bars and pictures are no paper.
+bool unevenlyLit(Pix *ground)
+{
+    NUMA *histogram = pixGetGrayHistogram(ground, 1);
+    if (!histogram)
+        return false;
+    std::vector<l_float32> counts(256, 0.0f);
+    for (int value = 0; value < 256 && value < numaGetCount(histogram); ++value)
+        numaGetFValue(histogram, value, &counts[std::size_t(value)]);
+    numaDestroy(&histogram);
+    double paper = 0;
+    for (int value = LightGround; value < 256; ++value)
+        paper += counts[std::size_t(value)];
+    if (paper == 0)
+        return false;
+    // The paper's light from its darkest twentieth to its brightest.
+    double seen = 0;
+    int darkest = LightGround;
+    for (int value = LightGround; value < 256; ++value) {
+        seen += counts[std::size_t(value)];
+        if (seen >= paper / 20) {
+            darkest = value;
+            break;
+        }
+    }
+    int brightest = 255;
+    while (brightest > darkest && counts[std::size_t(brightest)] == 0)
+        --brightest;
+    return brightest - darkest > UnevenLight;
+}
+
+// Light letters on a dark bar (a heading, a table's head row) are turned over where they lie. A bar is a
+// shape of ink longer than a rule and thicker than any stroke, with the letters as holes in it, no
+// taller than a few lines; what is taller or spans most of the page (a picture, the desk around a
+// photographed page) is left.
+void turnOverBars(Pix *gray, Pix *ink, int character)
+{
+    const int length = std::max(RuleLengthInCharacters * character, 8);
+    const int thick = std::max(3, character / 2);
+    const PixPtr filled(pixOpenCompBrick(nullptr, ink, length, thick));
+    // The whole shapes the filled parts belong to, blended edges and all.
+    const PixPtr shapes(filled ? pixSeedfillBinary(nullptr, filled.get(), ink, 8) : nullptr);
+    BOXA *bars = shapes ? pixConnCompBB(shapes.get(), 8) : nullptr;
+    const qint64 pageArea = qint64(pixGetWidth(gray)) * pixGetHeight(gray);
+    for (int i = 0; bars && i < boxaGetCount(bars); ++i) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        boxaGetBoxGeometry(bars, i, &x, &y, &w, &h);
+        const BoxPtr inside(boxCreate(x, y, w, h));
+        l_int32 inked = 0;
+        if (!inside || pixCountPixelsInRect(shapes.get(), inside.get(), &inked, nullptr) != 0)
+            continue;
+        const bool holdsLetters = 100 * qint64(inked) < 97 * qint64(w) * h;
+        if (h > TallestTextInCharacters * character || 2 * qint64(w) * h >= pageArea || !holdsLetters)
+            continue;
+        // Turned over, the bar is a gray ground; it is brought to the white of the page. Its blended
+        // edge, where no letter stands, turns white.
+        const BoxPtr box(boxCreate(x, y, w, h));
+        PixPtr bar(box ? pixClipRectangle(gray, box.get(), nullptr) : nullptr);
+        l_uint32 ground = 0;
+        if (!bar || pixInvert(bar.get(), bar.get()) == nullptr || pixGetRankValue(bar.get(), 2, 0.5f, &ground) != 0)
+            continue;
+        if (ground > 0)
+            pixMultConstantGray(bar.get(), 255.0f / float(ground));
+        const int edge = std::max(2, character / 6);
+        const BoxPtr around(boxCreate(x - edge, y - edge, w + 2 * edge, h + 2 * edge));
+        if (around)
+            pixSetInRectArbitrary(gray, around.get(), 255);
+        pixRasterop(gray, x, y, w, h, PIX_SRC, bar.get(), 0, 0);
+    }
+    boxaDestroy(&bars);
 }
 
 // Otsu's threshold over the whole page: one ground, one threshold.
@@ -120,6 +201,7 @@ PixPtr evenLight(Pix *gray)
     const int character = rough ? characterHeight(rough.get()) : 0;
     if (character == 0)
         return page;
+    turnOverBars(page.get(), rough.get(), character);
 
     // The ground's light: the brightest pixel within two characters, which lies beside the strokes of
     // any character, smoothed; found at a reduced size, as light changes slowly.
@@ -137,14 +219,15 @@ PixPtr evenLight(Pix *gray)
     const int smoothing = std::max(1, window / 2);
     PixPtr smooth(pixBlockconv(brightest.get(), std::min(smoothing, (pixGetWidth(brightest.get()) - 1) / 2),
                                std::min(smoothing, (pixGetHeight(brightest.get()) - 1) / 2)));
-    PixPtr ground(pixScaleToSize(smooth ? smooth.get() : brightest.get(), width, height));
+    Pix *map = smooth ? smooth.get() : brightest.get();
+    if (!unevenlyLit(map))
+        return page;
+    PixPtr ground(pixScaleToSize(map, width, height));
     if (!ground)
         return page;
 
-    // Each pixel against its ground. A dark ground (the desk around a photographed page, a dark bar) is
-    // left as it is: brightened it would swallow light text on it.
-    constexpr int DarkGround = 60;
-    constexpr int LightGround = 120;
+    // Each pixel against its ground. A dark ground (the desk around a photographed page) is left as it
+    // is: brightened it would swallow light text on it.
     l_uint32 *pageData = pixGetData(page.get());
     const l_uint32 *groundData = pixGetData(ground.get());
     const int pageWpl = pixGetWpl(page.get());
@@ -340,7 +423,8 @@ std::vector<QRect> textLines(Pix *text)
             }
         }
         numaDestroy(&columns);
-        if (left >= 0)
+        // A sliver (the edge of a frame or a bar) is no line.
+        if (left >= 0 && 8 * (right - left + 1) >= typical)
             lines.push_back(QRect(QPoint(left, band.top), QPoint(right, band.bottom - 1)));
     }
     return lines;

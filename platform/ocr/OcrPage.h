@@ -29,8 +29,8 @@ inline constexpr int LayoutLineHeight = 20;
 PixPtr grayPage(const QImage &picture);
 
 // The gray page with dark text on an evenly light ground: a page of light text on a dark ground is
-// turned over, and a ground whose light changes across the page (a photograph, a shadow) is brought
-// to one level.
+// turned over, and so are dark bars with light letters on them (headings); a ground whose light
+// changes across the page (a photograph, a shadow) is brought to one level.
 PixPtr evenLight(Pix *gray);
 
 // The ink of an evenly lit gray page (as evenLight() gives it), 1 bit deep.

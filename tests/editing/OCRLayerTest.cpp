@@ -489,3 +489,46 @@ TEST(OCRRecognition, AnUnderlinedLinkAndTightLinesAreReadLineByLineAsThePlainPag
         EXPECT_EQ(engine->lastReading().instances, std::min(3, engine->workerCount())) << c.name;
     }
 }
+
+TEST(OCRRecognition, AHeadingInLightLettersOnADarkBarIsRead)
+{
+    // A bar behind a heading was ink to the engine, one dark shape without letters, and the heading was
+    // lost; it also made the page's lines look three times their height.
+    struct Case {
+        const char *name;
+        QColor bar;
+        int pixelSize;
+    };
+    const QList<Case> cases = {
+        {"blue", QColor(0x2b, 0x57, 0x9a), 14},
+        {"green", QColor(0x1f, 0x6f, 0x3f), 16},
+        {"dark red", QColor(0x6a, 0x1b, 0x1b), 14},
+        {"gray", QColor(0x55, 0x55, 0x55), 16},
+    };
+    for (const Case &c : cases) {
+        QImage page(520, 110, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.fillRect(QRect(0, 0, page.width(), 40), c.bar);
+            QFont heading(QStringLiteral("Noto Sans CJK SC"));
+            heading.setPixelSize(c.pixelSize + 2);
+            heading.setBold(true);
+            painter.setFont(heading);
+            painter.setPen(Qt::white);
+            painter.drawText(QRect(12, 0, 500, 40), Qt::AlignVCenter, QStringLiteral("第七课 知识要点"));
+            QFont body(QStringLiteral("Noto Sans CJK SC"));
+            body.setPixelSize(c.pixelSize);
+            painter.setFont(body);
+            painter.setPen(Qt::black);
+            painter.drawText(12, 72, QStringLiteral("酸雨主要由二氧化硫和氮氧化物造成。"));
+        }
+        const TfrmOCR::Outcome read = TfrmOCR::OCR_Chinese(page, true, 96);
+        ASSERT_EQ(read.status, Status::Text) << c.name;
+        const QStringList lines = read.text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << c.name << "\n" << read.text.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("第七课知识要点")) << c.name;
+        EXPECT_GE(OcrFixture::characterAccuracy(QStringLiteral("酸雨主要由二氧化硫和氮氧化物造成。"), lines[1]), 0.9) << c.name;
+    }
+}
