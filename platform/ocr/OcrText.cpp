@@ -158,15 +158,15 @@ QString withChinesePunctuation(QString text)
         const QChar c = text[i];
         if (opensBracket(c)) {
             // Brackets around Chinese words are Chinese, and so are those that a Chinese word opens
-            // around a Latin word or a number ("铅笔(HB)", "第(3)题"); around "x", "2h/g" or "1,2" after a
-            // letter or an operator they belong to a formula.
+            // around a Latin word or a number ("铅笔(HB)", "第(3)题"); around "x", "2h/g" or "1,2", or
+            // after a letter, an operator or a colon ("化简：(a+b)"), they belong to a formula.
             bool holdsHan = false;
             bool holdsFormula = false;
             const qsizetype close = closingBracket(text, i, &holdsHan, &holdsFormula);
             if (close < 0)
                 continue;
             paired[std::size_t(close)] = true;
-            const bool chinese = holdsHan || (!holdsFormula && isChinese(neighbour(text, i, -1)));
+            const bool chinese = holdsHan || (!holdsFormula && isHan(neighbour(text, i, -1)));
             if (chinese) {
                 text[i] = QChar(0xFF08);
                 text[close] = QChar(0xFF09);
