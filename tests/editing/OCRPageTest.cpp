@@ -82,6 +82,7 @@ TEST(OCRPunctuation, ChineseSentencesGetFullWidthMarksFormulasAndEnglishKeepThei
         // Beside Latin letters and digits within Chinese text.
         {"brackets a Chinese word opens around a word", QStringLiteral("铅笔(HB)和第(3)题"), QStringLiteral("铅笔（HB）和第（3）题")},
         {"brackets after Chinese around a formula", QStringLiteral("设(x+1)的值,坐标(1,2)在"), QStringLiteral("设(x+1)的值，坐标(1,2)在")},
+        {"brackets after a colon, an operator misread", QStringLiteral("化简：(arb)"), QStringLiteral("化简：(arb)")},
         {"a colon before Chinese", QStringLiteral("例2:已知,Unit 3:单词"), QStringLiteral("例2：已知，Unit 3：单词")},
         {"times and ratios keep their colon", QStringLiteral("10:30开始,比为3:4"), QStringLiteral("10:30开始，比为3:4")},
         {"a range within Chinese", QStringLiteral("第1~5题,约为36 ~ 37度"), QStringLiteral("第1～5题，约为36 ～ 37度")},
