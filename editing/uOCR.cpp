@@ -28,6 +28,7 @@
 
 #include <exception>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -134,6 +135,8 @@ TfrmOCR::~TfrmOCR()
     // The engines serve the recognitions of one dialog; between dialogs they would hold a quarter of a
     // gigabyte. Keeping even one instance per language saves the next dialog nothing, as its first
     // reading starts the rest of the team in the time that one instance takes to start.
+    if (m_starting.joinable())
+        m_starting.join();
     // The pictures go first, so that the memory handed back with the engines' includes theirs.
     imgOCR->setImage(QImage());
     m_picture = QImage();
@@ -165,6 +168,21 @@ void TfrmOCR::LoadPicture(const QImage &flattened)
     m_enlargement = OcrPicture::enlargeFactor(flattened.size());
     imgOCR->setImage(OcrPicture::enlarge(flattened));
     imgOCR->fitToView();
+    StartEngine();
+}
+
+void TfrmOCR::StartEngine()
+{
+    // The dialog opens in Chinese, and a learner needs a moment to look at the picture before a click:
+    // the engine starts meanwhile, so that the first reading does not wait for it. A reading that comes
+    // first waits for the start as it would have started the engine itself.
+    if (m_starting.joinable())
+        return;
+    try {
+        m_starting = std::jthread([] { OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the first reading starts the engine.
+    }
 }
 
 QImage TfrmOCR::PictureToRead() const

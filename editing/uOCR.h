@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <thread>
+
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -90,9 +92,11 @@ private:
     void SetBusy(bool busy);
     Outcome RecognizeInWorker(const QImage &picture, int language, bool keepFormat);
     QImage PictureToRead() const;
+    void StartEngine();
 
     bool m_busy = false;
     bool m_linesAdded = false;
     QImage m_picture; // as captured, before the enlargement the learner sees
     double m_enlargement = OcrPicture::EnlargeFactor;
+    std::jthread m_starting; // starts the Chinese engine while the learner looks at the picture
 };
