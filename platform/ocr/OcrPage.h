@@ -13,11 +13,12 @@
 // screen are found more surely from its text alone than with the frames, rules and pictures around it.
 namespace OcrPage {
 
-// The height of a line's ink that the engine is given. Measured on screen text of six fonts at 12 to
-// 20 pixels: heights from 25 to 60 read within a point of each other, 35 among the best and cheaper
-// than the larger ones; the dialog's fixed threefold enlargement read a point worse on average and up
-// to three points worse on single pictures.
-inline constexpr int ReadingLineHeight = 35;
+// The height of a line's ink that the engine is given. Measured on screen text of six fonts at 11 to
+// 20 pixels, read line by line: 24 reads as well as 28 and 35 (within a few tenths of a point on
+// pages, half a point better on single lines) and takes a sixth less processor time than 35, as the
+// engine finds the shapes of a line on fewer pixels; the dialog's fixed threefold enlargement read a
+// point worse on average and up to three points worse on single pictures.
+inline constexpr int ReadingLineHeight = 24;
 
 // The height of a line's ink on the copy on which the page's lines are found. The layout's cost grows
 // with the pixels, and at 20 it finds the same lines as at the reading height in half the time; at 16
