@@ -310,11 +310,16 @@ public:
 
     void read(const QString &text) { m_truth += text; }
 
-    QImage finish(QString *truth)
+    // The picture and its truth, once everything is drawn.
+    Sample finish(const QString &kind, const QString &name)
     {
         m_painter.end();
-        *truth = m_truth;
-        return m_image;
+        Sample sample;
+        sample.image = m_image;
+        sample.truth = m_truth;
+        sample.kind = kind;
+        sample.name = name;
+        return sample;
     }
 
 private:
@@ -358,11 +363,8 @@ inline Sample webPage(int scale, const char *family)
     p.drawRect(QRect(width - 16, 0, 16, height));
     p.setBrush(QColor(0xa8, 0xa8, 0xa8));
     p.drawRoundedRect(QRectF(width - 13, 40, 10, 150), 5, 5);
-    Sample sample;
-    sample.image = canvas.finish(&sample.truth);
-    sample.kind = QStringLiteral("web page");
-    sample.name = QStringLiteral("web page %1 scale %2").arg(QString::fromLatin1(family)).arg(scale);
-    return sample;
+    return canvas.finish(QStringLiteral("web page"),
+                         QStringLiteral("web page %1 scale %2").arg(QString::fromLatin1(family)).arg(scale));
 }
 
 // A table of facts, with a ruled grid and a shaded head row, or aligned in columns without rules.
@@ -406,11 +408,8 @@ inline Sample table(bool ruled, const char *family, int pixelSize)
                 x += widths[c];
         }
     }
-    Sample sample;
-    sample.image = canvas.finish(&sample.truth);
-    sample.kind = ruled ? QStringLiteral("ruled table") : QStringLiteral("table");
-    sample.name = QStringLiteral("%1 %2 %3px").arg(sample.kind, QString::fromLatin1(family)).arg(pixelSize);
-    return sample;
+    const QString kind = ruled ? QStringLiteral("ruled table") : QStringLiteral("table");
+    return canvas.finish(kind, QStringLiteral("%1 %2 %3px").arg(kind, QString::fromLatin1(family)).arg(pixelSize));
 }
 
 // An exercise with powers set as superscripts, numbered lines and an answer line.
@@ -441,11 +440,8 @@ inline Sample formulas(const char *family, int pixelSize)
             canvas.read(text);
         }
     }
-    Sample sample;
-    sample.image = canvas.finish(&sample.truth);
-    sample.kind = QStringLiteral("formulas");
-    sample.name = QStringLiteral("formulas %1 %2px").arg(QString::fromLatin1(family)).arg(pixelSize);
-    return sample;
+    return canvas.finish(QStringLiteral("formulas"),
+                         QStringLiteral("formulas %1 %2px").arg(QString::fromLatin1(family)).arg(pixelSize));
 }
 
 // Small text with sub-pixel smoothing as an LCD screen shows it: drawn three times as wide, each pixel's
@@ -503,11 +499,8 @@ inline Sample colouredGrounds(const char *family, int pixelSize)
     int y = canvas.paragraph(texts().at(5), QRect(14, 52, width - 28, 200), font(family, pixelSize), QColor(0x5b, 0x3a, 0x1a));
     p.fillRect(QRect(8, y + 6, width - 16, 270 - y - 12), QColor(0xdf, 0xf0, 0xd8));
     canvas.paragraph(texts().at(17), QRect(14, y + 12, width - 28, 200), font(family, pixelSize, true), QColor(0x1e, 0x5b, 0x1e));
-    Sample sample;
-    sample.image = canvas.finish(&sample.truth);
-    sample.kind = QStringLiteral("coloured");
-    sample.name = QStringLiteral("coloured grounds %1 %2px").arg(QString::fromLatin1(family)).arg(pixelSize);
-    return sample;
+    return canvas.finish(QStringLiteral("coloured"),
+                         QStringLiteral("coloured grounds %1 %2px").arg(QString::fromLatin1(family)).arg(pixelSize));
 }
 
 // Small text in a box drawn by a 1-pixel frame close around it, captured with the frame.
@@ -523,11 +516,8 @@ inline Sample framedSmallText(const char *family, int pixelSize)
     p.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
     p.drawRect(QRectF(2.5, 2.5, 414, height));
     canvas.paragraph(lines.join(QString()), QRect(8, 6, 404, height), f, Qt::black, 1.5);
-    Sample sample;
-    sample.image = canvas.finish(&sample.truth);
-    sample.kind = QStringLiteral("frame");
-    sample.name = QStringLiteral("framed %1 %2px").arg(QString::fromLatin1(family)).arg(pixelSize);
-    return sample;
+    return canvas.finish(QStringLiteral("frame"),
+                         QStringLiteral("framed %1 %2px").arg(QString::fromLatin1(family)).arg(pixelSize));
 }
 
 // A photograph of a printed page: leaning, lit from one side so that the far corners are dark, a little
@@ -614,11 +604,8 @@ inline Sample exercisePage(int scale, const char *family)
     p.drawRect(QRect(width - 10, 100, 8, 120));
     p.setPen(QColor(0x40, 0x40, 0x40));
     p.drawLine(QPointF(0.5, 0), QPointF(0.5, height));
-    Sample sample;
-    sample.image = canvas.finish(&sample.truth);
-    sample.kind = QStringLiteral("web page");
-    sample.name = QStringLiteral("exercise page %1 scale %2").arg(QString::fromLatin1(family)).arg(scale);
-    return sample;
+    return canvas.finish(QStringLiteral("web page"),
+                         QStringLiteral("exercise page %1 scale %2").arg(QString::fromLatin1(family)).arg(scale));
 }
 
 // A timetable, ruled or in plain columns.
@@ -649,11 +636,8 @@ inline Sample timetable(bool ruled, const char *family)
         for (int c = 0; c <= 4; ++c)
             p.drawLine(QPointF(20.5 + c * columnWidth, 10), QPointF(20.5 + c * columnWidth, 10 + rowHeight * rows.size()));
     }
-    Sample sample;
-    sample.image = canvas.finish(&sample.truth);
-    sample.kind = ruled ? QStringLiteral("ruled table") : QStringLiteral("table");
-    sample.name = QStringLiteral("timetable %1 %2").arg(sample.kind, QString::fromLatin1(family));
-    return sample;
+    const QString kind = ruled ? QStringLiteral("ruled table") : QStringLiteral("table");
+    return canvas.finish(kind, QStringLiteral("timetable %1 %2").arg(kind, QString::fromLatin1(family)));
 }
 
 // Key points under a heading on a dark bar, the second paragraph bold on a yellow note.
@@ -666,11 +650,7 @@ inline Sample keyPoints(const char *family)
     const int y = canvas.paragraph(texts().at(22), QRect(12, 46, 576, 200), font(family, 15), QColor(0x10, 0x30, 0x60));
     p.fillRect(QRect(6, y + 4, 588, 230 - y - 10), QColor(0xff, 0xf3, 0xcd));
     canvas.paragraph(texts().at(27), QRect(12, y + 10, 576, 200), font(family, 15, true), QColor(0x85, 0x4d, 0x0e));
-    Sample sample;
-    sample.image = canvas.finish(&sample.truth);
-    sample.kind = QStringLiteral("coloured");
-    sample.name = QStringLiteral("key points %1").arg(QString::fromLatin1(family));
-    return sample;
+    return canvas.finish(QStringLiteral("coloured"), QStringLiteral("key points %1").arg(QString::fromLatin1(family)));
 }
 
 // Three short exercises with squares set as superscripts.
@@ -698,11 +678,7 @@ inline Sample squares(const char *family)
             canvas.read(text);
         }
     }
-    Sample sample;
-    sample.image = canvas.finish(&sample.truth);
-    sample.kind = QStringLiteral("formulas");
-    sample.name = QStringLiteral("squares %1").arg(QString::fromLatin1(family));
-    return sample;
+    return canvas.finish(QStringLiteral("formulas"), QStringLiteral("squares %1").arg(QString::fromLatin1(family)));
 }
 
 // The pictures of what screens hold around text, in a fixed order, each drawn when asked for.
