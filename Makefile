@@ -5,6 +5,10 @@ ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+# WERROR=ON makes every warning an error, as CI's build does (.ci/run). Left out, warnings only show, so that
+# a newer compiler with warnings of its own never stops `make run` or `make test`.
+WERROR ?=
+WERROR_FLAG = $(if $(WERROR),-DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR))
 
 .PHONY: run test test-asan fuzz bench deps build install clean
 
@@ -15,6 +19,9 @@ $(BUILD_DIR)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD_DIR)
 
 build: deps $(BUILD_DIR)/CMakeCache.txt
+ifneq ($(WERROR),)
+	cmake -S . -B $(BUILD_DIR) $(WERROR_FLAG)
+endif
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
@@ -29,13 +36,13 @@ test: build
 
 bench:
 	tools/install-deps.sh --bench
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DZORVENT_TESTS=OFF -DZORVENT_BENCH=ON
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DZORVENT_TESTS=OFF -DZORVENT_BENCH=ON $(WERROR_FLAG)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	tools/run-bench.sh $(BENCH_DIR)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails its test.
 test-asan: deps
-	cmake -S . -B $(ASAN_DIR) -DZORVENT_SANITIZE=ON
+	cmake -S . -B $(ASAN_DIR) -DZORVENT_SANITIZE=ON $(WERROR_FLAG)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
@@ -43,11 +50,11 @@ test-asan: deps
 	tools/run-tests.sh $(ASAN_DIR)
 
 # Each fuzz target for FUZZ_SECONDS, seeded from tests/data, with AddressSanitizer and
-# UndefinedBehaviorSanitizer; a crash, a leak, more than 1 s or 512 MB for one input fails it. Not part of
-# `make test`; it installs clang first, which nothing else needs.
+# UndefinedBehaviorSanitizer; a crash, a leak, more than 1 s (a restore: 5 s) or 512 MB for one input
+# fails it. Not part of `make test`; it installs clang first, which nothing else needs.
 fuzz:
 	tools/install-deps.sh --fuzz
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DZORVENT_FUZZ=ON -DZORVENT_TESTS=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DZORVENT_FUZZ=ON -DZORVENT_TESTS=OFF $(WERROR_FLAG)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	tools/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 

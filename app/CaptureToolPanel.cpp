@@ -1,6 +1,9 @@
 #include "app/CaptureToolPanel.h"
 
+#include "app/ToolDispatch.h"
 #include "components/widgets/TcxImageList.h"
+#include "editing/uCLS_Capture.h"
+#include "editing/ufraCaptureItem.h"
 #include "store/udmMain.h"
 
 #include <QFrame>
@@ -10,52 +13,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-struct Tool {
-    const char *name;
-    const char *caption;
-    int glyph;
-};
-
-// By tag. The captions of 15 to 18 keep four blanks between their two characters, so that they line up
-// with the four-character captions around them.
-const Tool Tools[CaptureToolPanel::ToolCount] = {
-    {"btnShuiPingAllItem", "水平所有项", TcxImageList::StraightenAll},
-    {"btnShuiPingCurItem", "水平当前项", TcxImageList::Straighten},
-    {"btnShuiPingCurImg", "水平当前图", TcxImageList::Straighten},
-    {"btnPiaoBai_Param", "漂白参数", TcxImageList::BlankSettings},
-    {"btnPiaoBai", "漂白所有项", TcxImageList::Blank},
-    {"btnPiaoBaiCurItem", "漂白当前项", TcxImageList::Blank},
-    {"btnPiaoBaiCurImg", "漂白当前图", TcxImageList::Blank},
-    {"btnPiaoBai_Sel_Inverse", "漂白选区", TcxImageList::BlankSelection},
-    {"btnPiaoBai_Cur", "漂白反选", TcxImageList::BlankInverse},
-    {"btnCrop", "裁剪", TcxImageList::Crop},
-    {"btnUndo", "撤销", TcxImageList::Undo},
-    {"btnRedo", "重做", TcxImageList::Redo},
-    {"btnSel_Lasso", "自由选取", TcxImageList::Lasso},
-    {"btnSel_Polygon", "逐点选取", TcxImageList::Polygon},
-    {"btnSel_Magic", "魔棒选取", TcxImageList::MagicWand},
-    {"btnFill", "填    充", TcxImageList::Fill},
-    {"btnCopySel", "拷    贝", TcxImageList::Copy},
-    {"btnPasteSel", "粘    贴", TcxImageList::Paste},
-    {"btnRubber", "橡    皮", TcxImageList::Eraser},
-    {"btnSelect_Obj", "选取物件", TcxImageList::SelectObject},
-    {"btnDel_Obj", "删除物件", TcxImageList::DeleteObject},
-    {"btnDangBan", "挡板", TcxImageList::Board},
-    {"btnLine", "直线", TcxImageList::Line},
-    {"btnPolyLine", "折线", TcxImageList::PolyLine},
-    {"btnText_Single", "插入文字", TcxImageList::Text},
-    {"btnOCR", "文字识别", TcxImageList::Recognise},
-};
-
-// The rows, top to bottom: tags, -1 for the spin edit of the row's tool, an empty list for an empty row and
-// {-2} for a separator.
-const QList<QList<int>> Rows = {
-    {0, 2}, {1, 3}, {4, 5}, {6, 7}, {8, 25}, {9, 10, 11}, {}, {-2},
-    {12, 13}, {14, 15}, {16, 17}, {18, -1}, {-2},
-    {19, 20}, {21, 22, 23}, {24, -1},
-};
+// The panel's lines fall into three groups (the whole picture; selections and the eraser; objects and text),
+// each after the first behind a separator; the first group ends with an empty line.
+constexpr int SecondGroupLine = 6;
+constexpr int ThirdGroupLine = 10;
 
 QFrame *separator(QWidget *parent)
 {
@@ -81,13 +47,15 @@ CaptureToolPanel::CaptureToolPanel(QWidget *parent)
     spinEdtFontSize->setValue(16);
 
     const TcxImageList *icons = dmMain ? dmMain->imgLstSmall : nullptr;
-    for (int tag = 0; tag < ToolCount; ++tag) {
+    const auto &tools = ToolDispatch::Tools<TCapture>;
+    for (const auto &tool : tools) {
+        const int tag = int(tool.tag);
         auto *button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(Tools[tag].name));
-        button->setText(QString::fromUtf8(Tools[tag].caption));
+        button->setObjectName(QString::fromLatin1(tool.name));
+        button->setText(QString::fromUtf8(tool.caption));
         button->setProperty("Tag", tag);
         if (icons)
-            button->setIcon(icons->icon(Tools[tag].glyph));
+            button->setIcon(icons->icon(tool.glyph));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAutoRaise(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -98,31 +66,41 @@ CaptureToolPanel::CaptureToolPanel(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(3);
-    for (const QList<int> &row : Rows) {
-        if (row == QList<int>{-2}) {
-            layout->addWidget(separator(this));
-            continue;
+    const int lines = std::max_element(std::begin(tools), std::end(tools), [](const auto &a, const auto &b) {
+                          return a.line < b.line;
+                      })->line + 1;
+    // The eraser's diameter and the text size stand beside their tools, under their labels.
+    const struct {
+        ToolTag tool;
+        QSpinBox *spin;
+        QString label;
+    } spins[] = {{ToolTag::Eraser, spinEdtRubberWidth, QStringLiteral("笔触")},
+                 {ToolTag::Text, spinEdtFontSize, QStringLiteral("大小")}};
+    for (int number = 0; number < lines; ++number) {
+        if (number == SecondGroupLine) {
+            auto *empty = new QHBoxLayout;
+            empty->addSpacing(1);
+            layout->addLayout(empty);
+            layout->addSpacing(m_buttons[0]->sizeHint().height());
         }
+        if (number == SecondGroupLine || number == ThirdGroupLine)
+            layout->addWidget(separator(this));
         auto *line = new QHBoxLayout;
         line->setSpacing(3);
-        if (row.isEmpty())
-            line->addSpacing(1);
-        for (int tag : row) {
-            if (tag >= 0) {
-                line->addWidget(m_buttons[tag], 1);
+        for (const auto &tool : tools) {
+            if (tool.line != number)
                 continue;
+            line->addWidget(m_buttons[int(tool.tag)], 1);
+            for (const auto &beside : spins) {
+                if (beside.tool != tool.tag)
+                    continue;
+                auto *label = new QLabel(beside.label, this);
+                label->setBuddy(beside.spin);
+                line->addWidget(label);
+                line->addWidget(beside.spin, 1);
             }
-            // The spin edit of the tool on this row, under its label.
-            const bool eraser = row.first() == 18;
-            auto *label = new QLabel(eraser ? QStringLiteral("笔触") : QStringLiteral("大小"), this);
-            QSpinBox *spin = eraser ? spinEdtRubberWidth : spinEdtFontSize;
-            label->setBuddy(spin);
-            line->addWidget(label);
-            line->addWidget(spin, 1);
         }
         layout->addLayout(line);
-        if (row.isEmpty())
-            layout->addSpacing(m_buttons[0]->sizeHint().height());
     }
     layout->addStretch(1);
 }

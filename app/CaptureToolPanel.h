@@ -1,14 +1,16 @@
 #pragma once
 
+#include "editing/tools/ToolTag.h"
+
 #include <QList>
 #include <QWidget>
 
 class QSpinBox;
 class QToolButton;
 
-// The tool panel beside the items being edited: the 26 picture tools, each button carrying its tool's tag
-// (0 to 25), in the rows the learner knows, with the eraser's diameter and the text size beside their
-// tools. A click tells the window which tool by its tag; the panel does nothing by itself.
+// The tool panel beside the items being edited: the 26 picture tools of the dispatch's table, each button
+// carrying its tool's tag (0 to 25), in the lines the learner knows, with the eraser's diameter and the text
+// size beside their tools. A click tells the window which tool by its tag; the panel does nothing by itself.
 class CaptureToolPanel : public QWidget
 {
     Q_OBJECT
@@ -16,7 +18,7 @@ class CaptureToolPanel : public QWidget
 public:
     explicit CaptureToolPanel(QWidget *parent = nullptr);
 
-    static constexpr int ToolCount = 26;
+    static constexpr int ToolCount = ::ToolCount;
 
     // The button of the tool with `tag`; nullptr outside 0 to 25.
     QToolButton *button(int tag) const { return m_buttons.value(tag); }

@@ -1,5 +1,6 @@
 #include "app/ItemListPage.h"
 
+#include "app/Commands.h"
 #include "app/uJiHua_Sel.h"
 #include "app/uPlayContent.h"
 #include "app/ufraJiHua.h"
@@ -18,7 +19,7 @@
 #include "store/ItemBatch.h"
 #include "store/ItemPreviewCache.h"
 #include "store/uCLS_TiMu.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/uMuLu_Sel.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
@@ -181,56 +182,39 @@ void ItemListPage::createCategories()
     });
 }
 
-QAction *ItemListPage::newAction(const QString &name, const QString &caption, int tag, const QKeySequence &shortcut)
-{
-    auto *action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setData(tag);
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(shortcut);
-        m_window->addAction(action);
-    }
-    return action;
-}
-
 void ItemListPage::createActions()
 {
-    actPlay_Sel = newAction(QStringLiteral("actPlay_Sel"), QStringLiteral("所选项（勾选）"), 1, QKeySequence(QStringLiteral("Ctrl+W")));
-    actPlay_All = newAction(QStringLiteral("actPlay_All"), QStringLiteral("列表项（全部）"), 0, QKeySequence(QStringLiteral("Ctrl+Alt+W")));
-    actJiHua_SaveSel = newAction(QStringLiteral("actJiHua_SaveSel"), QStringLiteral("所选项（勾选）"), 1);
-    actJiHua_SaveAll = newAction(QStringLiteral("actJiHua_SaveAll"), QStringLiteral("列表项（全部）"), 0);
-    actBatch_ChangeKeyWords = newAction(QStringLiteral("actBatch_ChangeKeyWords"), QStringLiteral("更换所选 关键字"), 1);
-    actBatch_ChangeMuLu = newAction(QStringLiteral("actBatch_ChangeMuLu"), QStringLiteral("更换所选 内容目录"), 0);
-    actBatch_Edit = newAction(QStringLiteral("actBatch_Edit"), QStringLiteral("编辑 所选内容"), 0);
-    actBatch_Delete = newAction(QStringLiteral("actBatch_Delete"), QStringLiteral("删除所选内容"), 2);
-    actAll_Sel = newAction(QStringLiteral("actAll_Sel"), QStringLiteral("全选"), 1);
-    actAll_UnSel = newAction(QStringLiteral("actAll_UnSel"), QStringLiteral("不选"), 0);
-    actBatch_Save = newAction(QStringLiteral("actBatch_Save"), QStringLiteral("保存更改 (Ctrl+S)"), 0, QKeySequence(QStringLiteral("Ctrl+S")));
-    actNav_SelAll = newAction(QStringLiteral("actNav_SelAll"), QStringLiteral("全选"), 1);
-    actNav_UnselAll = newAction(QStringLiteral("actNav_UnselAll"), QStringLiteral("不选"), 0);
+    const auto key = [](const char *keys) { return QKeySequence(QString::fromLatin1(keys)); };
+    actPlay_Sel = newCommand(this, QStringLiteral("actPlay_Sel"), QStringLiteral("所选项（勾选）"), 1, key("Ctrl+W"), m_window);
+    actPlay_All = newCommand(this, QStringLiteral("actPlay_All"), QStringLiteral("列表项（全部）"), 0, key("Ctrl+Alt+W"), m_window);
+    actJiHua_SaveSel = newCommand(this, QStringLiteral("actJiHua_SaveSel"), QStringLiteral("所选项（勾选）"), 1);
+    actJiHua_SaveAll = newCommand(this, QStringLiteral("actJiHua_SaveAll"), QStringLiteral("列表项（全部）"), 0);
+    actBatch_ChangeKeyWords = newCommand(this, QStringLiteral("actBatch_ChangeKeyWords"), QStringLiteral("更换所选 关键字"), 1);
+    actBatch_ChangeMuLu = newCommand(this, QStringLiteral("actBatch_ChangeMuLu"), QStringLiteral("更换所选 内容目录"), 0);
+    actBatch_Edit = newCommand(this, QStringLiteral("actBatch_Edit"), QStringLiteral("编辑 所选内容"), 0);
+    actBatch_Delete = newCommand(this, QStringLiteral("actBatch_Delete"), QStringLiteral("删除所选内容"), 2);
+    actAll_Sel = newCommand(this, QStringLiteral("actAll_Sel"), QStringLiteral("全选"), 1);
+    actAll_UnSel = newCommand(this, QStringLiteral("actAll_UnSel"), QStringLiteral("不选"), 0);
+    actBatch_Save = newCommand(this, QStringLiteral("actBatch_Save"), QStringLiteral("保存更改 (Ctrl+S)"), 0, key("Ctrl+S"), m_window);
+    actNav_SelAll = newCommand(this, QStringLiteral("actNav_SelAll"), QStringLiteral("全选"), 1);
+    actNav_UnselAll = newCommand(this, QStringLiteral("actNav_UnselAll"), QStringLiteral("不选"), 0);
 
-    const auto tagOf = [](QObject *sender) { return static_cast<QAction *>(sender)->data().toInt(); };
-    for (QAction *play : {actPlay_Sel, actPlay_All})
-        connect(play, &QAction::triggered, this, [this, play, tagOf] { playExecute(tagOf(play)); });
-    for (QAction *save : {actJiHua_SaveSel, actJiHua_SaveAll})
-        connect(save, &QAction::triggered, this, [this, save, tagOf] { SaveToJiHua(tagOf(save)); });
-    for (QAction *batch : {actBatch_ChangeKeyWords, actBatch_ChangeMuLu, actBatch_Delete})
-        connect(batch, &QAction::triggered, this, [this, batch, tagOf] { BatchChange(tagOf(batch)); });
+    onTriggered({actPlay_Sel, actPlay_All}, this, [this](int tag) { playExecute(tag); });
+    onTriggered({actJiHua_SaveSel, actJiHua_SaveAll}, this, [this](int tag) { SaveToJiHua(tag); });
+    onTriggered({actBatch_ChangeKeyWords, actBatch_ChangeMuLu, actBatch_Delete}, this, [this](int tag) { BatchChange(tag); });
     connect(actBatch_Edit, &QAction::triggered, this, &ItemListPage::EditSelectedItems);
-    for (QAction *all : {actAll_Sel, actAll_UnSel})
-        connect(all, &QAction::triggered, this, [this, all, tagOf] {
-            if (m_host.showListPage)
-                m_host.showListPage();
-            Sel_AllTiMu(tagOf(all));
-        });
+    onTriggered({actAll_Sel, actAll_UnSel}, this, [this](int tag) {
+        if (m_host.showListPage)
+            m_host.showListPage();
+        Sel_AllTiMu(tag);
+    });
     connect(actBatch_Save, &QAction::triggered, this, &ItemListPage::PostPendingEdit);
-    for (QAction *all : {actNav_SelAll, actNav_UnselAll})
-        connect(all, &QAction::triggered, this, [this, all, tagOf] {
-            if (m_host.showListPage)
-                m_host.showListPage();
-            Sel_AllFenLei(tagOf(all));
-            GetData_FenLei();
-        });
+    onTriggered({actNav_SelAll, actNav_UnselAll}, this, [this](int tag) {
+        if (m_host.showListPage)
+            m_host.showListPage();
+        Sel_AllFenLei(tag);
+        GetData_FenLei();
+    });
 
     pmBatTiMu->addAction(actAll_Sel);
     pmBatTiMu->addAction(actAll_UnSel);
@@ -409,8 +393,9 @@ void ItemListPage::ShowCurItem(const QString &id)
             next.append(grdTiLuList->model()->value(source, bandViewTiMuListTiMuID).toString());
     }
     // After the item is painted: reading them ahead must not hold the step up.
-    QTimer::singleShot(0, m_cache, [cache = m_cache, next, width = richEdtTiMu->width()] {
-        RunGuarded([&] { cache->prefetch(next, width); });
+    QTimer::singleShot(0, m_cache, [cache = m_cache, next, width = richEdtTiMu->width(),
+                                    ratio = richEdtTiMu->devicePixelRatioF()] {
+        RunGuarded([&] { cache->prefetch(next, width, ratio); });
     });
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -135,7 +134,6 @@ private:
     void createCard();
     void createCategories();
     void createActions();
-    QAction *newAction(const QString &name, const QString &caption, int tag, const QKeySequence &shortcut = {});
 
     void onFocusedRowChanged();
     void onListSelectionChanged();

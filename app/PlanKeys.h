@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // The item keys of a review plan. A plan stores them in one text: each key as an SQL string literal, the
 // literals joined by commas without spaces, in the order they were added, no key twice. The text is stored
@@ -14,8 +15,9 @@
 // entries. Duplicates are kept: PlanKeyUnion drops them.
 QStringList ParsePlanKeys(const QString &ids);
 
-// Keys gathered in the order they come, each once; keys that differ only in letter case are the same key.
-// Looking a key up does not depend on how many are held.
+// Keys gathered in the order they come, each once; keys that differ only in the letter case of their
+// characters are the same key. Looking a key up does not depend on how many are held, and makes no copy of
+// it: a plan holds up to some 10^5 keys.
 class PlanKeyUnion
 {
 public:
@@ -30,8 +32,19 @@ public:
     void reserve(qsizetype size);
 
 private:
+    // Open addressing: a slot holds 1 + the number of a key (0 when empty) and the upper half of the key's
+    // hash, so that a search compares texts only when the hashes agree.
+    struct Slot {
+        quint32 key = 0;
+        quint32 tag = 0;
+    };
+    // The slot that holds `key`, or the empty one where it would go.
+    size_t slotOf(const QString &key, size_t hash) const;
+    void rehash(size_t slotCount);
+
     QStringList m_keys;
-    QSet<QString> m_seen; // in upper case
+    std::vector<size_t> m_hashes; // by key
+    std::vector<Slot> m_slots;
 };
 
 // A plan's stored text with `added` appended: the stored keys first in their order, then each added key

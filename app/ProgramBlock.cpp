@@ -5,7 +5,10 @@
 #include "app/uSplash.h"
 #include "app/uZorventMain.h"
 #include "platform/ChineseFonts.h"
+#include "platform/InstanceLock.h"
+#include "platform/ProgramFolder.h"
 #include "platform/TerminationSignals.h"
+#include "store/DatabaseArchive.h"
 #include "store/uPublic_Progress.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
@@ -49,6 +52,17 @@ int RunProgramBlock(ZorventApplication &app)
     // Until the main window shows, closing the splash or a start-up error box must not end the program.
     app.setQuitOnLastWindowClosed(false);
 
+    // One run per program folder: a second one would save into the database the first one has open, and
+    // a restore in either would replace it under the other.
+    const InstanceLock instance(ProgramFolder());
+    if (instance.heldElsewhere()) {
+        ShowWarning(QStringLiteral("程序已经在运行，请使用已打开的窗口。"));
+        return 0;
+    }
+    // With the folder held, nothing of the program writes there but this run: what a run stopped by force
+    // left can go.
+    DatabaseArchive::removeLeftovers(ProgramFolder() + DatabaseArchive::EntryName);
+
     {
         TfrmSplash splash;
         splash.exec();
@@ -62,7 +76,8 @@ int RunProgramBlock(ZorventApplication &app)
     if (!mainWindow)
         return 1;
 
-    auto progress = std::make_unique<TfrmPublic_Progress>();
+    // A window of the main window's, so that it stands over it and centres on it.
+    auto progress = std::make_unique<TfrmPublic_Progress>(mainWindow.get());
     frmPublic_Progress = progress.get();
 
     // A logout or kill closes the main window as a click on its close box would.

@@ -1,9 +1,13 @@
 #include "app/uZorventMain.h"
 
 #include "app/CaptureHotKeys.h"
+#include "app/ArchiveChooser.h"
 #include "app/CaptureToolPanel.h"
+#include "app/Commands.h"
 #include "app/ItemListPage.h"
+#include "app/MainRibbon.h"
 #include "app/ToolDispatch.h"
+#include "app/ToolPanelScroller.h"
 #include "app/uCustomHotKey.h"
 #include "app/ufraJiHua.h"
 #include "capture/forms/FrozenMonitorForm.h"
@@ -38,40 +42,24 @@
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
 #include "store/ufraNav.h"
-#include "texts/TextFormat.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
-
-int Tag(const QObject *command)
-{
-    if (const auto *action = qobject_cast<const QAction *>(command))
-        return action->data().toInt();
-    return command ? command->property("Tag").toInt() : 0;
-}
 
 QString LinkLocation(const QString &entry)
 {
@@ -82,61 +70,9 @@ QString LinkLocation(const QString &entry)
 
 namespace {
 
-// On a short screen or at a large display scale the window is lower than the tool panel: the panel scrolls
-// instead of losing its last rows, and is never squeezed sideways. The scroll bar takes room only while it shows.
-class ToolPanelScroller : public QScrollArea
-{
-public:
-    ToolPanelScroller(QWidget *panel, QWidget *parent)
-        : QScrollArea(parent)
-    {
-        setObjectName(QStringLiteral("scrCaptureTool"));
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        setWidgetResizable(true);
-        setWidget(panel);
-        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
-    }
-
-    QSize sizeHint() const override
-    {
-        QSize size = widget()->sizeHint();
-        if (verticalScrollBar()->maximum() > 0)
-            size.rwidth() += verticalScrollBar()->sizeHint().width();
-        return size;
-    }
-    QSize minimumSizeHint() const override { return QSize(sizeHint().width(), 0); }
-};
-
-QIcon largeIcon(int glyph)
-{
-    return dmMain ? dmMain->imgLstLarge->icon(glyph) : QIcon();
-}
-
 QIcon smallIcon(int glyph)
 {
     return dmMain ? dmMain->imgLstSmall->icon(glyph) : QIcon();
-}
-
-QAction *command(QObject *owner, const char *name, const QString &caption, int glyph = -1, int tag = 0)
-{
-    auto *action = new QAction(caption, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setData(tag);
-    if (glyph >= 0)
-        action->setIcon(largeIcon(glyph));
-    return action;
-}
-
-// A command of the ribbon that only opens a menu of other commands.
-QAction *menuCommand(QWidget *owner, const QString &caption, int glyph, const QList<QAction *> &entries)
-{
-    auto *action = new QAction(largeIcon(glyph), caption, owner);
-    auto *menu = new QMenu(owner);
-    menu->addActions(entries);
-    action->setMenu(menu);
-    return action;
 }
 
 QWidget *page(QWidget *parent, const char *name)
@@ -153,46 +89,6 @@ QVBoxLayout *fill(QWidget *host, QWidget *content)
     layout->setSpacing(0);
     layout->addWidget(content);
     return layout;
-}
-
-// The link buttons of tab 2 by tag: caption, picture and entry. Tags 0 and 1 stand in the first group.
-struct LinkEntry {
-    const char *caption;
-    int glyph;
-    const char *entry;
-};
-const LinkEntry Links[] = {
-    {"软件简介", TcxImageList::Introduction, "intro.mht"},
-    {"背诵方法", TcxImageList::Guide, "study-method.mht"},
-    {"错题整理", TcxImageList::Edit, "mistakes.mht"},
-    {"复习计划", TcxImageList::Plan, "review-plan.mht"},
-    {"视频公开课", TcxImageList::Video, "http://open.163.com/"},
-    {"联系我们", TcxImageList::Contact, "contact.mht"},
-    {"中国大学MOOC", TcxImageList::WebSite, "http://www.icourse163.org/"},
-};
-
-// The skins of the four skin buttons, by tag.
-const char *const SkinFiles[] = {"Office2010Blue.skinres", "Office2010Silver.skinres", "Office2010Black.skinres",
-                                 "Caramel.skinres"};
-
-const QString BackupFilter = QStringLiteral("备份文件|*.zip");
-
-// A file dialog for a backup archive: ".zip" added to a name without it, and an archive of the chosen name
-// replaced without asking. It opens in the documents folder, as the desktop's own dialogs do, rather than in
-// whatever folder the program was started from.
-QString chooseArchive(QFileDialog::AcceptMode mode)
-{
-    QFileDialog dialog(QApplication::activeWindow());
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialog.setDirectory(QFileInfo(documents).isDir() ? documents : QDir::homePath());
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("zip"));
-    dialog.setNameFilter(qtFileFilter(BackupFilter));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
@@ -228,7 +124,7 @@ TfrmZorventMain::TfrmZorventMain(QWidget *parent)
     grdFenLei = listPage->grdFenLei;
     richEdtTiMu = listPage->richEdtTiMu;
 
-    buildRibbon();
+    buildMainRibbon(*this);
     auto *central = new QWidget(this);
     pcMain = new QStackedWidget(central);
     pcMain->setObjectName(QStringLiteral("pcMain"));
@@ -271,140 +167,6 @@ void TfrmZorventMain::RunInPattern(TAppPattern during, const std::function<void(
 
 // ---------------------------------------------------------------------------------------------------------
 // Building the window
-
-void TfrmZorventMain::buildRibbon()
-{
-    rbnMain = new Ribbon(this);
-    rbnMain->setObjectName(QStringLiteral("rbnMain"));
-    rbnMain->setApplicationButtonText(QStringLiteral("数据备份、还原、帮助"));
-    setMenuWidget(rbnMain);
-
-    // Tab 0: the list's commands.
-    rbnTabTopic = rbnMain->addTab(QStringLiteral("显示与输出背诵内容"));
-    rbnTabTopic->setObjectName(QStringLiteral("rbnTabTopic"));
-    buildListCommands(rbnTabTopic);
-
-    // Tab 1: capturing and editing.
-    rbnTabCapture = rbnMain->addTab(QStringLiteral("录入背诵内容"));
-    rbnTabCapture->setObjectName(QStringLiteral("rbnTabCapture"));
-    actInput_Blank = command(this, "actInput_Blank", QStringLiteral("添加 空白项"), TcxImageList::NewItem);
-    actCapture_TiMu = command(this, "actCapture_TiMu", QStringLiteral("截取新内容(F2)"), -1, 0);
-    actCapture_Annex = command(this, "actCapture_Annex", QStringLiteral("附加到当前内容（独立图片）(F3)"), -1, 1);
-    actCapture_CTiMu = command(this, "actCapture_CTiMu", QStringLiteral("附加到当前图片(Ctrl+F2)"), -1, 2);
-    actCapture_Replace_CurImg = command(this, "actCapture_Replace_CurImg", QStringLiteral("取代当前图片(F5)"), -1, 3);
-    actOCR = command(this, "actOCR", QStringLiteral("文字识别"), TcxImageList::Recognise);
-    RibbonGroup *input = rbnTabCapture->addGroup(QStringLiteral("录入操作"));
-    input->addLargeAction(actInput_Blank);
-    input->addLargeAction(menuCommand(this, QStringLiteral("截取内容"), TcxImageList::Capture,
-                                      {actCapture_TiMu, actCapture_Annex, actCapture_CTiMu, actCapture_Replace_CurImg}));
-    barItemMiniMainForm = new QCheckBox(QStringLiteral("截取题目时最小化窗口"));
-    barItemMiniMainForm->setObjectName(QStringLiteral("barItemMiniMainForm"));
-    barItemMiniMainForm->setChecked(true);
-    barItemShowEverytime = new QCheckBox(QStringLiteral("每次完成截题显示结果"));
-    barItemShowEverytime->setObjectName(QStringLiteral("barItemShowEverytime"));
-    barItemShowEverytime->setChecked(false);
-    input->addSmallWidget(barItemMiniMainForm);
-    input->addSmallWidget(barItemShowEverytime);
-    input->addLargeAction(actOCR);
-
-    actCR_SaveAll = command(this, "actCR_SaveAll", QStringLiteral("保存 全部内容"), TcxImageList::SaveAll);
-    actCR_SaveCur = command(this, "actCR_SaveCur", QStringLiteral("保存 当前内容"), TcxImageList::Save);
-    actCR_ClearAll = command(this, "actCR_ClearAll", QStringLiteral("清空 所有内容"), TcxImageList::ClearAll);
-    actCR_RemoveCur = command(this, "actCR_RemoveCur", QStringLiteral("移除 当前内容"), TcxImageList::Remove);
-    RibbonGroup *handling = rbnTabCapture->addGroup(QStringLiteral("录入内容处理"));
-    for (QAction *action : {actCR_SaveAll, actCR_SaveCur, actCR_ClearAll, actCR_RemoveCur})
-        handling->addLargeAction(action);
-
-    actOpen_Add = command(this, "actOpen_Add", QStringLiteral("添加到当前项"), -1, 0);
-    actOpen_New = command(this, "actOpen_New", QStringLiteral("生成新项"), -1, 1);
-    actImg_SaveAs = command(this, "actImg_SaveAs", QStringLiteral("另存图片"), TcxImageList::SavePicture);
-    RibbonGroup *pictures = rbnTabCapture->addGroup(QStringLiteral("使用现有照片"));
-    pictures->addLargeAction(menuCommand(this, QStringLiteral("打开 现有照片"), TcxImageList::OpenPicture,
-                                         {actOpen_Add, actOpen_New}));
-    pictures->addLargeAction(actImg_SaveAs);
-
-    // Tab 2: the link pages, two groups.
-    rbnTabQuelmar = rbnMain->addTab(QStringLiteral("学习资源"));
-    rbnTabQuelmar->setObjectName(QStringLiteral("rbnTabQuelmar"));
-    RibbonGroup *about = rbnTabQuelmar->addGroup(QStringLiteral("入门"));
-    RibbonGroup *guides = rbnTabQuelmar->addGroup(QStringLiteral("学习指南"));
-    for (int tag = 0; tag < int(std::size(Links)); ++tag) {
-        const QString name = QStringLiteral("btnLink%1").arg(tag);
-        QAction *link = command(this, name.toLatin1().constData(), QString::fromUtf8(Links[tag].caption),
-                                Links[tag].glyph, tag);
-        lnkButtons.append(link);
-        (tag < 2 ? about : guides)->addLargeAction(link);
-    }
-
-    // The quick access bar "快捷栏".
-    btnBlue = command(this, "btnBlue", QStringLiteral("蓝色"), -1, 0);
-    btnSilver = command(this, "btnSilver", QStringLiteral("银色"), -1, 1);
-    btnBlack = command(this, "btnBlack", QStringLiteral("黑色"), -1, 2);
-    btnCaramel = command(this, "btnCaramel", QStringLiteral("棕色"), -1, 3);
-    btnDBOptimise = command(this, "btnDBOptimise", QStringLiteral("优化数据库"));
-    btnDBOptimise->setIcon(smallIcon(TcxImageList::Optimise));
-    actData_Backup = command(this, "actData_Backup", QStringLiteral("数据备份"));
-    actData_Backup->setIcon(smallIcon(TcxImageList::Backup));
-    actData_Restore = command(this, "actData_Restore", QStringLiteral("数据还原"));
-    actData_Restore->setIcon(smallIcon(TcxImageList::Restore));
-    btnCustomHotKey = command(this, "btnCustomHotKey", QStringLiteral("自定义快捷键"));
-    btnCustomHotKey->setIcon(smallIcon(TcxImageList::HotKey));
-    for (QAction *skin : {btnBlue, btnSilver, btnBlack, btnCaramel}) {
-        skin->setIcon(smallIcon(TcxImageList::Skin));
-        rbnMain->addQuickAccessAction(skin);
-    }
-    for (QAction *action : {btnDBOptimise, actData_Backup, actData_Restore})
-        rbnMain->addQuickAccessAction(action);
-    edtCustomHotKey = new QLineEdit(QStringLiteral("自定义快捷键"));
-    edtCustomHotKey->setObjectName(QStringLiteral("edtCustomHotKey"));
-    edtCustomHotKey->setReadOnly(true);
-    edtCustomHotKey->setEnabled(false);
-    rbnMain->addQuickAccessWidget(edtCustomHotKey);
-    rbnMain->addQuickAccessAction(btnCustomHotKey);
-}
-
-void TfrmZorventMain::buildListCommands(RibbonTab *tab)
-{
-    actExport_Sel = command(this, "actExport_Sel", QStringLiteral("所选项（勾选）"), -1, 1);
-    actExport_Sel->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    actExport_All = command(this, "actExport_All", QStringLiteral("所有项（列表）"), -1, 0);
-    actExport_All->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
-    addAction(actExport_Sel);
-    addAction(actExport_All);
-
-    ItemListPage *l = listPage;
-    RibbonGroup *output = tab->addGroup(QStringLiteral("背诵与输出"));
-    output->addLargeAction(menuCommand(this, QStringLiteral("输出内容 到Word"), TcxImageList::Export,
-                                       {actExport_Sel, actExport_All}));
-    output->addLargeAction(menuCommand(this, QStringLiteral("播放 背诵内容"), TcxImageList::Play,
-                                       {l->actPlay_Sel, l->actPlay_All}));
-    output->addLargeAction(menuCommand(this, QStringLiteral("保存到 复习计划"), TcxImageList::Plan,
-                                       {l->actJiHua_SaveSel, l->actJiHua_SaveAll}));
-
-    const struct {
-        QAction *action;
-        int glyph;
-        bool large;
-    } pictures[] = {
-        {l->actBatch_ChangeKeyWords, TcxImageList::Keywords, true}, {l->actBatch_ChangeMuLu, TcxImageList::MoveToNode, true},
-        {l->actBatch_Edit, TcxImageList::Edit, true},               {l->actBatch_Delete, TcxImageList::Delete, true},
-        {l->actAll_Sel, TcxImageList::SelectAll, false},            {l->actAll_UnSel, TcxImageList::SelectNone, false},
-        {l->actBatch_Save, TcxImageList::Save, false},
-    };
-    for (const auto &p : pictures)
-        p.action->setIcon(p.large ? largeIcon(p.glyph) : smallIcon(p.glyph));
-    RibbonGroup *batch = tab->addGroup(QStringLiteral("批量处理"));
-    batch->addLargeAction(l->actBatch_ChangeKeyWords);
-    batch->addLargeAction(l->actBatch_ChangeMuLu);
-    // The ribbon button reads "编辑所选内容"; the menus keep the action's own caption.
-    auto *editSelected = new QAction(l->actBatch_Edit->icon(), QStringLiteral("编辑所选内容"), this);
-    connect(editSelected, &QAction::triggered, l->actBatch_Edit, &QAction::trigger);
-    batch->addLargeAction(editSelected);
-    batch->addLargeAction(l->actBatch_Delete);
-    batch->addSmallAction(l->actAll_Sel);
-    batch->addSmallAction(l->actAll_UnSel);
-    batch->addSmallAction(l->actBatch_Save);
-}
 
 void TfrmZorventMain::buildListPage()
 {
@@ -472,7 +234,11 @@ void TfrmZorventMain::buildLinksPage()
 {
     wbIntro = new TWebBrowser(tsWebIntro);
     wbIntro->setObjectName(QStringLiteral("wbIntro"));
-    fill(tsWebIntro, wbIntro);
+    // The same room around the page as the help page has in the backstage view.
+    const int margin = BackstageView::PageMargin;
+    fill(tsWebIntro, wbIntro)->setContentsMargins(margin, margin, margin, margin);
+    tsWebIntro->setBackgroundRole(QPalette::Base);
+    tsWebIntro->setAutoFillBackground(true);
 }
 
 void TfrmZorventMain::buildBackstage()
@@ -750,7 +516,10 @@ void TfrmZorventMain::captureMainBeforeCapture(QObject *)
     QCoreApplication::processEvents();
     waitUntilModifiersAreUp();
     QThread::yieldCurrentThread();
-    showMinimized();
+    // Minimised through the window manager, so that Qt's work for a minimised window (it hides every
+    // widget of it) falls within the capture's delay instead of coming before it.
+    if (!X11Minimise(X11Display::application(), winId()))
+        showMinimized();
 }
 
 void TfrmZorventMain::captureMainAfterCapture(QObject *)
@@ -850,15 +619,13 @@ void TfrmZorventMain::ShowCustomHotKey()
 
 void TfrmZorventMain::connectHousekeepingCommands()
 {
-    for (QAction *export_ : {actExport_Sel, actExport_All})
-        connect(export_, &QAction::triggered, this, [this, export_] { RunGuarded([&] { ExportToWord(Tag(export_)); }); });
+    onTriggered({actExport_Sel, actExport_All}, this, [this](int tag) { RunGuarded([&] { ExportToWord(tag); }); });
     connect(actData_Backup, &QAction::triggered, this, [this] { RunGuarded([this] { actData_BackupExecute(); }); });
     connect(actData_Restore, &QAction::triggered, this, [this] { RunGuarded([this] { actData_RestoreExecute(); }); });
     connect(btnDBOptimise, &QAction::triggered, this, [this] { RunGuarded([this] { btnDBOptimiseClick(); }); });
-    for (QAction *skin : {btnBlue, btnSilver, btnBlack, btnCaramel})
-        connect(skin, &QAction::triggered, this, [this, skin] { RunGuarded([&] { btnBlueClick(Tag(skin)); }); });
+    onTriggered({btnBlue, btnSilver, btnBlack, btnCaramel}, this, [this](int tag) { RunGuarded([&] { btnBlueClick(tag); }); });
     for (QAction *link : std::as_const(lnkButtons))
-        connect(link, &QAction::triggered, this, [this, link] { RunGuarded([&] { btn2Click(Tag(link)); }); });
+        onTriggered({link}, this, [this](int tag) { RunGuarded([&] { btn2Click(tag); }); });
 }
 
 void TfrmZorventMain::PostPendingListEdit()
@@ -933,19 +700,26 @@ void TfrmZorventMain::btnDBOptimiseClick()
 
 void TfrmZorventMain::btnBlueClick(int tag)
 {
-    if (tag >= 0 && tag < int(std::size(SkinFiles)))
-        ApplySkin(QString::fromLatin1(SkinFiles[tag]));
+    const QString skin = SkinFile(tag);
+    if (!skin.isEmpty())
+        ApplySkin(skin);
 }
 
 void TfrmZorventMain::btn2Click(int tag)
 {
-    if (tag < 0 || tag >= int(std::size(Links)))
+    if (tag < 0 || tag >= LinkCount())
         return;
-    const QString location = LinkLocation(QString::fromUtf8(Links[tag].entry));
+    const QString location = LinkLocation(LinkEntry(tag));
     // The embedded browser shows pages of the program folder only; a web address opens in the desktop's
     // browser, and the links page keeps the page it shows.
-    if (location.startsWith(QLatin1String("http://")))
-        RunProgram(location);
-    else
+    if (!location.startsWith(QLatin1String("http://"))) {
         wbIntro->Navigate(location);
+        return;
+    }
+    // Without a browser the desktop opens nothing and says nothing: the learner is told the address.
+    if (!DesktopPrograms::HasProgramFor(QString::fromLatin1(DesktopPrograms::WebAddressType))) {
+        ShowWarning(QStringLiteral("没有找到能打开网页的程序，请在浏览器中打开：\r%1").arg(location));
+        return;
+    }
+    RunProgram(location);
 }

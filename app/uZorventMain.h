@@ -38,10 +38,6 @@ enum TAppPattern {
     apCapture = 3, // a capture is running: captures are ignored, tools refuse with a warning
 };
 
-// The tag of a command: the number its shared handler tells it apart by. An action keeps it as its data, a
-// button as its property "Tag".
-int Tag(const QObject *command);
-
 // Where a link entry leads: an entry that begins with "http://" (in these letters) is a web address and
 // stays as it is; any other entry names a page in "Custom/" of the program folder.
 QString LinkLocation(const QString &entry);
@@ -225,13 +221,10 @@ private:
     void FormCloseQuery(bool &CanClose);
     void FormDestroy();
 
-    void buildRibbon();
     void buildListPage();
     void buildCapturePage();
     void buildLinksPage();
     void buildBackstage();
-    void buildListCommands(RibbonTab *tab);
-    void storeLayout();
     void fitToWorkArea();
     void connectCaptureCommands();
     // Removes the item tab `sheet` (fixed before the learner is asked) after `question` is answered Yes.

@@ -9,7 +9,7 @@
 #include "components/db/TUniQuery.h"
 #include "components/widgets/TcxImageList.h"
 #include "platform/Prompts.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "components/db/SqliteCipher.h"
 #include "platform/Prompts.h"
+#include "store/DatabaseCipher.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <unistd.h>
 
@@ -23,6 +27,20 @@ public:
     }
     bool inputQuery(const QString &, const QString &, QString &) override { return false; }
 };
+
+// A new database of the program's tables in the program's format, as the build tool makes the shipped one;
+// the benchmark ends when it cannot be made.
+inline SqliteHandle createBenchDatabase(const QString &fileName)
+{
+    std::string error;
+    SqliteHandle db = CreateSqliteDatabase(QFile::encodeName(fileName).toStdString(), ItemDatabaseCipher,
+                                           ZORVENT_SOURCE_DIR "/store/schema.sql", error);
+    if (!db) {
+        std::fprintf(stderr, "cannot create the database: %s\n", error.c_str());
+        std::exit(1);
+    }
+    return db;
+}
 
 // The skin of a first start in a benchmark's program folder, so that the data module has nothing to complain about.
 inline void installFirstStartSkin(const QString &folder)
@@ -43,6 +61,18 @@ inline double residentMegabytes()
         std::fclose(statm);
     }
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The machine's load over the last minute, as uptime shows it: to be read beside each figure.
+inline double machineLoad()
+{
+    double load = -1;
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(file);
+    }
+    return load;
 }
 
 // Benchmarks that paint, lay out text or touch widgets need a Qt application; offscreen unless the

@@ -19,7 +19,7 @@
 #include "platform/PictureCodec.h"
 #include "store/ItemPreviewCache.h"
 #include "store/uCLS_TiMu.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/uIniOptions.h"
 #include "store/udmMain.h"
 

@@ -1,7 +1,8 @@
 // PNG encoding and decoding through our codec layer and, in the same run, through Qt's own PNG writer and
-// reader, for the kinds of pictures items hold: a 1920 x 1080 screenshot of a textbook page, and two
-// photograph-like scenes of different sizes. Target for each: our encode at most half of Qt's default
-// encode time, with a file no larger. The "bytes" counters give the file sizes.
+// reader, for the kinds of pictures items hold: screenshots of a textbook page (straight, tilted, smaller,
+// blanked to black and white), a smooth desktop background, four real photographs (tests/data/photos) and
+// one of them as a viewer shows it scaled down, and a made-up landscape. Target for each: our file no
+// larger than Qt's, in at most 0.3x its time.
 #include "bench/BenchMain.h"
 
 #include "platform/PictureCodec.h"
@@ -15,6 +16,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
+#include <QTransform>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -210,18 +213,6 @@ const QImage &picture()
     return image;
 }
 
-const QImage &landscape()
-{
-    static const QImage image = photo(1920, 1080, 1);
-    return image;
-}
-
-const QImage &smallerLandscape()
-{
-    static const QImage image = photo(1280, 960, 7);
-    return image;
-}
-
 QByteArray qtEncode(const QImage &image)
 {
     QByteArray bytes;
@@ -231,63 +222,109 @@ QByteArray qtEncode(const QImage &image)
     return bytes;
 }
 
-void encodeOurs(benchmark::State &state, const QImage &image)
+// A desktop background as a capture meets it: soft coloured light over a smooth gradient, no grain.
+QImage wallpaper(int width, int height)
 {
-    qsizetype size = 0;
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, width, height);
+    sky.setColorAt(0, QColor(32, 44, 92));
+    sky.setColorAt(0.6, QColor(120, 58, 110));
+    sky.setColorAt(1, QColor(236, 128, 72));
+    p.fillRect(image.rect(), sky);
+    const struct { double x, y, r; QColor colour; } glows[] = {
+        {0.25, 0.3, 0.45, QColor(255, 210, 150, 110)}, {0.7, 0.65, 0.35, QColor(90, 200, 255, 90)},
+        {0.55, 0.15, 0.25, QColor(255, 255, 255, 70)},
+    };
+    for (const auto &g : glows) {
+        QRadialGradient glow(QPointF(g.x * width, g.y * height), g.r * width);
+        glow.setColorAt(0, g.colour);
+        glow.setColorAt(1, QColor(g.colour.red(), g.colour.green(), g.colour.blue(), 0));
+        p.fillRect(image.rect(), glow);
+    }
+    p.end();
+    return image;
+}
+
+QImage tilted(const QImage &image, double degrees)
+{
+    QImage turned = image.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32);
+    QImage page(turned.size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, turned);
+    return page;
+}
+
+QImage realPhoto(const char *name)
+{
+    return PictureCodec::decodeFile(QStringLiteral(ZORVENT_TEST_DATA "/photos/") + QLatin1String(name));
+}
+
+// Our encode times the iterations; Qt's writer encodes the same picture in each iteration too, so that
+// its figures come from the same moments of the same run. "size_ratio" is our file's bytes over Qt's,
+// "time_ratio" our time over Qt's (targets: at most 1 and at most 0.3), "first_ms" our first call.
+void encodeAgainstQt(benchmark::State &state, const QImage &image)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype ours = PictureCodec::encodePng(image).size();
+    const double firstMs = double(timer.nsecsElapsed()) / 1e6;
+    const qsizetype qts = qtEncode(image).size();
+    double oursSeconds = 0, qtSeconds = 0;
     for (auto _ : state) {
+        timer.start();
         const QByteArray bytes = PictureCodec::encodePng(image);
-        size = bytes.size();
-        benchmark::DoNotOptimize(bytes.constData());
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        oursSeconds += seconds;
+        ours = bytes.size();
+        timer.start();
+        benchmark::DoNotOptimize(qtEncode(image).constData());
+        qtSeconds += double(timer.nsecsElapsed()) / 1e9;
     }
-    state.counters["bytes"] = double(size);
+    const double n = double(state.iterations());
+    state.counters["bytes"] = double(ours);
+    state.counters["qt_bytes"] = double(qts);
+    state.counters["size_ratio"] = double(ours) / double(qts);
+    state.counters["qt_ms"] = qtSeconds / n * 1e3;
+    state.counters["time_ratio"] = oursSeconds / qtSeconds;
+    state.counters["first_ms"] = firstMs;
+    state.counters["load"] = machineLoad();
 }
 
-void encodeQt(benchmark::State &state, const QImage &image)
+void registerEncodeAgainstQt()
 {
-    qsizetype size = 0;
-    for (auto _ : state) {
-        const QByteArray bytes = qtEncode(image);
-        size = bytes.size();
-        benchmark::DoNotOptimize(bytes.constData());
+    const struct
+    {
+        const char *name;
+        std::function<QImage()> make;
+    } pictures[] = {
+        {"screenshot", [] { return picture(); }},
+        {"screenshot_tilted", [] { return tilted(picture(), 2.5); }},
+        {"screenshot_1280", [] { return screenshot(1280, 800); }},
+        {"black_and_white_page",
+         [] {
+             return picture().convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).convertToFormat(QImage::Format_RGB32);
+         }},
+        {"wallpaper", [] { return wallpaper(1920, 1080); }},
+        {"photo_stream_in_a_forest", [] { return realPhoto("stream_in_a_forest.jpg"); }},
+        {"photo_fig_on_a_red_plate", [] { return realPhoto("fig_on_a_red_plate.jpg"); }},
+        {"photo_autumn_mountainside", [] { return realPhoto("autumn_mountainside.jpg"); }},
+        {"photo_dandelion_at_dusk", [] { return realPhoto("dandelion_at_dusk.jpg"); }},
+        // A photo as a viewer shows it on the screen, scaled down to fit.
+        {"photo_shown_at_half_size",
+         [] { return realPhoto("stream_in_a_forest.jpg").scaledToWidth(800, Qt::SmoothTransformation); }},
+        {"made_up_landscape", [] { return photo(1920, 1080, 1); }},
+    };
+    for (const auto &p : pictures) {
+        auto make = p.make;
+        benchmark::RegisterBenchmark((std::string("BM_EncodePngAgainstQt/") + p.name).c_str(),
+                                     [make](benchmark::State &state) { encodeAgainstQt(state, make()); })
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
     }
-    state.counters["bytes"] = double(size);
 }
-
-void BM_EncodePng_Ours(benchmark::State &state)
-{
-    encodeOurs(state, picture());
-}
-BENCHMARK(BM_EncodePng_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_EncodePng_Qt(benchmark::State &state)
-{
-    encodeQt(state, picture());
-}
-BENCHMARK(BM_EncodePng_Qt)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_EncodePng_Ours_Photo(benchmark::State &state)
-{
-    encodeOurs(state, landscape());
-}
-BENCHMARK(BM_EncodePng_Ours_Photo)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_EncodePng_Qt_Photo(benchmark::State &state)
-{
-    encodeQt(state, landscape());
-}
-BENCHMARK(BM_EncodePng_Qt_Photo)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_EncodePng_Ours_Photo1280(benchmark::State &state)
-{
-    encodeOurs(state, smallerLandscape());
-}
-BENCHMARK(BM_EncodePng_Ours_Photo1280)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_EncodePng_Qt_Photo1280(benchmark::State &state)
-{
-    encodeQt(state, smallerLandscape());
-}
-BENCHMARK(BM_EncodePng_Qt_Photo1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Both readers on both files: the one we store, and the one Qt writes.
 void decodeOurs(benchmark::State &state, const QByteArray &bytes)
@@ -332,33 +369,6 @@ void BM_DecodeQtPng_Qt(benchmark::State &state)
     decodeQt(state, qtEncode(picture()));
 }
 BENCHMARK(BM_DecodeQtPng_Qt)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The pictures of a blanked page ("漂白"): black and white only.
-void BM_EncodePng_Ours_BlackAndWhite(benchmark::State &state)
-{
-    const QImage bw = picture().convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).convertToFormat(QImage::Format_RGB32);
-    qsizetype size = 0;
-    for (auto _ : state) {
-        const QByteArray bytes = PictureCodec::encodePng(bw);
-        size = bytes.size();
-        benchmark::DoNotOptimize(bytes.constData());
-    }
-    state.counters["bytes"] = double(size);
-}
-BENCHMARK(BM_EncodePng_Ours_BlackAndWhite)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_EncodePng_Qt_BlackAndWhite(benchmark::State &state)
-{
-    const QImage bw = picture().convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).convertToFormat(QImage::Format_RGB32);
-    qsizetype size = 0;
-    for (auto _ : state) {
-        const QByteArray bytes = qtEncode(bw);
-        size = bytes.size();
-        benchmark::DoNotOptimize(bytes.constData());
-    }
-    state.counters["bytes"] = double(size);
-}
-BENCHMARK(BM_EncodePng_Qt_BlackAndWhite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The item preview decodes up to five stored pictures of this size in a row.
 void BM_DecodeFivePictures_Ours(benchmark::State &state)
@@ -440,13 +450,13 @@ void reportDecodeCost(benchmark::State &state, const QByteArray &bytes)
     state.counters["bytes"] = double(bytes.size());
     state.counters["MiB"] = cost.mebibytes;
     state.counters["decoded"] = cost.decoded ? 1 : 0;
+    state.counters["load"] = machineLoad();
 }
 
-// A PNG of 8000 x 8640 RGBA pixels (the largest picture we decode, with the most bytes a pixel can
-// have) whose rows are all alike: deflate at its best, some 270 KB.
-QByteArray largestPng()
+// A PNG file made up row by row: all rows alike (deflate at its best) except for `noise` random bytes at
+// the start of each, which make the file as large as wanted. Interlaced files hold the seven passes.
+QByteArray madePng(int width, int height, int depth, int colourType, bool interlaced, int noise = 0)
 {
-    const int width = 8000, height = 8640;
     auto chunk = [](const char *type, const QByteArray &data) {
         QByteArray out;
         const quint32 length = quint32(data.size());
@@ -463,24 +473,44 @@ QByteArray largestPng()
     for (quint32 v : {quint32(width), quint32(height)})
         for (int shift : {24, 16, 8, 0})
             header.append(char(v >> shift));
-    header.append("\x08\x06\x00\x00\x00", 5);
-    QByteArray row(1 + 4 * width, '\0');
-    for (int x = 0; x < width; ++x)
-        row[1 + 4 * x + 3] = char(200); // translucent, so that it stays RGBA
+    header.append(char(depth)).append(char(colourType)).append('\0').append('\0').append(char(interlaced ? 1 : 0));
+    const int channels = colourType == 6 ? 4 : colourType == 2 ? 3 : colourType == 4 ? 2 : 1;
+    const int bytesPerPixel = channels * depth / 8;
+    struct Pass { int x, y, dx, dy; };
+    const std::vector<Pass> passes = interlaced
+        ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+        : std::vector<Pass>{{0, 0, 1, 1}};
+    std::mt19937 random(5);
     z_stream z{};
-    deflateInit(&z, 9);
+    deflateInit(&z, 6);
     QByteArray idat;
     QByteArray buffer(1 << 20, '\0');
-    for (int y = 0; y <= height; ++y) {
-        z.next_in = reinterpret_cast<Bytef *>(row.data());
-        z.avail_in = y < height ? uInt(row.size()) : 0;
+    auto put = [&](const QByteArray &data, int flush) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+        z.avail_in = uInt(data.size());
         do {
             z.next_out = reinterpret_cast<Bytef *>(buffer.data());
             z.avail_out = uInt(buffer.size());
-            deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+            deflate(&z, flush);
             idat.append(buffer.constData(), buffer.size() - qsizetype(z.avail_out));
         } while (z.avail_out == 0);
+    };
+    for (const Pass &pass : passes) {
+        const int columns = (width - pass.x + pass.dx - 1) / pass.dx;
+        const int rows = (height - pass.y + pass.dy - 1) / pass.dy;
+        if (columns <= 0 || rows <= 0)
+            continue;
+        QByteArray row(1 + columns * bytesPerPixel, '\0');
+        for (int x = 0; x < columns * bytesPerPixel; ++x)
+            row[1 + x] = char(x % bytesPerPixel == 0 ? 200 : 90); // translucent, so that RGBA stays RGBA
+        const int scattered = std::min(columns * bytesPerPixel, int(qint64(noise) * columns / width) + 1);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < scattered && noise > 0; ++x)
+                row[1 + x] = char(random());
+            put(row, Z_NO_FLUSH);
+        }
     }
+    put(QByteArray(), Z_FINISH);
     deflateEnd(&z);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat) + chunk("IEND", {});
 }
@@ -516,7 +546,12 @@ void registerDecodeWorstCases()
         const char *name;
         std::function<QByteArray()> make;
     } largest[] = {
-        {"largest_png_rgba", largestPng},
+        // The largest picture we decode, with the most bytes an 8-bit pixel can have: some 270 KB.
+        {"largest_png_rgba", [] { return madePng(8000, 8640, 8, 6, false); }},
+        // The same as 16-bit interlaced rows, some 840 KB: refused as too little for its size.
+        {"largest_png_rgba16_interlaced", [] { return madePng(8000, 8640, 16, 6, true); }},
+        // The costliest 16-bit interlaced file of under 1 MB that is still read.
+        {"costliest_png_rgba16_interlaced_under_1MB", [] { return madePng(4860, 4860, 16, 6, true, 120); }},
         {"largest_jpeg_gray", [] { return largestJpeg(QImage::Format_Grayscale8, false); }},
         {"largest_jpeg_colour", [] { return largestJpeg(QImage::Format_RGB32, false); }},
         {"largest_jpeg_gray_progressive", [] { return largestJpeg(QImage::Format_Grayscale8, true); }},
@@ -537,6 +572,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    registerEncodeAgainstQt();
     registerDecodeWorstCases();
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();

@@ -4,11 +4,15 @@
 //     memory into a stored ZIP with libzip (target: at most 2x); both count the processor time of all their
 //     threads, the export's first call is reported apart; and the export's peak memory for 100 to 1000
 //     items (target: the same for all);
-//   - backup of a 100 MB database, against `zip -1` of the same file (target: at most 1.2x);
+//   - export of 10^5 items of text alone (target: under 3 s), beside `zip -1` of the document text it
+//     writes, in the same iteration;
+//   - backup of a 100 MB database, against `zip -1` of the same file in the same iteration (target: at most
+//     0.3x), its archive checked by `unzip -t`;
 //   - restore of that backup, verification included (target: under 2 s).
 // The pictures are varied: screenshots of text pages in several fonts and sizes, and photograph-like
-// pictures, each about 200 KB as PNG.
+// pictures, each about 200 KB as PNG. Every figure has the machine's load beside it.
 
+#include "bench/BenchItems.h"
 #include "bench/BenchMain.h"
 
 #include "platform/PictureCodec.h"
@@ -47,6 +51,7 @@ namespace {
 constexpr int ExportItems = 500;
 constexpr int PicturesPerItem = 2;
 constexpr int BackupItems = 250; // 500 pictures of about 200 KB: a 100 MB database
+constexpr int TextItems = 100000;
 
 QImage textPage(int seed)
 {
@@ -124,9 +129,9 @@ struct Environment {
     QTemporaryDir dir;
     QList<QByteArray> pool;
     qint64 poolBytes = 0;
-    QString exportDb, backupDb;
-    TUniConnection exportConnection, backupConnection;
-    QStringList keys;
+    QString exportDb, backupDb, textDb;
+    TUniConnection exportConnection, backupConnection, textConnection;
+    QStringList keys, textKeys;
 
     Environment()
     {
@@ -140,21 +145,38 @@ struct Environment {
         const QString shipped = QStringLiteral(ZORVENT_PROGRAM_DIR "/Quelmar_Zorvent.db");
         exportDb = dir.filePath(QStringLiteral("export/Quelmar_Zorvent.db"));
         backupDb = dir.filePath(QStringLiteral("backup/Quelmar_Zorvent.db"));
-        for (const QString &db : {exportDb, backupDb}) {
+        textDb = dir.filePath(QStringLiteral("text/Quelmar_Zorvent.db"));
+        for (const QString &db : {exportDb, backupDb, textDb}) {
             QDir().mkpath(QFileInfo(db).absolutePath());
             if (!QFile::copy(shipped, db)) {
                 std::fprintf(stderr, "cannot copy %s\n", qPrintable(shipped));
                 std::exit(1);
             }
         }
-        for (TUniConnection *c : {&exportConnection, &backupConnection})
+        for (TUniConnection *c : {&exportConnection, &backupConnection, &textConnection})
             useItemDatabaseCipher(*c);
         exportConnection.setDatabase(exportDb);
         backupConnection.setDatabase(backupDb);
+        textConnection.setDatabase(textDb);
         fill(exportConnection, ExportItems, PicturesPerItem, pool);
         fill(backupConnection, BackupItems, PicturesPerItem, pool);
         for (int i = 0; i < ExportItems; ++i)
             keys.append(QStringLiteral("T%1").arg(i, 5, 10, QLatin1Char('0')));
+        fillText();
+    }
+
+    // Items of text alone, with titles, keywords and contents as learners write them.
+    void fillText()
+    {
+        textConnection.ExecSQL(QStringLiteral("insert into FenLei values('C','bench')"));
+        textConnection.ExecSQL(QStringLiteral("insert into JieGou(MuLuID,PID,MuLu,FenLeiID) values('N','-1','bench','C')"));
+        textConnection.StartTransaction();
+        BenchItems::ItemWriter items(textConnection.handle());
+        for (int i = 0; i < TextItems; ++i) {
+            textKeys.append(QStringLiteral("X%1").arg(i, 6, 10, QLatin1Char('0')));
+            items.write(textKeys.last(), QStringLiteral("N"), i + 1);
+        }
+        textConnection.Commit();
     }
 
     double meanPictureKB() const { return double(poolBytes) / pool.size() / 1024; }
@@ -275,36 +297,92 @@ void BM_ExportPeakMemory(benchmark::State &state)
 }
 BENCHMARK(BM_ExportPeakMemory)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// Seconds that `zip -1` takes to pack `file` into a new archive beside it; negative without zip.
+double zip1Seconds(const QString &file)
+{
+    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    if (zip.isEmpty())
+        return -1;
+    const QString archive = file + QStringLiteral(".zip1.zip");
+    QFile::remove(archive);
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.setWorkingDirectory(QFileInfo(file).absolutePath());
+    process.start(zip, {QStringLiteral("-1"), QStringLiteral("-q"), archive, QFileInfo(file).fileName()});
+    process.waitForFinished(-1);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    QFile::remove(archive);
+    return seconds;
+}
+
+bool unzipAccepts(const QString &archive)
+{
+    QProcess check;
+    check.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive});
+    return check.waitForFinished(-1) && check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0;
+}
+
+// 10^5 items of text: their heads, keywords and contents make a document text of some 100 MB. In each
+// iteration `zip -1` packs the same text, taken out of the document, as the anchor.
+void BM_Export100000TextItems(benchmark::State &state)
+{
+    Environment &env = environment();
+    const QString file = env.dir.filePath(QStringLiteral("text.docx"));
+    const QString text = env.dir.filePath(QStringLiteral("document.xml"));
+    double firstMs = 0, exportSeconds = 0, zipSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        WriteItemsDocument(env.textConnection, env.textKeys, file);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        exportSeconds += seconds;
+        if (firstMs == 0)
+            firstMs = seconds * 1e3;
+        const ZipReader document(file);
+        QFile out(text);
+        out.open(QIODevice::WriteOnly);
+        document.copyTo(document.indexesOf(QStringLiteral("word/document.xml")).value(0), out);
+        out.close();
+        zipSeconds += zip1Seconds(text);
+    }
+    state.counters["first_ms"] = firstMs;
+    state.counters["document_text_MB"] = double(QFileInfo(text).size()) / (1 << 20);
+    state.counters["docx_MB"] = double(QFileInfo(file).size()) / (1 << 20);
+    state.counters["zip1_of_text_ms"] = zipSeconds / double(state.iterations()) * 1e3;
+    state.counters["load"] = machineLoad();
+    QFile::remove(file);
+    QFile::remove(text);
+}
+BENCHMARK(BM_Export100000TextItems)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The backup as the learner makes it, and `zip -1` of the same file in the same iteration.
 void BM_Backup100MB(benchmark::State &state)
 {
     Environment &env = environment();
     const QString archive = env.dir.filePath(QStringLiteral("backup.zip"));
-    for (auto _ : state)
-        DatabaseArchive::backup(env.backupConnection, archive);
-    state.counters["database_MB"] = double(QFileInfo(env.backupDb).size()) / (1 << 20);
-}
-BENCHMARK(BM_Backup100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void BM_Anchor_Zip1OfTheSameFile(benchmark::State &state)
-{
-    Environment &env = environment();
-    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
-    if (zip.isEmpty()) {
-        state.SkipWithError("zip is not installed");
-        return;
-    }
-    const QString archive = env.dir.filePath(QStringLiteral("zip1.zip"));
+    double firstMs = 0, ours = 0, zip1 = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(archive);
-        state.ResumeTiming();
-        QProcess process;
-        process.setWorkingDirectory(QFileInfo(env.backupDb).absolutePath());
-        process.start(zip, {QStringLiteral("-1"), QStringLiteral("-q"), archive, QFileInfo(env.backupDb).fileName()});
-        process.waitForFinished(-1);
+        QElapsedTimer timer;
+        timer.start();
+        DatabaseArchive::backup(env.backupConnection, archive);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        ours += seconds;
+        if (firstMs == 0)
+            firstMs = seconds * 1e3;
+        zip1 += zip1Seconds(env.backupDb);
     }
+    state.counters["first_ms"] = firstMs;
+    state.counters["database_MB"] = double(QFileInfo(env.backupDb).size()) / (1 << 20);
+    state.counters["archive_MB"] = double(QFileInfo(archive).size()) / (1 << 20);
+    state.counters["zip1_ms"] = zip1 / double(state.iterations()) * 1e3;
+    state.counters["ratio_to_zip1"] = zip1 > 0 ? ours / zip1 : -1;
+    state.counters["unzip_t_passes"] = unzipAccepts(archive) ? 1 : 0;
+    state.counters["load"] = machineLoad();
 }
-BENCHMARK(BM_Anchor_Zip1OfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Backup100MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // Restore of the backup just made, checking included; the first call is the one a user meets.
 void BM_Restore100MB(benchmark::State &state)

@@ -15,7 +15,7 @@
 #include "components/widgets/grid/DataGrid.h"
 #include "components/widgets/grid/GridModel.h"
 #include "store/ItemBatch.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/uIniOptions.h"
 #include "store/udmMain.h"
 
@@ -26,8 +26,6 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -130,13 +128,17 @@ public:
         g.setColumnAutoWidth(true);
     }
 
-    // The list loaded, unless it holds all the items already.
-    void loaded()
+    // The list loaded with `rows` of the items, unless it holds them already.
+    void loaded(int rows = ItemCount)
     {
-        if (grid->model()->recordCount() != ItemCount)
-            load();
+        if (grid->model()->recordCount() != rows)
+            load(rows);
     }
-    void load() { ReOpenQuery(dmMain->qryModule, FormatSQL(QStringLiteral("select * from TiMu where MuLuID = %s"), {Node})); }
+    void load(int rows = ItemCount)
+    {
+        ReOpenQuery(dmMain->qryModule,
+                    FormatSQL(QStringLiteral("select * from TiMu where MuLuID = %s limit %d"), {Node, rows}));
+    }
     GridColumn *column(const char *name) const { return grid->column(QString::fromLatin1(name)); }
 
     std::unique_ptr<DataGrid> grid;
@@ -170,7 +172,7 @@ private:
             insert.bind(6, chinese(random, 2) + QLatin1Char(',') + chinese(random, 3));
             insert.bind(7, content);
             insert.step();
-            sqlite3_reset(insert.handle());
+            insert.reset();
         }
         transaction.Commit();
     }
@@ -255,19 +257,29 @@ BENCHMARK(BM_ListMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealT
 
 const char *const Patterns[] = {"%的%", "%一是%", "%在不了%", "第1%", "%学法%", "第99999题%"};
 
+// For 10^4 and 10^5 rows: the time should grow with the rows, not faster. The filter alone is reported
+// too, for the first keystroke on the loaded list (which reads the column's texts) and on average.
 void BM_FilterKeystroke_Grid(benchmark::State &state)
 {
     ListFixture &f = fixture();
-    f.loaded();
+    f.loaded(int(state.range(0)));
     GridColumn *topic = f.column("Topic");
+    QElapsedTimer clock;
+    double filtering = 0;
     int i = 0;
     for (auto _ : state) {
+        clock.start();
         f.grid->setFilterRowText(topic, QString::fromUtf8(Patterns[i++ % 6]));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        filtering += ms;
+        if (i == 1)
+            state.counters["first_filter_ms"] = ms;
         paint(f.grid->tableView()->viewport());
     }
+    state.counters["filter_ms"] = filtering / i;
     f.grid->model()->clearFilter();
 }
-BENCHMARK(BM_FilterKeystroke_Grid)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+BENCHMARK(BM_FilterKeystroke_Grid)->Arg(10000)->Arg(ItemCount)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
 // Anchor: Qt's proxy filtering the same rows with the same patterns as wildcards.
 void BM_FilterKeystroke_QtProxy(benchmark::State &state)
@@ -427,7 +439,7 @@ void BM_BatchMove10k_StatementPerItem(benchmark::State &state)
             update.bind(1, node);
             update.bind(2, key);
             update.step();
-            sqlite3_reset(update.handle());
+            update.reset();
         }
         transaction.Commit();
     }
@@ -435,18 +447,22 @@ void BM_BatchMove10k_StatementPerItem(benchmark::State &state)
 }
 BENCHMARK(BM_BatchMove10k_StatementPerItem)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
-// Deleted items come back from a copy between the runs.
+// Deleted items come back from a copy between the runs, each in its old place (its row id): put back at
+// the end of the table, they would lie together there, and every later run would delete from a few
+// neighbouring pages what a learner's list has scattered over the whole file.
 void keepItems()
 {
     static bool kept = false;
     if (!kept)
-        RunSQL(QStringLiteral("create temp table Kept as select * from TiMu"));
+        RunSQL(QStringLiteral("create temp table Kept as select rowid as KeptRowId, * from TiMu"));
     kept = true;
 }
 
 void restoreDeleted()
 {
-    RunSQL(QStringLiteral("insert into TiMu select * from Kept where TiMuID not in (select TiMuID from TiMu)"));
+    RunSQL(QStringLiteral("insert into TiMu(rowid,TiMuID,MuLuID,RiQi,Level_TiMu,Topic,Keywords,NeiRong,BeiZhu) "
+                          "select KeptRowId,TiMuID,MuLuID,RiQi,Level_TiMu,Topic,Keywords,NeiRong,BeiZhu from Kept "
+                          "where TiMuID not in (select TiMuID from TiMu)"));
 }
 
 void BM_BatchDelete10k(benchmark::State &state)
@@ -477,7 +493,7 @@ void BM_BatchDelete10k_StatementPerItem(benchmark::State &state)
             for (const QString &key : keys) {
                 remove.bind(1, key);
                 remove.step();
-                sqlite3_reset(remove.handle());
+                remove.reset();
             }
             transaction.Commit();
         }

@@ -12,13 +12,12 @@
 
 #include "components/db/DBTreeModel.h"
 #include "components/db/SqlFormat.h"
-#include "components/db/SqliteHandle.h"
 #include "components/db/TDataSource.h"
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/TcxDBTreeList.h"
 #include "store/DatabaseCipher.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/udmMain.h"
 #include "store/ufraNav.h"
 
@@ -51,36 +50,11 @@ void check(int rc, sqlite3 *db)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-// A keyed database with the two catalogue tables and one category per shape.
+// A database of the program with one category per shape.
 void createDatabase(const QString &fileName)
 {
-    sqlite3 *db = nullptr;
-    check(sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                          nullptr),
-          db);
-    const SqliteHandle handle(db);
-    check(sqlite3_key(db, DatabaseKey, DatabaseKeyLength), db);
-    const std::string compatibility = "PRAGMA cipher_compatibility = " + std::to_string(DatabaseCipherCompatibility);
-    check(sqlite3_exec(db, compatibility.c_str(), nullptr, nullptr, nullptr), db);
-    check(sqlite3_exec(db,
-                       "CREATE TABLE FenLei (FenLeiID TEXT NOT NULL PRIMARY KEY, MingCheng TEXT);"
-                       "CREATE TABLE JieGou (MuLuID TEXT NOT NULL PRIMARY KEY, PID TEXT NOT NULL DEFAULT '-1',"
-                       " MuLu TEXT, FenLeiID TEXT NOT NULL REFERENCES FenLei(FenLeiID) ON DELETE CASCADE,"
-                       " BeiZhu TEXT);"
-                       "CREATE INDEX JieGou_FenLeiID ON JieGou(FenLeiID);"
-                       "CREATE INDEX JieGou_PID ON JieGou(PID);"
-                       "CREATE TABLE TiMu (TiMuID TEXT NOT NULL PRIMARY KEY,"
-                       " MuLuID TEXT NOT NULL REFERENCES JieGou(MuLuID) ON DELETE CASCADE, RiQi TEXT,"
-                       " Level_TiMu INTEGER DEFAULT 0, Topic TEXT, Keywords TEXT, NeiRong TEXT, BeiZhu TEXT);"
-                       "CREATE INDEX TiMu_MuLuID ON TiMu(MuLuID);"
-                       "CREATE TABLE TuPian (TuPianID TEXT NOT NULL PRIMARY KEY,"
-                       " TiMuID TEXT NOT NULL REFERENCES TiMu(TiMuID) ON DELETE CASCADE,"
-                       " Pos INTEGER NOT NULL DEFAULT 0, Pic BLOB);"
-                       "CREATE INDEX TuPian_TiMuID_Pos ON TuPian(TiMuID, Pos);"
-                       "CREATE TABLE JiHua (JiHuaID TEXT NOT NULL PRIMARY KEY, MingCheng TEXT, RiQi TEXT,"
-                       " IDS TEXT NOT NULL DEFAULT '');",
-                       nullptr, nullptr, nullptr),
-          db);
+    const SqliteHandle handle = createBenchDatabase(fileName);
+    sqlite3 *db = handle.get();
 
     sqlite3_stmt *insert = nullptr;
     check(sqlite3_prepare_v2(db, "insert into JieGou(MuLuID,PID,MuLu,FenLeiID) values(?,?,?,?)", -1, &insert, nullptr),

@@ -19,7 +19,7 @@
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
 #include "components/db/Transaction.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/udmMain.h"
 
 #include <QDir>

@@ -5,19 +5,16 @@
 #include "bench/BenchMain.h"
 
 #include "components/db/SqlFormat.h"
-#include "components/db/SqliteHandle.h"
 #include "components/widgets/picture/PictureModel.h"
 #include "components/widgets/picture/TImageEnVect.h"
 #include "editing/CaptureSource.h"
 #include "editing/uCLS_Capture.h"
 #include "editing/ufraCaptureItem.h"
 #include "platform/Prompts.h"
-#include "store/DatabaseCipher.h"
 #include "store/udmMain.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -25,8 +22,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +81,7 @@ public:
         Prompts::setInstance(&m_prompts);
         qputenv("ZORVENT_HOME", m_home.path().toUtf8());
         installFirstStartSkin(m_home.path());
-        createDatabase(m_home.filePath(QStringLiteral("Quelmar_Zorvent.db")));
+        createBenchDatabase(m_home.filePath(QStringLiteral("Quelmar_Zorvent.db")));
         m_dataModule = std::make_unique<TdmMain>();
         RunSQL(QStringLiteral("insert into FenLei(FenLeiID,MingCheng) values('bench-cat','bench')"));
         RunSQL(FormatSQL(QStringLiteral("insert into JieGou(MuLuID,PID,MuLu,FenLeiID) values(%s,'-1','bench','bench-cat')"),
@@ -100,28 +95,6 @@ public:
     QImage changed;
 
 private:
-    static void createDatabase(const QString &fileName)
-    {
-        const QString schemaName = QFileInfo(QString::fromUtf8(__FILE__))
-                                       .absoluteDir()
-                                       .absoluteFilePath(QStringLiteral("../store/schema.sql"));
-        QFile schemaFile(schemaName);
-        if (!schemaFile.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "schema file %s missing\n", qPrintable(schemaName));
-            std::exit(1);
-        }
-        const QByteArray schema = schemaFile.readAll();
-        sqlite3 *raw = nullptr;
-        sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr);
-        const SqliteHandle db(raw);
-        sqlite3_key(raw, DatabaseKey, DatabaseKeyLength);
-        if (sqlite3_exec(raw, schema.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "cannot create the database: %s\n", sqlite3_errmsg(raw));
-            std::exit(1);
-        }
-    }
-
     // The data module reports the skin that the benchmark's folder does not have.
     QuietPrompts m_prompts;
     QTemporaryDir m_home;

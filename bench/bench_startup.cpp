@@ -12,13 +12,12 @@
 
 #include "app/uZorventMain.h"
 #include "components/db/SqlFormat.h"
-#include "components/db/SqliteHandle.h"
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
 #include "components/widgets/grid/DataGrid.h"
 #include "components/widgets/grid/GridModel.h"
 #include "store/DatabaseCipher.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/uIniOptions.h"
 #include "store/uPublic_Progress.h"
 #include "store/udmMain.h"
@@ -27,7 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -46,7 +44,7 @@ const QString Node = QStringLiteral("bench-node-000000000000000005");
 
 QString sourceFile(const QString &relative)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../") + relative);
+    return QStringLiteral(ZORVENT_SOURCE_DIR "/") + relative;
 }
 
 // A program folder: the skins, the settings naming the stored category and node, and a database of 20
@@ -85,24 +83,8 @@ private:
 
     static void createDatabase(const QString &fileName)
     {
-        QFile schemaFile(sourceFile(QStringLiteral("store/schema.sql")));
-        if (!schemaFile.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "schema file missing\n");
-            std::exit(1);
-        }
-        const QByteArray schema = schemaFile.readAll();
-        sqlite3 *raw = nullptr;
-        sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr);
-        const SqliteHandle db(raw);
-        check(sqlite3_key(raw, DatabaseKey, DatabaseKeyLength), raw);
-        // The format of the file that ships with the program.
-        const QByteArray format = QStringLiteral("PRAGMA cipher_compatibility = %1; PRAGMA cipher_page_size = %2;")
-                                      .arg(DatabaseCipherCompatibility)
-                                      .arg(DatabasePageSize)
-                                      .toLatin1();
-        check(sqlite3_exec(raw, format.constData(), nullptr, nullptr, nullptr), raw);
-        check(sqlite3_exec(raw, schema.constData(), nullptr, nullptr, nullptr), raw);
+        const SqliteHandle db = createBenchDatabase(fileName);
+        sqlite3 *raw = db.get();
         check(sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr), raw);
         check(sqlite3_exec(raw, FormatSQL(QStringLiteral("insert into FenLei values(%s,'高中数学')"), {Category}).toUtf8(),
                            nullptr, nullptr, nullptr),

@@ -10,14 +10,12 @@
 #include "components/db/TUniConnection.h"
 #include "components/db/TUniQuery.h"
 #include "components/db/Transaction.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/udmMain.h"
 
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <malloc.h>
 #include <sys/resource.h>

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSpinBox>
@@ -93,6 +94,14 @@ public:
     OverrideCursor(const OverrideCursor &) = delete;
     OverrideCursor &operator=(const OverrideCursor &) = delete;
 };
+
+// What a form cut from its frozen picture; throws when the display could not give the picture.
+const QImage &CutPicture(const FrozenMonitorForm &form, const QImage &picture)
+{
+    if (form.readFailed())
+        throw std::runtime_error(UnreadableScreenMessage);
+    return picture;
+}
 
 QImage grabOrThrow(CaptureScreen &screen, const QRect &rect)
 {
@@ -171,12 +180,16 @@ std::unique_ptr<TKioScreenCapture::Session> TKioScreenCapture::beginCapture(bool
         OnBeforeCapture(this);
     session->screen = makeScreen();
     session->hider.emplace(fMinimized ? mainWindow() : nullptr);
-    // Let a window that is being hidden or minimised leave the screen: its requests must reach the
-    // display and the window manager must get to answer them, which a blocking sleep would prevent.
+    // The delay runs from here. Meanwhile a window that is being hidden or minimised leaves the screen:
+    // its requests must reach the display and the window manager must get to answer them, which a
+    // blocking sleep would prevent. What the program still does for its own windows (a repaint as the
+    // main window goes) is done within the delay, not before it.
+    QElapsedTimer waited;
+    waited.start();
     FrozenMonitorForm::pause(0);
     session->screen->flush();
-    if (fDelay > 0) {
-        FrozenMonitorForm::pause(fDelay);
+    if (const int left = fDelay - int(waited.elapsed()); left > 0) {
+        FrozenMonitorForm::pause(left);
         session->screen->flush();
     }
     return session;
@@ -258,7 +271,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSelection()
     recordCaptured(QRect(rect.Left, rect.Top, rect.width(), rect.height()));
     fObjectLeft = form->ScreenToBitmapX(foreground.left());
     fObjectTop = form->ScreenToBitmapY(foreground.top());
-    return finish(form->RectBitmap);
+    return finish(CutPicture(*form, form->RectBitmap));
 }
 
 std::unique_ptr<QImage> TKioScreenCapture::desktopAtOnce(CaptureScreen &screen, bool drawPointer)
@@ -306,7 +319,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureDesktop()
     const QRect monitor = form.monitorRect();
     fObjectLeft = foreground.left() - monitor.left();
     fObjectTop = foreground.top() - monitor.top();
-    QImage picture = form.frozenPart(monitor);
+    QImage picture = CutPicture(form, form.frozenPart(monitor));
     const CaptureScreen::PointerPicture pointer = screen.pointerPicture();
     DrawPointer(picture, pointer, pointer.position - monitor.topLeft());
     return finish(picture);
@@ -363,7 +376,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureObject()
         if (form->exec() == TCaptureObjectForm::mrOk) {
             const QRect rect = form->pointedRect() & screen.screenRect();
             recordCaptured(rect);
-            fBitmap = form->frozenPart(rect);
+            fBitmap = CutPicture(*form, form->frozenPart(rect));
             FixPixelFormat(fBitmap);
             result = std::make_unique<QImage>(fBitmap);
         }
@@ -438,7 +451,7 @@ std::unique_ptr<QImage> TKioScreenCapture::captureSquare()
     std::unique_ptr<Form> form = makeForm<Form>(SquarePrompt, *session->screen);
     if (form->exec() != Form::mrOk)
         return nullptr;
-    return finish(form->RectBitmap);
+    return finish(CutPicture(*form, form->RectBitmap));
 }
 
 std::unique_ptr<QImage> TKioScreenCapture::CaptureSmallIcon()
@@ -477,7 +490,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificSize(int CaptureWidth,
     form->setCaptureSize(size.width(), size.height());
     if (form->exec() != TCaptureSpecificRectForm::mrOk)
         return nullptr;
-    return finish(form->RectBitmap);
+    return finish(CutPicture(*form, form->RectBitmap));
 }
 
 std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificSizeSelection()
@@ -490,6 +503,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificSizeSelection()
     {
         OverrideCursor wait(Qt::WaitCursor);
         form = std::make_unique<TCaptureSpecificRectForm>(*session->screen, fMonitorNum);
+        form->freezeNow();
     }
     TfrmPosition *hint = nullptr;
     if (fShowInfoDialog) {
@@ -517,7 +531,7 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureSpecificSizeSelection()
         return nullptr;
     const SelectionRect rect = form->fRect;
     recordCaptured(QRect(rect.Left, rect.Top, rect.width(), rect.height()));
-    return finish(form->RectBitmap);
+    return finish(CutPicture(*form, form->RectBitmap));
 }
 
 QRect TKioScreenCapture::regionOnScreen(CaptureScreen &screen, const QRect &asked) const
@@ -578,17 +592,25 @@ std::unique_ptr<QImage> TKioScreenCapture::CaptureObjectByHWND_AutoScroll(int Ha
 {
     if (s_capturing)
         return nullptr;
-    // A mistyped line is refused before the window is touched, the pointer moved or anything waited for.
-    const QString fault = WindowExceptionsFault(Exceptionstrings);
-    if (!fault.isEmpty())
-        throw std::invalid_argument(fault.toStdString());
+    // A mistyped line for the window's class is refused before the window is touched, the pointer moved or
+    // anything waited for; a window the user picks is known only once picked.
+    const auto refuseUnreadableLine = [&Exceptionstrings](ScrollingWindow *window) {
+        const QString fault = window ? WindowExceptionsFault(Exceptionstrings, window->windowClass()) : QString();
+        if (!fault.isEmpty())
+            throw std::invalid_argument(fault.toStdString());
+    };
+    std::unique_ptr<ScrollingWindow> window = Handles ? makeScrollingWindow(CaptureScreen::WindowId(Handles)) : nullptr;
+    refuseUnreadableLine(window.get());
     // The window must have time to come to the front and settle after the main window is gone.
     fDelay = qMax(fDelay, 1000);
     std::unique_ptr<Session> session = beginCapture(true);
     if (!session)
         return nullptr;
-    const auto handle = CaptureScreen::WindowId(Handles ? Handles : pickWindow(*session->screen));
-    std::unique_ptr<ScrollingWindow> window = handle ? makeScrollingWindow(handle) : nullptr;
+    if (!Handles) {
+        const auto picked = CaptureScreen::WindowId(pickWindow(*session->screen));
+        window = picked ? makeScrollingWindow(picked) : nullptr;
+        refuseUnreadableLine(window.get());
+    }
     const QRect windowRect = window ? window->windowRect() : QRect();
     if (windowRect.isEmpty())
         return std::make_unique<QImage>();

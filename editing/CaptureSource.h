@@ -13,8 +13,8 @@ class CaptureSource
 public:
     virtual ~CaptureSource() = default;
     // Lets the learner pick a rectangle of the screen and returns its picture (24 bits per pixel, in
-    // device pixels), or nullptr when the capture was not completed. May raise std::runtime_error when
-    // the screen cannot be read.
+    // device pixels, its device pixel ratio the scale of the screen it was taken on), or nullptr when the
+    // capture was not completed. May raise std::runtime_error when the screen cannot be read.
     virtual std::unique_ptr<QImage> CaptureSelection() = 0;
 };
 

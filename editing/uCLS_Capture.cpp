@@ -18,6 +18,7 @@
 #include "editing/ufraCaptureItem.h"
 #include "platform/PictureCodec.h"
 #include "platform/Prompts.h"
+#include "platform/QtPrompts.h"
 #include "store/uIniOptions.h"
 #include "store/uPublic_Progress.h"
 #include "store/uWinPublic.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
@@ -146,7 +146,7 @@ void TCapture::dmMainDatabaseReplaced()
 std::function<QString()> &TCapture::OpenFileChooser()
 {
     static std::function<QString()> chooser = [] {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), OpenFilter);
+        return QtPrompts::choosePictureFile(false, OpenFilter);
     };
     return chooser;
 }
@@ -154,7 +154,7 @@ std::function<QString()> &TCapture::OpenFileChooser()
 std::function<QString()> &TCapture::SaveFileChooser()
 {
     static std::function<QString()> chooser = [] {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(), SaveFilter);
+        return QtPrompts::choosePictureFile(true, SaveFilter);
     };
     return chooser;
 }
@@ -237,7 +237,10 @@ void TCapture::CaptureBMP(int aType)
         const std::unique_ptr<QImage> captured = m_source ? m_source->CaptureSelection() : nullptr;
         if (!captured || captured->width() < MinCaptureSize || captured->height() < MinCaptureSize)
             return;
-        const QImage capture = captured->convertToFormat(QImage::Format_RGB32);
+        // The picture goes in by its pixels; the scale of the screen it was taken on goes with the picture.
+        const qreal displayScale = captured->devicePixelRatio();
+        QImage capture = captured->convertToFormat(QImage::Format_RGB32);
+        capture.setDevicePixelRatio(1);
 
         TfraCaptureItem *item = aType == NewItem ? CreateCaptureItem(QString()) : CurItem();
         if (!item)
@@ -253,12 +256,15 @@ void TCapture::CaptureBMP(int aType)
         view->commitText();
         const bool hadPicture = !picture->isEmpty();
         const PictureState before = picture->state();
-        if (aType == BelowCurImg && hadPicture)
+        if (aType == BelowCurImg && hadPicture) {
             CapturePlacement::appendBelow(*picture, capture);
-        else if (aType == ReplaceCurImg && hadPicture)
-            CapturePlacement::replace(*picture, capture);
-        else
-            CapturePlacement::putAsLayer(*picture, capture);
+        } else {
+            if (aType == ReplaceCurImg && hadPicture)
+                CapturePlacement::replace(*picture, capture);
+            else
+                CapturePlacement::putAsLayer(*picture, capture);
+            picture->setDisplayScale(displayScale);
+        }
         if (hadPicture)
             PictureCommand::record(picture, before, QStringLiteral("截图"));
         view->Update();
@@ -451,6 +457,7 @@ void TCapture::SaveAll()
         quint64 revision = 0;
         QImage flat;
         QByteArray png;
+        qreal displayScale = 1;
     };
     std::vector<Encoding> encodings;
     std::vector<int> lastEncoding(size_t(items.size()), -1);
@@ -462,7 +469,7 @@ void TCapture::SaveAll()
             if (view->IsEmpty() || picture->hasStoredBytes())
                 continue;
             item->ImgMergeAll(view);
-            encodings.push_back({picture, picture->revision(), picture->flattened(), QByteArray()});
+            encodings.push_back({picture, picture->revision(), picture->flattened(), QByteArray(), picture->displayScale()});
             lastEncoding[size_t(k)] = int(encodings.size()) - 1;
         }
     }
@@ -487,7 +494,7 @@ void TCapture::SaveAll()
             [&](int i) {
                 Encoding &encoding = encodings[size_t(i)];
                 try {
-                    encoding.png = PictureCodec::encodePng(encoding.flat);
+                    encoding.png = PictureCodec::encodePng(encoding.flat, encoding.displayScale);
                 } catch (const PictureCodecError &) {
                     // The item's own save encodes it again and reports what is wrong.
                 }

@@ -27,7 +27,8 @@ class TCapture : public QObject
     Q_OBJECT
 
 public:
-    // The capture modes of CaptureBMP, the tags of the main window's four capture actions.
+    // The capture modes of CaptureBMP, the tags of the main window's four capture actions: where a capture
+    // goes, not how the screen capture component takes it (its own modes are its capture methods).
     enum CaptureMode {
         NewItem = 0,        // "截取新内容(F2)"
         NewPicture = 1,     // "附加到当前内容（独立图片）(F3)"

@@ -7,6 +7,7 @@
 #include "components/widgets/TRzTabSheet.h"
 #include "components/widgets/TcxSplitter.h"
 #include "editing/CaptureItemWriter.h"
+#include "editing/ContentText.h"
 #include "editing/PictureCommand.h"
 #include "editing/tools/BlankTools.h"
 #include "editing/tools/CopyPasteTools.h"
@@ -14,6 +15,7 @@
 #include "editing/tools/EraserTool.h"
 #include "editing/tools/HistoryTools.h"
 #include "editing/tools/SelectionTools.h"
+#include "editing/tools/ToolTag.h"
 #include "editing/uOCR.h"
 #include "platform/ChineseFonts.h"
 #include "platform/PictureCodec.h"
@@ -49,8 +51,6 @@
 #include <optional>
 
 namespace {
-
-const QString LineEnd = QStringLiteral("\r\n");
 
 QString tabCaption(int index)
 {
@@ -220,27 +220,6 @@ QString TfraCaptureItem::Content() const
 void TfraCaptureItem::setContent(const QString &value)
 {
     mmoContent->setPlainText(EditorTextFromContent(value));
-}
-
-QString TfraCaptureItem::ContentFromEditorText(const QString &editorText)
-{
-    if (editorText.isEmpty())
-        return QString();
-    QString content = editorText;
-    content.replace(QLatin1Char('\n'), LineEnd);
-    return content + LineEnd;
-}
-
-QString TfraCaptureItem::EditorTextFromContent(const QString &content)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QString text = content;
-    // The break after the last line ends that line; it starts no further one.
-    if (text.endsWith(LineEnd))
-        text.chop(2);
-    else if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    return text.split(lineBreak).join(QLatin1Char('\n'));
 }
 
 int TfraCaptureItem::Level() const
@@ -445,7 +424,7 @@ bool TfraCaptureItem::Save(int sType)
                 ImgMergeAll(view);
                 png = picture->encodedPng();
                 if (png.isEmpty())
-                    png = PictureCodec::encodePng(picture->flattened());
+                    png = PictureCodec::encodePng(picture->flattened(), picture->displayScale());
             }
             pictures.append({pcCaptureItemImgs->Pages(i)->Hint(), i, png, unchanged});
             encoded.append({picture, picture->revision()});
@@ -478,7 +457,12 @@ void TfraCaptureItem::Preview(TRichViewEdit *editor)
         + ReadingLayout::bodyPart(Content(), Keywords(), pictures);
     // A merged copy of the layers; the picture on screen keeps its layers and objects.
     qsizetype next = 0;
-    writeReading(editor, blocks, [&](const QString &) { return views.at(next++)->Picture()->flattened(false); });
+    writeReading(editor, blocks, [&](const QString &) {
+        const PictureModel *picture = views.at(next++)->Picture();
+        QImage flat = picture->flattened(false);
+        flat.setDevicePixelRatio(ReadingLayout::pictureRatio(picture->displayScale(), editor->devicePixelRatioF()));
+        return flat;
+    });
     // The caret goes to the top as well: a view that is shown later scrolls to its caret.
     editor->moveCursor(QTextCursor::Start);
     finishReading(editor);
@@ -674,7 +658,8 @@ bool TfraCaptureItem::ImgKeyPress(TImageEnVect *img, QKeyEvent *event)
             Crop();
             break;
         case otSel_Fill:
-            Sel_Fill(-1);
+            // As the fill button does: the way of selecting stays.
+            Sel_Fill(qint8(ToolTag::Fill));
             break;
         default:
             break;

@@ -123,11 +123,6 @@ public:
     // Renumbers the picture tabs' captions after their positions; the pictures' keys stay.
     void RenumberImgTabs();
 
-    // The editor's text as stored content, and stored content as the editor's text. Together they keep
-    // every line and every empty line through a save and a load.
-    static QString ContentFromEditorText(const QString &editorText);
-    static QString EditorTextFromContent(const QString &content);
-
     // Asks for the catalogue node of an item saved without one: the catalogue picker, unless replaced.
     static std::function<QString()> &MuLuPicker();
 

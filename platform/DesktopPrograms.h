@@ -11,6 +11,9 @@ namespace DesktopPrograms {
 // answers. True when the desktop cannot be asked: its opener then has the last word.
 bool HasProgramFor(const QString &type);
 
+// The type under which the desktop knows the program for web addresses (its browser).
+inline constexpr const char *WebAddressType = "x-scheme-handler/http";
+
 // Answers the question in place of the desktop, for tests; an empty function asks the desktop again.
 void setAnswer(std::function<bool(const QString &type)> answer);
 

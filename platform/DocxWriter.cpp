@@ -2,6 +2,7 @@
 
 #include "platform/ProgIdRegistry.h"
 #include "platform/ZipArchive.h"
+#include "platform/codec/Deflater.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -128,9 +130,12 @@ QByteArray runXml(const DocxWriter::Run &run)
 }
 
 // The paragraph mark takes the font of the last run: a paragraph written in one font is so as a whole.
-QByteArray paragraphPropertiesXml(const QList<DocxWriter::Run> &runs, DocxWriter::Alignment alignment)
+QByteArray paragraphPropertiesXml(const QList<DocxWriter::Run> &runs, DocxWriter::Alignment alignment,
+                                  DocxWriter::Keep keep)
 {
     QByteArray p;
+    if (keep == DocxWriter::Keep::WithNext)
+        p += "<w:keepNext/>";
     if (alignment == DocxWriter::Alignment::Centre)
         p += "<w:jc w:val=\"center\"/>";
     if (!runs.isEmpty())
@@ -202,38 +207,67 @@ private:
     bool m_writerDone = false;
 };
 
-// A part that grows with the document, written as it comes into a temporary file beside the target. A
-// file that cannot be made or written is reported when the part is finished.
+// A part that grows with the document, deflated as it comes (on other cores, while the document is still
+// being made) into a temporary file beside the target, which then goes into the archive as it is. A file
+// that cannot be made or written is reported when the part is finished.
 class DocxWriter::GrowingPart
 {
 public:
+    struct Finished
+    {
+        QString fileName; // the raw deflate stream
+        qint64 size = 0;  // of the part before deflating
+        quint32 crc = 0;
+    };
+
     GrowingPart(const QString &target, const QString &what)
         : m_file(target + QLatin1Char('.') + what + QStringLiteral("-XXXXXX"))
+        // The document text of a large export runs to a hundred MB: deflate's fastest level makes it a few
+        // per cent larger than its best, in a fraction of the time.
+        , m_deflate(1, [this](const QByteArray &bytes) {
+            if (m_file.isOpen() && m_file.error() == QFileDevice::NoError)
+                m_file.write(bytes);
+        })
     {
         m_file.open();
     }
 
     void append(const QByteArray &xml)
     {
-        if (m_file.isOpen() && m_file.error() == QFileDevice::NoError)
-            m_file.write(xml);
+        if (m_outOfMemory)
+            return;
+        try {
+            m_deflate.append(xml);
+        } catch (const std::bad_alloc &) {
+            m_outOfMemory = true;
+        }
     }
 
     // The file with the whole part. Raises ZipError when it could not be written.
-    QString finish(const QByteArray &end)
+    Finished finish(const QByteArray &end)
     {
         append(end);
+        try {
+            if (!m_outOfMemory)
+                m_deflate.finish();
+        } catch (const std::bad_alloc &) {
+            m_outOfMemory = true;
+        }
+        if (m_outOfMemory)
+            throw ZipError(ZipError::Kind::Other, QStringLiteral("内存不足"));
         if (m_file.isOpen())
             m_file.flush();
         if (m_file.error() == QFileDevice::ResourceError)
             throw ZipError(ZipError::Kind::NoSpace, QStringLiteral("磁盘空间不足"));
         if (m_file.error() != QFileDevice::NoError)
             throw ZipError(ZipError::Kind::Io, m_file.errorString());
-        return m_file.fileName();
+        return {m_file.fileName(), m_deflate.size(), m_deflate.crc()};
     }
 
 private:
     QTemporaryFile m_file;
+    StreamingDeflate m_deflate;
+    bool m_outOfMemory = false;
 };
 
 DocxWriter::DocxWriter(const QString &fileName)
@@ -270,9 +304,9 @@ void DocxWriter::setDefaultFont(const QString &family, double pointSize)
     m_defaultSize = pointSize;
 }
 
-void DocxWriter::addParagraph(const QList<Run> &runs, Alignment alignment)
+void DocxWriter::addParagraph(const QList<Run> &runs, Alignment alignment, Keep keep)
 {
-    QByteArray xml = "<w:p>" + paragraphPropertiesXml(runs, alignment);
+    QByteArray xml = "<w:p>" + paragraphPropertiesXml(runs, alignment, keep);
     for (const Run &run : runs)
         xml += runXml(run);
     m_body->append(xml + "</w:p>");
@@ -462,16 +496,17 @@ void DocxWriter::commit()
     // The growing parts' files go when the commit ends, whether the document was written or not.
     const std::unique_ptr<GrowingPart> body = std::move(m_body);
     const std::unique_ptr<GrowingPart> relationships = std::move(m_relationships);
-    const QString bodyFile = body->finish(bodyEnd());
-    const QString relationshipsFile = relationships->finish("</Relationships>");
+    const GrowingPart::Finished bodyPart = body->finish(bodyEnd());
+    const GrowingPart::Finished relationshipsPart = relationships->finish("</Relationships>");
 
     ZipWriter zip(m_fileName);
     zip.addBytes(QStringLiteral("[Content_Types].xml"), contentTypes, C::Deflated);
     zip.addBytes(QStringLiteral("_rels/.rels"), packageRels, C::Deflated);
     zip.addBytes(QStringLiteral("docProps/core.xml"), coreXml(), C::Deflated);
     zip.addBytes(QStringLiteral("docProps/app.xml"), app, C::Deflated);
-    zip.addFile(QStringLiteral("word/document.xml"), bodyFile, C::Deflated);
-    zip.addFile(QStringLiteral("word/_rels/document.xml.rels"), relationshipsFile, C::Deflated);
+    zip.addDeflatedFile(QStringLiteral("word/document.xml"), bodyPart.fileName, bodyPart.size, bodyPart.crc);
+    zip.addDeflatedFile(QStringLiteral("word/_rels/document.xml.rels"), relationshipsPart.fileName,
+                        relationshipsPart.size, relationshipsPart.crc);
     zip.addBytes(QStringLiteral("word/styles.xml"), stylesXml(), C::Deflated);
     zip.addBytes(QStringLiteral("word/settings.xml"), settings, C::Deflated);
     zip.addBytes(QStringLiteral("word/numbering.xml"), numbering, C::Deflated);

@@ -34,6 +34,8 @@ public:
         Font font;
     };
     enum class Alignment { Left, Centre };
+    // Whether the paragraph stays on the page of the paragraph after it.
+    enum class Keep { Free, WithNext };
 
     // The automation server's name under which the writer is registered as installed.
     static constexpr const char *progId() { return "Word.Application"; }
@@ -54,7 +56,7 @@ public:
     void setMargins(double points);                      // the same on all four sides
     void setDefaultFont(const QString &family, double pointSize);
 
-    void addParagraph(const QList<Run> &runs, Alignment alignment = Alignment::Left);
+    void addParagraph(const QList<Run> &runs, Alignment alignment = Alignment::Left, Keep keep = Keep::Free);
     void addParagraph(const QString &text, const Font &font, Alignment alignment = Alignment::Left);
     void addEmptyParagraph();
 

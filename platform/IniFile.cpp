@@ -227,16 +227,21 @@ TIniFile::TIniFile(const QString &fileName)
     const DecodedText decoded = decodeText(bytes);
     if (!decoded.faithful)
         m_readError = QStringLiteral("文件的编码无法识别或内容已损坏");
+    // Lines end in CR LF, LF or a lone CR (as editors of old systems write them), even mixed in one file;
+    // each keeps its own break, so that writing changes nothing but the values that changed.
     const QString &text = decoded.text;
-    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
-    if (firstBreak > 0 && text[firstBreak - 1] == QLatin1Char('\r'))
-        m_lineEnd = QStringLiteral("\r\n");
-    m_lines = text.split(QLatin1Char('\n'));
-    if (!m_lines.isEmpty() && m_lines.constLast().isEmpty())
-        m_lines.removeLast(); // the break after the last line
-    for (QString &line : m_lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
+        qsizetype next = end;
+        if (next < text.size())
+            next += text[next] == QLatin1Char('\r') && next + 1 < text.size() && text[next + 1] == QLatin1Char('\n') ? 2 : 1;
+        m_lines.append({text.mid(start, end - start), text.mid(end, next - end)});
+        if (m_lines.size() == 1 && next > end)
+            m_lineEnd = m_lines.constFirst().end;
+        start = next;
     }
 }
 
@@ -244,7 +249,7 @@ int TIniFile::findSection(const QString &section) const
 {
     QStringView name;
     for (int i = 0; i < m_lines.size(); ++i) {
-        if (sectionHeader(m_lines[i], &name) && sameName(name, section))
+        if (sectionHeader(m_lines[i].text, &name) && sameName(name, section))
             return i;
     }
     return -1;
@@ -254,7 +259,7 @@ int TIniFile::sectionEnd(int header) const
 {
     QStringView name;
     int i = header + 1;
-    while (i < m_lines.size() && !sectionHeader(m_lines[i], &name))
+    while (i < m_lines.size() && !sectionHeader(m_lines[i].text, &name))
         ++i;
     return i;
 }
@@ -265,7 +270,7 @@ int TIniFile::findKey(int header, const QString &key) const
     QStringView name;
     QStringView value;
     for (int i = header + 1; i < end; ++i) {
-        if (keyLine(m_lines[i], &name, &value) && sameName(name, key))
+        if (keyLine(m_lines[i].text, &name, &value) && sameName(name, key))
             return i;
     }
     return -1;
@@ -281,7 +286,7 @@ bool TIniFile::rawValue(const QString &section, const QString &key, QString *val
         return false;
     QStringView name;
     QStringView text;
-    keyLine(m_lines[line], &name, &text);
+    keyLine(m_lines[line].text, &name, &text);
     if (isQuotedPair(text))
         text = text.mid(1, text.size() - 2);
     if (text.size() > MaxValueLength) {
@@ -323,25 +328,25 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     const QString encoded = encodeValue(value);
     int header = findSection(section);
     if (header < 0) {
-        if (!m_lines.isEmpty() && !trimBlanks(m_lines.constLast()).isEmpty())
-            m_lines.append(QString());
-        m_lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        m_lines.append(key + QLatin1Char('=') + encoded);
+        if (!m_lines.isEmpty() && !trimBlanks(m_lines.constLast().text).isEmpty())
+            m_lines.append(Line());
+        m_lines.append({QLatin1Char('[') + section + QLatin1Char(']'), {}});
+        m_lines.append({key + QLatin1Char('=') + encoded, {}});
         return;
     }
     const int line = findKey(header, key);
     if (line >= 0) {
         QStringView name;
         QStringView oldValue;
-        keyLine(m_lines[line], &name, &oldValue);
-        m_lines[line] = name.toString() + QLatin1Char('=') + encoded;
+        keyLine(m_lines[line].text, &name, &oldValue);
+        m_lines[line].text = name.toString() + QLatin1Char('=') + encoded;
         return;
     }
     // After the last non-blank line of the section, so that blank lines between sections stay between them.
     int insertAt = sectionEnd(header);
-    while (insertAt > header + 1 && trimBlanks(m_lines[insertAt - 1]).isEmpty())
+    while (insertAt > header + 1 && trimBlanks(m_lines[insertAt - 1].text).isEmpty())
         --insertAt;
-    m_lines.insert(insertAt, key + QLatin1Char('=') + encoded);
+    m_lines.insert(insertAt, {key + QLatin1Char('=') + encoded, {}});
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -367,8 +372,8 @@ void TIniFile::UpdateFile()
         throw IniWriteError(m_fileName, m_readError);
 
     QString text;
-    for (const QString &line : std::as_const(m_lines))
-        text += line + m_lineEnd;
+    for (const Line &line : std::as_const(m_lines))
+        text += line.text + (line.end.isEmpty() ? m_lineEnd : line.end);
 
     // Unbuffered: a buffered write that the disk takes only in part (full disk, size limit) is not
     // reported by Qt and would commit a cut-off file; written straight through, the short count shows.

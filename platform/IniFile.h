@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <stdexcept>
@@ -24,7 +25,8 @@ private:
 // - section and key names match ignoring case; the first of several equal sections or keys counts;
 // - a value is the text after the first "=", without surrounding blanks and without one pair of
 //   matching quotes around it; a text value is read up to 2047 characters;
-// - lines starting with ";" are comments; a UTF-8 byte order mark and CRLF line ends are accepted.
+// - lines starting with ";" are comments; a UTF-8 byte order mark is accepted; lines end in CR LF, LF or
+//   CR alone.
 // Writes change the lines in memory (a changed key in place, a new key at the end of its section, a new
 // section at the end of the file) and leave every other line as it is; UpdateFile() puts them on disk.
 class TIniFile
@@ -33,7 +35,6 @@ public:
     // Reads the file when it exists; a missing file is an empty one.
     explicit TIniFile(const QString &fileName);
 
-    QString FileName() const { return m_fileName; }
     // Why the existing file could not be read exactly as it is (it cannot be opened, or its encoding is
     // not one we know, or it has damaged characters); empty when it could, or when there is no file.
     // What could be read of it is still read; UpdateFile() then refuses to replace it.
@@ -68,8 +69,14 @@ private:
     int findKey(int header, const QString &key) const;
     bool rawValue(const QString &section, const QString &key, QString *value) const;
 
+    struct Line
+    {
+        QString text;
+        QString end; // the break after it as the file has it; empty for a new line or the file's last
+    };
+
     QString m_fileName;
-    QStringList m_lines;
-    QString m_lineEnd = QStringLiteral("\n");
+    QList<Line> m_lines;
+    QString m_lineEnd = QStringLiteral("\n"); // the file's own break, for the lines we add
     QString m_readError; // why an existing file could not be read faithfully; empty when all is well
 };

@@ -5,7 +5,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 
 namespace {
 
@@ -276,6 +278,141 @@ QString fileNameOf(const QString &address)
     return QUrl::fromPercentEncoding(path.mid(slash + 1).toUtf8());
 }
 
+// What a text layout is given at most. Layout time grows with the elements and lines, with their
+// nesting, with the length of words it cannot break, and doubles with every table inside a table: a page
+// of 20 nested tables took Qt's layout ten seconds, 3,000 crashed it, and 20 MB of text took over a
+// gigabyte. The program's own pages stay far below.
+constexpr qsizetype MaxPageBytes = 1024 * 1024;
+constexpr int MaxBlocks = 20'000;
+constexpr int MaxNesting = 100;
+constexpr int MaxTableNesting = 8;
+constexpr qint64 MaxTableCellWeight = 8192;
+constexpr int MaxWordLength = 500;
+
+bool isOneOf(QStringView name, std::initializer_list<const char *> names)
+{
+    for (const char *n : names) {
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Elements that hold nothing, and those whose end a page may leave out (the next one ends them): neither
+// kind nests.
+bool neverNests(QStringView name)
+{
+    return isOneOf(name, {"area", "base", "basefont", "br", "col", "embed", "frame", "hr", "img", "input", "link", "meta",
+                          "param", "source", "track", "wbr", "p", "li", "dt", "dd", "tr", "td", "th", "option",
+                          "optgroup", "thead", "tbody", "tfoot", "colgroup", "html", "head", "body"});
+}
+
+// Where a line of Chinese, Japanese or Korean text may break, as between any two of its characters.
+bool breaksAnywhere(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xF900 && u <= 0xFAFF)
+        || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+// Walks a page's text and tags (comments, scripts and styles skipped, quoted attribute values respected)
+// and raises MhtError as soon as the page passes one of the limits above. Every element and every line
+// break of the text counts as a block, as a preformatted text lays each line out on its own; a word runs
+// on across the tags that only format text, as the layout sees it.
+void checkLayoutLimits(const QString &html)
+{
+    const auto tooComplex = [] { throw MhtError(QStringLiteral("网页内容过于复杂，无法显示")); };
+    QList<QStringView> open;
+    int tables = 0;
+    int blocks = 0;
+    int word = 0;
+    qint64 cellWeight = 0;
+    const QStringView page(html);
+    const qsizetype size = page.size();
+    qsizetype i = 0;
+    while (i < size) {
+        qsizetype tag = page.indexOf(QLatin1Char('<'), i);
+        if (tag < 0)
+            tag = size;
+        for (; i < tag; ++i) {
+            const QChar c = page[i];
+            if (c == QLatin1Char('\n') && ++blocks > MaxBlocks)
+                tooComplex();
+            if (c.isSpace() || breaksAnywhere(c))
+                word = 0;
+            else if (++word > MaxWordLength)
+                tooComplex();
+        }
+        if (i == size)
+            break;
+        ++i;
+        if (page.mid(i).startsWith(QLatin1String("!--"))) {
+            const qsizetype end = page.indexOf(QLatin1String("-->"), i + 3);
+            i = end < 0 ? size : end + 3;
+            continue;
+        }
+        const bool closing = i < size && page[i] == QLatin1Char('/');
+        if (closing)
+            ++i;
+        qsizetype nameEnd = i;
+        while (nameEnd < size && (page[nameEnd].isLetterOrNumber() || page[nameEnd] == QLatin1Char('-')))
+            ++nameEnd;
+        const QStringView name = page.mid(i, nameEnd - i);
+        // Past the attributes; a ">" inside quotes does not end the tag.
+        qsizetype end = nameEnd;
+        QChar quote;
+        for (; end < size; ++end) {
+            const QChar c = page[end];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+            } else if (c == QLatin1Char('>')) {
+                break;
+            }
+        }
+        const bool selfClosing = end > nameEnd && page[end - 1] == QLatin1Char('/');
+        i = std::min(end + 1, size);
+        if (name.isEmpty() || !name.front().isLetter())
+            continue; // "<!DOCTYPE", "<?xml", or a "<" in the text
+        if (!isOneOf(name, {"a", "abbr", "b", "big", "cite", "code", "del", "em", "font", "i", "ins", "kbd", "mark", "q",
+                            "s", "samp", "small", "span", "strike", "strong", "sub", "sup", "tt", "u", "var"}))
+            word = 0;
+        if (closing) {
+            for (qsizetype k = open.size() - 1; k >= 0; --k) {
+                if (open[k].compare(name, Qt::CaseInsensitive) == 0) {
+                    for (qsizetype j = open.size() - 1; j >= k; --j)
+                        tables -= isOneOf(open[j], {"table"}) ? 1 : 0;
+                    open.resize(k);
+                    break;
+                }
+            }
+            continue;
+        }
+        if (++blocks > MaxBlocks)
+            tooComplex();
+        if (isOneOf(name, {"td", "th"})) {
+            cellWeight += qint64(1) << std::min(tables, 40);
+            if (cellWeight > MaxTableCellWeight)
+                tooComplex();
+        }
+        if (isOneOf(name, {"script", "style", "title", "textarea"}) && !selfClosing) {
+            // Their text is no markup: on to their end tag.
+            const qsizetype next = page.indexOf(QLatin1String("</") + name.toString(), i, Qt::CaseInsensitive);
+            i = next < 0 ? size : next;
+            continue;
+        }
+        if (selfClosing || neverNests(name))
+            continue;
+        if (isOneOf(name, {"table"}) && ++tables > MaxTableNesting)
+            throw MhtError(QStringLiteral("网页中的表格嵌套过深，无法显示"));
+        open.append(name);
+        if (open.size() > MaxNesting)
+            throw MhtError(QStringLiteral("网页结构嵌套过深，无法显示"));
+    }
+}
+
 QString charsetInPage(const QByteArray &html)
 {
     static const QRegularExpression meta(QStringLiteral("<meta[^>]*charset\\s*=\\s*[\"']?([A-Za-z0-9_.:\\-]+)"),
@@ -332,6 +469,15 @@ QString MhtArchive::html() const
 {
     const Part &page = mainPart();
     return decodeText(page.body, page.charset.isEmpty() ? charsetInPage(page.body) : page.charset);
+}
+
+QString MhtArchive::htmlForLayout() const
+{
+    if (mainPart().body.size() > MaxPageBytes)
+        throw MhtError(QStringLiteral("网页内容太大，无法显示"));
+    QString page = html();
+    checkLayoutLimits(page);
+    return page;
 }
 
 QUrl MhtArchive::baseUrl() const

@@ -50,6 +50,11 @@ public:
     const Part &mainPart() const { return m_parts.at(m_main); }
     // The page's text, decoded from its character set.
     QString html() const;
+    // The same for a browser to lay out. Raises MhtError for a page beyond what a text layout takes in
+    // reasonable time and memory: over 1 MB, over 20,000 elements and lines, elements nested over 100
+    // levels deep or tables over 8, table cells that, each counted twice for every table around it, pass
+    // 8,192, or a word of over 500 characters that no line can break.
+    QString htmlForLayout() const;
     // The page's address, against which relative addresses in it resolve.
     QUrl baseUrl() const;
 

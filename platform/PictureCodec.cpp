@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -29,6 +30,16 @@ bool isJp2(const QByteArray &bytes)
 bool isCodestream(const QByteArray &bytes)
 {
     return startsWith(bytes, "\xff\x4f\xff\x51", 4);
+}
+
+// The desktop's logical pixel: 96 dots per inch.
+constexpr double LogicalPixelsPerMetre = 96 / 0.0254;
+constexpr qreal LargestDisplayScale = 8;
+
+quint32 bigEndian32(const char *p)
+{
+    const auto *u = reinterpret_cast<const uchar *>(p);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
 }
 
 } // namespace
@@ -88,13 +99,40 @@ QImage decodeFile(const QString &fileName)
     return decode(bytes);
 }
 
-QByteArray encodePng(const QImage &image)
+QByteArray encodePng(const QImage &image, qreal displayScale)
 {
+    Png::EncodeSettings settings;
+    if (displayScale > 1 && displayScale <= LargestDisplayScale)
+        settings.pixelsPerMetre = quint32(std::lround(displayScale * LogicalPixelsPerMetre));
     try {
-        return Png::encode(image);
+        return Png::encode(image, settings);
     } catch (const std::bad_alloc &) {
         Support::fail(QStringLiteral("内存不足，无法把图片保存为 PNG"));
     }
+}
+
+qreal displayScale(const QByteArray &bytes)
+{
+    if (detect(bytes) != Format::Png)
+        return 1;
+    // The density comes before the image data; the chunks up to there are walked by their lengths.
+    for (qsizetype at = 8; at + 12 <= bytes.size();) {
+        const quint32 length = bigEndian32(bytes.constData() + at);
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (type == "IDAT" || length > quint32(bytes.size() - at - 12))
+            break;
+        if (type == "pHYs" && length == 9) {
+            const char *data = bytes.constData() + at + 8;
+            const quint32 x = bigEndian32(data);
+            const quint32 y = bigEndian32(data + 4);
+            const qreal scale = std::round(x / LogicalPixelsPerMetre * 100) / 100;
+            if (x == y && data[8] == 1 && scale > 1 && scale <= LargestDisplayScale)
+                return scale;
+            return 1;
+        }
+        at += 12 + qsizetype(length);
+    }
+    return 1;
 }
 
 QByteArray encodeBmp(const QImage &image)

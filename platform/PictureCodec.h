@@ -36,7 +36,15 @@ QImage decodeFile(const QString &fileName);
 // the pixels allow it, the same pixels are written in a smaller PNG colour type (1-bit black and white,
 // 8-bit gray, or a palette of up to 256 colours), which is faster to write and to read back; decoding gives
 // the same pixels either way. Raises PictureCodecError for a null picture or when memory runs out.
-QByteArray encodePng(const QImage &image);
+//
+// A `displayScale` above 1, the scale of the screen a capture was taken on, goes into the file as its
+// density: 96 dots per inch (the desktop's logical pixel) times the scale. At 1 the file says nothing of it,
+// as files did before.
+QByteArray encodePng(const QImage &image, qreal displayScale = 1.0);
+// The display scale a PNG file was written with by encodePng, read from its density without decoding it;
+// 1 for a file without one, a density below 96 dots per inch or above eight times that, and any other
+// format.
+qreal displayScale(const QByteArray &bytes);
 // Encodes as an uncompressed 24-bit bottom-up BMP; a picture with transparent pixels is written with 32
 // bits and an alpha mask instead, so nothing is lost.
 QByteArray encodeBmp(const QImage &image);

@@ -3,9 +3,18 @@
 #include "texts/DialogButtonTexts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTreeView>
 
 namespace {
 
@@ -36,6 +45,33 @@ QMessageBox::Icon toQtIcon(Prompts::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// Names a folder's type in Chinese; a file's type is the desktop's name for its kind, already in the
+// user's language.
+class ChineseFileTypes : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo &info) const override
+    {
+        return info.isDir() ? QStringLiteral("文件夹") : QFileIconProvider::type(info);
+    }
+};
+
+// The folder of the last picture chosen in this run.
+QString &lastPictureFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString pictureStartFolder()
+{
+    for (const QString &folder : {lastPictureFolder(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
+
 } // namespace
 
 std::unique_ptr<QMessageBox> QtPrompts::makeMessageBox(const QString &title, const QString &text, Icon icon,
@@ -44,7 +80,7 @@ std::unique_ptr<QMessageBox> QtPrompts::makeMessageBox(const QString &title, con
     auto box = std::make_unique<QMessageBox>(parent);
     standAlone(box.get(), parent);
     box->setWindowTitle(title);
-    // The stored texts break lines with "\r" as the original platform did.
+    // The program's texts break lines with "\r" or "\r\n"; the box breaks them only at "\n".
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box->setText(shown);
@@ -54,7 +90,8 @@ std::unique_ptr<QMessageBox> QtPrompts::makeMessageBox(const QString &title, con
         yes->setObjectName(QStringLiteral("yes"));
         QPushButton *no = box->addButton(standardButtonText(QDialogButtonBox::No), QMessageBox::NoRole);
         no->setObjectName(QStringLiteral("no"));
-        // The first button is the default as on the original platform: Enter answers Yes, Esc answers No.
+        // The first button is the default, so a learner who answers by the keyboard goes on with Enter and
+        // stops with Esc.
         box->setDefaultButton(yes);
         box->setEscapeButton(no);
     } else {
@@ -109,4 +146,42 @@ bool QtPrompts::inputQuery(const QString &caption, const QString &prompt, QStrin
         return false;
     value = dialog->textValue();
     return true;
+}
+
+void QtPrompts::prepareFileDialog(QFileDialog &dialog)
+{
+    static ChineseFileTypes types;
+    dialog.setIconProvider(&types);
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    if (!view || !model)
+        return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog, view] {
+        QHeaderView *header = view->header();
+        int columns = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            if (column > 0)
+                view->resizeColumnToContents(column);
+            columns += header->sectionSize(column);
+        }
+        // What the dialog needs besides the list's columns stays as it is; the list grows to hold them.
+        const int room = view->viewport()->width() - view->verticalScrollBar()->sizeHint().width();
+        if (columns > room)
+            dialog.resize(dialog.width() + columns - room, dialog.height());
+    });
+}
+
+QString QtPrompts::choosePictureFile(bool save, const QString &filter)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QString(), pictureStartFolder(), filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    prepareFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString file = dialog.selectedFiles().constFirst();
+    lastPictureFolder() = QFileInfo(file).absolutePath();
+    return file;
 }

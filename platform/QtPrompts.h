@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QFileDialog;
 class QInputDialog;
 class QMessageBox;
 
@@ -26,4 +27,15 @@ public:
     // The window a box stands on: the active window, else the active modal one; nullptr when that window
     // is minimised or hidden.
     static QWidget *dialogParent(QWidget *activeWindow, QWidget *activeModal);
+
+    // Qt's own file dialog as the program shows it: a folder's type reads "文件夹" (Qt names it in English
+    // whatever the language), and once a folder is listed its size, type and date columns are as wide as
+    // their texts, the dialog wide enough to show them beside the names. A dialog of the desktop's own is
+    // left as it is.
+    static void prepareFileDialog(QFileDialog &dialog);
+
+    // A picture file to open (`save` false) or to save, chosen in a prepared file dialog with `filter`;
+    // empty when cancelled. The dialog starts in the folder of the last picture chosen in this run, else
+    // in the user's pictures folder, else in the home folder.
+    static QString choosePictureFile(bool save, const QString &filter);
 };

@@ -1,15 +1,21 @@
 #include "platform/ZipArchive.h"
 
+#include "platform/codec/Deflater.h"
+
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QIODevice>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+
+#include <unistd.h>
 
 namespace {
 
@@ -231,17 +237,31 @@ void ZipReader::copyTo(int index, QIODevice &out, const std::function<void(qint6
 
 // ---- writing
 
-struct ZipWriter::LazyEntry {
+// An entry whose bytes this layer hands to libzip while commit() writes: loaded, or read from a file. A
+// deflated entry is deflated here, in bands on several cores, and handed over compressed with its checksum.
+struct ZipWriter::Entry {
     qint64 size = 0;
-    std::function<QByteArray()> load;
-    QByteArray bytes;
-    qint64 position = 0;
+    std::function<QByteArray()> load; // the bytes, or else
+    QString fileName;                 // the file that holds them
+    int level = 0;                    // deflate level; 0: stored, handed over as they are
+    bool deflatedAlready = false;     // the file holds the raw deflate stream, of `size` bytes with `crc`
     time_t mtime = 0;
     zip_error_t error;
     QString failure;
 
-    LazyEntry() { zip_error_init(&error); }
-    ~LazyEntry() { zip_error_fini(&error); }
+    // While libzip reads the entry.
+    QByteArray bytes;
+    QFile file;
+    std::unique_ptr<StreamingDeflate> deflate;
+    QByteArray deflated;    // what the deflate handed out and libzip has yet to take, from `taken` on
+    qsizetype taken = 0;
+    qint64 position = 0;    // of the bytes read (of the stream, for one deflated already)
+    qint64 compressedSize = 0;
+    bool finished = false;
+    quint32 crc = 0;
+
+    Entry() { zip_error_init(&error); }
+    ~Entry() { zip_error_fini(&error); }
 
     zip_int64_t fail(int code, const QString &why)
     {
@@ -250,51 +270,143 @@ struct ZipWriter::LazyEntry {
         return -1;
     }
 
-    static zip_int64_t callback(void *state, void *data, zip_uint64_t len, zip_source_cmd_t command)
+    void read(qint64 offset, qint64 length, uchar *out)
     {
-        auto *self = static_cast<LazyEntry *>(state);
-        switch (command) {
-        case ZIP_SOURCE_OPEN:
-            self->position = 0;
-            try {
-                self->bytes = self->load();
-            } catch (const std::exception &e) {
-                return self->fail(ZIP_ER_READ, QString::fromUtf8(e.what()));
-            } catch (...) {
-                return self->fail(ZIP_ER_READ, QString());
+        if (!fileName.isEmpty()) {
+            qint64 done = 0;
+            while (done < length) {
+                const ssize_t n = ::pread(file.handle(), out + done, size_t(length - done), off_t(offset + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    throw errorFrom(ZIP_ER_READ, errno);
+                if (n == 0)
+                    throw ZipError(ZipError::Kind::Io, QStringLiteral("内容的大小在写入时改变了"), ZIP_ER_INCONS, 0);
+                done += n;
             }
-            if (self->bytes.size() != self->size)
-                return self->fail(ZIP_ER_INCONS, QStringLiteral("内容的大小在写入时改变了"));
-            return 0;
-        case ZIP_SOURCE_READ: {
-            const qint64 n = std::min<qint64>(qint64(len), self->bytes.size() - self->position);
-            std::memcpy(data, self->bytes.constData() + self->position, size_t(n));
-            self->position += n;
+            return;
+        }
+        std::memcpy(out, bytes.constData() + offset, size_t(length));
+    }
+
+    zip_int64_t open()
+    {
+        position = 0;
+        if (!deflatedAlready) {
+            compressedSize = 0;
+            finished = false;
+        }
+        deflated = QByteArray();
+        taken = 0;
+        if (!fileName.isEmpty()) {
+            file.setFileName(fileName);
+            if (!file.open(QIODevice::ReadOnly))
+                return fail(ZIP_ER_READ, file.errorString());
+            if (file.size() != (deflatedAlready ? compressedSize : size))
+                return fail(ZIP_ER_INCONS, QStringLiteral("内容的大小在写入时改变了"));
+        } else {
+            bytes = load();
+            if (bytes.size() != size)
+                return fail(ZIP_ER_INCONS, QStringLiteral("内容的大小在写入时改变了"));
+        }
+        if (level > 0 && !deflatedAlready)
+            deflate = std::make_unique<StreamingDeflate>(level, [this](const QByteArray &piece) { deflated += piece; });
+        return 0;
+    }
+
+    zip_int64_t readInto(uchar *out, qint64 length)
+    {
+        if (!deflate) {
+            const qint64 n = std::min(length, (deflatedAlready ? compressedSize : size) - position);
+            read(position, n, out);
+            position += n;
             return n;
         }
-        case ZIP_SOURCE_CLOSE:
-            self->bytes = QByteArray();
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->error);
-            if (!st)
-                return -1;
-            zip_stat_init(st);
-            st->size = zip_uint64_t(self->size);
-            st->mtime = self->mtime;
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-            return sizeof(zip_stat_t);
+        // More of the input into the deflate until it hands out enough, or all of it.
+        constexpr qint64 Chunk = 1024 * 1024;
+        while (deflated.size() - taken < length && !finished) {
+            if (position < size) {
+                const qint64 n = std::min(Chunk, size - position);
+                QByteArray chunk(n, Qt::Uninitialized);
+                read(position, n, reinterpret_cast<uchar *>(chunk.data()));
+                position += n;
+                deflate->append(chunk);
+            } else {
+                deflate->finish();
+                finished = true;
+                crc = deflate->crc();
+            }
         }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, len);
-        case ZIP_SOURCE_FREE:
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+        const qint64 done = std::min<qint64>(length, deflated.size() - taken);
+        std::memcpy(out, deflated.constData() + taken, size_t(done));
+        taken += done;
+        if (taken > Chunk) {
+            deflated.remove(0, taken);
+            taken = 0;
+        }
+        compressedSize += done;
+        return done;
+    }
+
+    void close()
+    {
+        deflate.reset();
+        file.close();
+        bytes = QByteArray();
+        deflated = QByteArray();
+    }
+
+    static zip_int64_t callback(void *state, void *data, zip_uint64_t len, zip_source_cmd_t command)
+    {
+        auto *self = static_cast<Entry *>(state);
+        // Nothing may be thrown through the library.
+        try {
+            switch (command) {
+            case ZIP_SOURCE_OPEN:
+                return self->open();
+            case ZIP_SOURCE_READ:
+                return self->readInto(static_cast<uchar *>(data), qint64(std::min<zip_uint64_t>(len, 1 << 30)));
+            case ZIP_SOURCE_CLOSE:
+                self->close();
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->error);
+                if (!st)
+                    return -1;
+                zip_stat_init(st);
+                st->size = zip_uint64_t(self->size);
+                st->mtime = self->mtime;
+                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+                if (self->level > 0) {
+                    st->comp_method = ZIP_CM_DEFLATE;
+                    st->valid |= ZIP_STAT_COMP_METHOD;
+                    if (self->finished) {
+                        st->crc = self->crc;
+                        st->comp_size = zip_uint64_t(self->compressedSize);
+                        st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+                    }
+                }
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->error, data, len);
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+            }
+        } catch (const ZipError &e) {
+            return self->fail(e.zipCode() ? e.zipCode() : ZIP_ER_READ, e.message());
+        } catch (const std::bad_alloc &) {
+            return self->fail(ZIP_ER_MEMORY, QStringLiteral("内存不足"));
+        } catch (const std::exception &e) {
+            return self->fail(ZIP_ER_READ, QString::fromUtf8(e.what()));
+        } catch (...) {
+            return self->fail(ZIP_ER_READ, QString());
         }
     }
 };
@@ -316,7 +428,7 @@ ZipWriter::ZipWriter(const QString &fileName)
 
 ZipWriter::~ZipWriter()
 {
-    // The lazy entries' state must outlive the archive that calls into it.
+    // The entries' state must outlive the archive that calls into it.
     m_archive.reset();
 }
 
@@ -335,11 +447,18 @@ void ZipWriter::add(const QString &name, zip_source *source, Compression compres
         zip_source_free(source);
         fail(QString());
     }
+    // A deflated entry comes compressed from its source; libzip only stores it.
     const bool stored = compression == Compression::Stored;
-    if (zip_set_file_compression(m_archive.get(), zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                 stored ? 0 : zip_uint32_t(m_level))
-        != 0)
+    if (zip_set_file_compression(m_archive.get(), zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0)
         fail(QString());
+}
+
+void ZipWriter::addEntry(const QString &name, std::shared_ptr<Entry> entry, Compression compression)
+{
+    entry->level = compression == Compression::Deflated ? m_level : 0;
+    entry->mtime = std::time(nullptr);
+    m_entries.append(entry);
+    add(name, zip_source_function(m_archive.get(), &Entry::callback, entry.get()), compression);
 }
 
 void ZipWriter::addBytes(const QString &name, const QByteArray &bytes, Compression compression)
@@ -350,17 +469,40 @@ void ZipWriter::addBytes(const QString &name, const QByteArray &bytes, Compressi
 
 void ZipWriter::addFile(const QString &name, const QString &fileName, Compression compression)
 {
-    add(name, zip_source_file(m_archive.get(), QFile::encodeName(fileName).constData(), 0, -1), compression);
+    if (compression == Compression::Stored) {
+        add(name, zip_source_file(m_archive.get(), QFile::encodeName(fileName).constData(), 0, -1), compression);
+        return;
+    }
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        throw errorFrom(ZIP_ER_READ, info.exists() ? EISDIR : ENOENT);
+    auto entry = std::make_shared<Entry>();
+    entry->size = info.size();
+    entry->fileName = fileName;
+    addEntry(name, entry, compression);
+}
+
+void ZipWriter::addDeflatedFile(const QString &name, const QString &fileName, qint64 size, quint32 crc)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        throw errorFrom(ZIP_ER_READ, info.exists() ? EISDIR : ENOENT);
+    auto entry = std::make_shared<Entry>();
+    entry->size = size;
+    entry->fileName = fileName;
+    entry->deflatedAlready = true;
+    entry->compressedSize = info.size();
+    entry->crc = crc;
+    entry->finished = true;
+    addEntry(name, entry, Compression::Deflated);
 }
 
 void ZipWriter::addLazy(const QString &name, qint64 size, std::function<QByteArray()> load, Compression compression)
 {
-    auto entry = std::make_shared<LazyEntry>();
+    auto entry = std::make_shared<Entry>();
     entry->size = size;
     entry->load = std::move(load);
-    entry->mtime = std::time(nullptr);
-    m_lazy.append(entry);
-    add(name, zip_source_function(m_archive.get(), &LazyEntry::callback, entry.get()), compression);
+    addEntry(name, entry, compression);
 }
 
 void ZipWriter::setProgress(std::function<void(double)> progress)
@@ -390,8 +532,8 @@ void ZipWriter::commit()
         (void)m_archive.release(); // zip_close freed it
         return;
     }
-    // What a lazy entry raised says more than the library's "read error".
-    for (const auto &entry : std::as_const(m_lazy)) {
+    // What an entry's source raised says more than the library's "read error".
+    for (const auto &entry : std::as_const(m_entries)) {
         if (!entry->failure.isEmpty())
             fail(entry->failure);
     }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -98,12 +99,18 @@ public:
     ZipWriter(const ZipWriter &) = delete;
     ZipWriter &operator=(const ZipWriter &) = delete;
 
-    // Deflate level 1 to 9 for the entries added after this call; 0 keeps zlib's default.
-    void setDeflateLevel(int level) { m_level = level; }
+    // Deflate level 1 to 9 for the entries added after this call; zlib's default, 6, until then. Entries
+    // are deflated in bands of 1 MiB on several cores; a band whose start does not shrink (encrypted or
+    // compressed data) is stored in deflate's stored blocks instead, at the cost of a copy. Any reader
+    // takes either.
+    void setDeflateLevel(int level) { m_level = std::clamp(level, 1, 9); }
 
     void addBytes(const QString &name, const QByteArray &bytes, Compression compression);
     // The file is read only while commit() writes the archive.
     void addFile(const QString &name, const QString &fileName, Compression compression);
+    // The file holds the entry already deflated, as a raw deflate stream of `size` bytes whose checksum
+    // (CRC-32) is `crc`; it goes into the archive as it is.
+    void addDeflatedFile(const QString &name, const QString &fileName, qint64 size, quint32 crc);
     // The entry's bytes come from `load`, called only while commit() writes this entry and released right
     // after it, so many large entries never sit in memory together. `size` is what `load` will return; an
     // entry whose loaded size differs fails the commit. What `load` raises fails the commit with its message.
@@ -116,7 +123,9 @@ public:
     void commit();
 
 private:
+    struct Entry;
     void add(const QString &name, zip_source *source, Compression compression);
+    void addEntry(const QString &name, std::shared_ptr<Entry> entry, Compression compression);
     [[noreturn]] void fail(const QString &what);
 
     struct Closer {
@@ -124,8 +133,7 @@ private:
     };
     QString m_fileName;
     std::unique_ptr<zip, Closer> m_archive;
-    int m_level = 0;
+    int m_level = 6;
     std::function<void(double)> m_progress;
-    struct LazyEntry;
-    QList<std::shared_ptr<LazyEntry>> m_lazy;
+    QList<std::shared_ptr<Entry>> m_entries;
 };

@@ -2,16 +2,18 @@
 
 #include "platform/ZipArchive.h"
 #include "components/db/EDatabaseError.h"
+#include "components/db/SqliteCipher.h"
+#include "components/db/SqliteHandle.h"
 #include "components/db/SqliteStatement.h"
 #include "components/db/TUniConnection.h"
+#include "store/Leftovers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryFile>
-
-#include <sqlite3.h>
 
 #include <atomic>
 #include <cerrno>
@@ -19,10 +21,17 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+// The schema travels inside the program; a static library's resources register only when asked.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(zorvent);
+}
 
 namespace {
 
@@ -71,28 +80,154 @@ void syncFolder(const QString &folder)
     }
 }
 
-// A restore stopped by force leaves its temporary file behind; the next one clears it away.
-void removeLeftovers(const QString &databaseFile)
+// A statement as the library keeps it, without comments and the blanks between words and signs, in
+// lower case outside quotes: two files made from one schema compare equal however its text was laid out.
+QString normalizedSql(const QString &sql)
 {
-    const QFileInfo db(databaseFile);
-    const QDir folder = db.absoluteDir();
-    const QStringList left = folder.entryList({db.fileName() + QStringLiteral(".restoring-*")}, QDir::Files | QDir::Hidden);
-    for (const QString &name : left)
-        QFile::remove(folder.filePath(name));
+    const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    QString out;
+    bool blank = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
+        if (c == u'-' && next == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            i = end < 0 ? sql.size() : end;
+            blank = true;
+            continue;
+        }
+        if (c == u'/' && next == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? sql.size() : end + 1;
+            blank = true;
+            continue;
+        }
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty() && isWord(out.back()) && isWord(c))
+            out += u' ';
+        blank = false;
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const qsizetype close = sql.indexOf(c == u'[' ? u']' : c, i + 1);
+            const qsizetype stop = close < 0 ? sql.size() : close + 1;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        out += c.toLower();
+    }
+    return out;
 }
 
-// The restored file must be a database of this program: it opens with the key and has the program's tables.
+// Every table, index, trigger and view of the file with the statement that made it, in one order.
+QStringList schemaOf(sqlite3 *db)
+{
+    QStringList schema;
+    SqliteStatement rows(db, QStringLiteral("select type, name, tbl_name, sql from sqlite_master where sql is not null"));
+    while (rows.step()) {
+        schema.append(QStringList{rows.value(0).toString(), rows.value(1).toString().toLower(),
+                                  rows.value(2).toString().toLower(), normalizedSql(rows.value(3).toString())}
+                          .join(u'\n'));
+    }
+    schema.sort();
+    return schema;
+}
+
+// The schema that the build tool gives the program's database, read from the same file.
+const QStringList &ourSchema()
+{
+    static const QStringList schema = [] {
+        registerResources();
+        QFile file(QStringLiteral(":/schema.sql"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::logic_error("the program carries no schema");
+        std::string error;
+        const SqliteHandle db = CreateSqliteDatabaseFromSql(":memory:", SqliteCipher{}, file.readAll().toStdString(), error);
+        if (!db)
+            throw std::logic_error("the program's schema does not run: " + error);
+        return schemaOf(db.get());
+    }();
+    return schema;
+}
+
+// The restored file must be a database of this program: it opens with the key, every page of it reads,
+// and it has the program's tables, columns, indexes and references and nothing else. A trigger of its own
+// would run on the learner's next save, and a column missing or renamed would fail every save after.
 void verify(const QString &fileName, const TUniConnection &model)
 {
+    TUniConnection check;
     try {
-        TUniConnection check;
         check.useCipherOf(model);
         check.setDatabase(fileName);
         check.Open();
     } catch (const EDatabaseError &) {
         throw DatabaseArchiveError(Kind::NotOurDatabase, QStringLiteral("备份文件中的数据库不是本程序的数据库，或者密钥不符"));
     }
+    bool sound = false;
+    try {
+        SqliteStatement quick(check.handle(), QStringLiteral("PRAGMA quick_check"));
+        sound = quick.step() && quick.value(0).toString() == QLatin1String("ok") && !quick.step()
+            && schemaOf(check.handle()) == ourSchema();
+    } catch (const EDatabaseError &) {
+    }
+    if (!sound)
+        throw DatabaseArchiveError(Kind::NotOurDatabase, QStringLiteral("备份文件中的数据库不是本程序的数据库，或者已经损坏"));
 }
+
+DatabaseArchiveError inUse()
+{
+    return DatabaseArchiveError(Kind::InUse, QStringLiteral("数据库正被其他程序使用"));
+}
+
+// Holds the current database file for the connection alone while it is swapped. Another connection that
+// reads or writes it, or a journal or log beside it that the lock did not clear, would otherwise be taken
+// for the new file's own on its next opening and rolled into it. A current file that does not open (lost,
+// damaged, foreign) has nothing to keep others from: the restore is how the learner replaces it.
+class SwapLock
+{
+public:
+    SwapLock(TUniConnection &connection, const QString &database)
+    {
+        if (connection.InTransaction())
+            throw DatabaseArchiveError(Kind::InUse, QStringLiteral("数据库正在保存修改，请稍后再试"));
+        if (QFileInfo::exists(database)) {
+            try {
+                // Acquiring the lock also rolls back a journal that a stopped process left: into the file it
+                // belongs to.
+                connection.ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
+                m_connection = &connection;
+            } catch (const EDatabaseError &e) {
+                if (e.isBusy())
+                    throw inUse();
+            }
+        }
+        for (const QString &companion : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+            if (QFileInfo::exists(database + companion)) {
+                release();
+                throw inUse();
+            }
+        }
+    }
+    ~SwapLock() { release(); }
+    SwapLock(const SwapLock &) = delete;
+    SwapLock &operator=(const SwapLock &) = delete;
+
+    void release()
+    {
+        if (!m_connection)
+            return;
+        try {
+            m_connection->Rollback();
+        } catch (...) {
+        }
+        m_connection = nullptr;
+    }
+
+private:
+    TUniConnection *m_connection = nullptr;
+};
 
 // Makes `copy` a second name of `file`, or, where the file system has no such names, a copy of it. Without
 // a current file there is nothing to keep, and the copy of an earlier restore stays: it may be all that is
@@ -137,6 +272,14 @@ QString safetyCopyName(const QString &databaseFile)
     return databaseFile + QStringLiteral(".before-restore");
 }
 
+void removeLeftovers(const QString &databaseFile)
+{
+    const QFileInfo db(databaseFile);
+    RemoveLeftovers(db.absolutePath(),
+                    QRegularExpression(QRegularExpression::escape(db.fileName())
+                                       + QStringLiteral("\\.restoring-([A-Za-z0-9]{6}|copy)")));
+}
+
 void backup(TUniConnection &connection, const QString &archive, const Progress &progress)
 {
     const QString database = connection.Database();
@@ -145,6 +288,10 @@ void backup(TUniConnection &connection, const QString &archive, const Progress &
         throw DatabaseArchiveError(Kind::Io, QStringLiteral("备份文件不能覆盖正在使用的数据库"));
     if (connection.InTransaction())
         throw DatabaseArchiveError(Kind::Io, QStringLiteral("数据库正在保存修改，请稍后再试"));
+    // The ZIP writer's temporary files: the archive's name and six letters or digits, a backup as far as it
+    // was written.
+    RemoveLeftovers(target.absolutePath(), QRegularExpression(QStringLiteral(".+\\.zip\\.[A-Za-z0-9]{6}")),
+                    [](QFile &file) { return IsUnfinishedZip(file, EntryName.toUtf8()); });
 
     // A read transaction keeps every writer out while the file is read, so the copy is whole and
     // consistent and the connection, with the rows its queries hold, stays open.
@@ -153,7 +300,7 @@ void backup(TUniConnection &connection, const QString &archive, const Progress &
         SqliteStatement(connection.handle(), QStringLiteral("select count(*) from sqlite_master")).step();
     } catch (const EDatabaseError &e) {
         connection.Rollback();
-        throw DatabaseArchiveError(Kind::Io, e.message());
+        throw DatabaseArchiveError(Kind::Io, messageOf(e));
     }
     struct EndRead {
         TUniConnection &connection;
@@ -199,7 +346,12 @@ void restore(TUniConnection &connection, const QString &archive, const Progress 
             throw DatabaseArchiveError(Kind::NoEntry, QStringLiteral("备份文件中没有数据库文件“%1”").arg(EntryName));
         if (found.size() > 1)
             throw DatabaseArchiveError(Kind::Damaged, QStringLiteral("备份文件中有多个数据库文件“%1”").arg(EntryName));
+        // The backup of an encrypted database is about as large as the database: cipher text does not
+        // deflate. An entry that says it is far larger is a damaged or crafted archive, and is refused before
+        // it fills the disk.
         const qint64 size = zip.entry(found.first()).size;
+        if (size < 0 || size > 2 * QFileInfo(archive).size() + (1 << 20))
+            throw DatabaseArchiveError(Kind::Damaged, QStringLiteral("备份文件已损坏，或者不是本程序的备份"));
         if (size > QStorageInfo(folder).bytesAvailable())
             throw DatabaseArchiveError(Kind::NoSpace, QStringLiteral("磁盘空间不足"));
         if (!temporary.open())
@@ -227,31 +379,23 @@ void restore(TUniConnection &connection, const QString &archive, const Progress 
     if (progress)
         progress(0.95);
 
-    // 3. and 4. The current file stays as the safety copy; the checked one takes its name in one step, so
-    // that at every moment one whole database bears the name.
-    connection.Close();
-    struct Reopen {
-        TUniConnection &connection;
-        ~Reopen()
-        {
-            try {
-                connection.Open();
-            } catch (...) {
-            }
-        }
-    } reopen{connection};
+    // 3. and 4. With the current file held, it stays as the safety copy and the checked one takes its name
+    // in one step, so that at every moment one whole database bears the name.
+    SwapLock lock(connection, database);
     keepSafetyCopy(database, safetyCopyName(database));
     done(RestoreStep::SafetyCopied);
     if (::rename(nativeName(temporary.fileName()).constData(), nativeName(database).constData()) != 0)
         throw fromSystem(errno, QStringLiteral("无法替换数据库文件："));
     temporary.setAutoRemove(false);
     syncFolder(folder);
+    lock.release();
+    connection.Close();
     done(RestoreStep::Replaced);
 
     try {
         connection.Open();
     } catch (const EDatabaseError &e) {
-        throw DatabaseArchiveError(Kind::Io, e.message());
+        throw DatabaseArchiveError(Kind::Io, messageOf(e));
     }
     done(RestoreStep::Reopened);
     if (progress)

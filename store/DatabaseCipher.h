@@ -5,6 +5,8 @@
 // that checks a backup take them from here; a file made with another key does not open.
 // Kept free of Qt so that the build tool needs nothing but the cipher library.
 
+#include "components/db/SqliteCipher.h"
+
 inline constexpr char DatabaseKey[] = "qzlmrvnt4071938265510384927163058";
 inline constexpr int DatabaseKeyLength = sizeof(DatabaseKey) - 1;
 
@@ -17,3 +19,8 @@ inline constexpr int DatabaseCipherCompatibility = 3;
 // overflow pages, which halves the time to load a long item list. Files keyed with the library's default
 // page size (1 KiB) still open: the connection tries that size when this one fails.
 inline constexpr int DatabasePageSize = 4096;
+
+// All three together, for keying a handle (KeySqlite) and making a new file (CreateSqliteDatabase): one
+// way to get a file of the program's format.
+inline constexpr SqliteCipher ItemDatabaseCipher{std::string_view(DatabaseKey, DatabaseKeyLength),
+                                                 DatabaseCipherCompatibility, DatabasePageSize};

@@ -26,7 +26,7 @@ std::shared_ptr<TTiMu> ItemPreviewCache::item(const QString &id)
     return item;
 }
 
-void ItemPreviewCache::prefetch(const QStringList &ids, int viewWidth)
+void ItemPreviewCache::prefetch(const QStringList &ids, int viewWidth, qreal viewRatio)
 {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         // A worker still preparing a forgotten item holds the item itself; nothing waits for it.
@@ -42,8 +42,8 @@ void ItemPreviewCache::prefetch(const QStringList &ids, int viewWidth)
         auto item = std::make_shared<TTiMu>(id);
         auto done = std::make_shared<std::promise<void>>();
         m_entries.insert(id, {item, done->get_future().share()});
-        QThreadPool::globalInstance()->start([item, done, viewWidth] {
-            item->PreparePictures(viewWidth);
+        QThreadPool::globalInstance()->start([item, done, viewWidth, viewRatio] {
+            item->PreparePictures(viewWidth, viewRatio);
             done->set_value();
         });
     }

@@ -25,8 +25,9 @@ public:
     // Database errors reach the caller.
     std::shared_ptr<TTiMu> item(const QString &id);
     // Reads the items that are not read ahead yet and prepares their pictures for a view `viewWidth`
-    // pixels wide. Items neither among `ids` nor the one last taken are forgotten.
-    void prefetch(const QStringList &ids, int viewWidth);
+    // pixels wide of `viewRatio` device pixels to a pixel. Items neither among `ids` nor the one last
+    // taken are forgotten.
+    void prefetch(const QStringList &ids, int viewWidth, qreal viewRatio = 1.0);
     // Forgets every item: after the items changed in the database.
     void clear();
 

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ReadingLayout {
 
 namespace {
@@ -50,6 +52,11 @@ TextStyle textStyle(Role role)
 Block placeholder()
 {
     return {Block::Kind::Text, {{Role::Value, QStringLiteral("【图片无法显示】")}}, {}};
+}
+
+qreal pictureRatio(qreal displayScale, qreal viewRatio)
+{
+    return std::max<qreal>(1, std::min(displayScale, viewRatio));
 }
 
 QList<Block> titlePart(const QString &topic)
@@ -104,6 +111,8 @@ QList<Block> documentItem(int number, const QString &topic, const QString &keywo
         blocks.append({Block::Kind::Text, {{Role::Label, QStringLiteral("第%1题").arg(number)}}, {}});
     else
         blocks += labelledLines(QStringLiteral("第%1题：").arg(number), topic);
+    for (Block &head : blocks)
+        head.keepWithNext = true;
     if (!keywords.isEmpty())
         blocks += labelledLines(QStringLiteral("关键字："), keywords);
     if (!content.isEmpty())

@@ -44,11 +44,20 @@ struct Block {
     QList<Run> runs;
     QString pictureKey;
     bool centred = false; // only a document's heading is
+    // On the same page as the paragraph after it: an item's head in a document, so that a page never ends
+    // with a question whose picture is on the next one.
+    bool keepWithNext = false;
     friend bool operator==(const Block &, const Block &) = default;
 };
 
 // The paragraph a renderer puts where a picture cannot be shown, so the rest of the item still reads.
 Block placeholder();
+
+// How many of a picture's pixels a view shows in one of its own (logical) pixels. A picture captured on a
+// screen of display scale `displayScale` keeps one picture pixel to a device pixel of a view at that scale
+// or a lower one, as the editor shows it; on a view of a higher scale it takes the room it had on its own
+// screen, the view enlarging it.
+qreal pictureRatio(qreal displayScale, qreal viewRatio);
 
 // ---- The views' preview
 
@@ -80,7 +89,7 @@ Block documentHeading();
 // The item numbered `number` (from 1): its head "第N题：" and the topic (or "第N题" alone), "关键字：" and the
 // keywords, "内容：" and the content (each left out when empty), then each picture followed by an empty
 // line, and an empty line to close the item. Every line of a text becomes a paragraph of its own, the
-// first one after the label; a line break is CR LF, CR or LF.
+// first one after the label; a line break is CR LF, CR or LF. The head's lines keep with what follows them.
 QList<Block> documentItem(int number, const QString &topic, const QString &keywords, const QString &content,
                           const QStringList &pictureKeys);
 

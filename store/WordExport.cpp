@@ -2,17 +2,19 @@
 
 #include "platform/DocxWriter.h"
 #include "components/db/EDatabaseError.h"
+#include "components/db/SqliteBlob.h"
 #include "components/db/SqliteStatement.h"
 #include "components/db/TUniConnection.h"
+#include "store/Leftovers.h"
 #include "store/ReadingLayout.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStandardPaths>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -24,62 +26,35 @@
 
 namespace {
 
-// Reads pictures from their column straight into memory of their own, through one blob handle moved from
-// row to row: no statement to prepare and no copy of the bytes on the way.
+// Reads pictures from their column straight into memory of their own, row by row.
 class PictureReader
 {
 public:
     explicit PictureReader(sqlite3 *db)
-        : m_db(db)
+        : m_blob(db, "TuPian", "Pic")
     {
     }
-    ~PictureReader() { sqlite3_blob_close(m_blob); }
-    PictureReader(const PictureReader &) = delete;
-    PictureReader &operator=(const PictureReader &) = delete;
 
     // The first bytes of a picture, as many as there are up to `length`; empty when they cannot be read.
     QByteArray head(qint64 rowId, int length)
     {
-        if (moveTo(rowId) != SQLITE_OK)
-            return {};
-        QByteArray bytes(std::min(sqlite3_blob_bytes(m_blob), length), Qt::Uninitialized);
-        if (sqlite3_blob_read(m_blob, bytes.data(), int(bytes.size()), 0) != SQLITE_OK)
-            return {};
-        return bytes;
+        try {
+            return m_blob.moveTo(rowId) ? m_blob.read(length) : QByteArray();
+        } catch (const EDatabaseError &) {
+            return QByteArray();
+        }
     }
 
     // The whole picture. Raises EDatabaseError when it has gone or cannot be read.
     QByteArray bytes(qint64 rowId)
     {
-        const int rc = moveTo(rowId);
-        if (rc == SQLITE_ERROR) // no such row, or no picture bytes in it any more
+        if (!m_blob.moveTo(rowId))
             throw EDatabaseError(QStringLiteral("导出时图片已不在数据库中。"));
-        if (rc != SQLITE_OK)
-            throw SqliteStatement::failure(m_db);
-        QByteArray bytes(sqlite3_blob_bytes(m_blob), Qt::Uninitialized);
-        if (sqlite3_blob_read(m_blob, bytes.data(), int(bytes.size()), 0) != SQLITE_OK)
-            throw SqliteStatement::failure(m_db);
-        return bytes;
+        return m_blob.readAll();
     }
 
 private:
-    int moveTo(qint64 rowId)
-    {
-        // A handle that failed once is aborted for good: the next row gets a new one.
-        if (m_blob && sqlite3_blob_reopen(m_blob, rowId) == SQLITE_OK)
-            return SQLITE_OK;
-        sqlite3_blob_close(m_blob);
-        m_blob = nullptr;
-        const int rc = sqlite3_blob_open(m_db, "main", "TuPian", "Pic", rowId, 0, &m_blob);
-        if (rc != SQLITE_OK) {
-            sqlite3_blob_close(m_blob);
-            m_blob = nullptr;
-        }
-        return rc;
-    }
-
-    sqlite3 *m_db;
-    sqlite3_blob *m_blob = nullptr;
+    SqliteBlob m_blob;
 };
 
 DocxWriter::Font fontOf(ReadingLayout::Role role)
@@ -92,17 +67,47 @@ DocxWriter::Font fontOf(ReadingLayout::Role role)
     return font;
 }
 
-void writeText(DocxWriter &writer, const ReadingLayout::Block &block)
+// The document's paragraphs as the layout gives them, but for the empty lines at its very end: after a full
+// page they would make a last page of their own with nothing on it. An empty line waits until something
+// follows it.
+class DocumentBody
 {
-    if (block.runs.isEmpty()) {
-        writer.addEmptyParagraph();
-        return;
+public:
+    explicit DocumentBody(DocxWriter &writer)
+        : m_writer(writer)
+    {
     }
-    QList<DocxWriter::Run> runs;
-    for (const ReadingLayout::Run &run : block.runs)
-        runs.append({run.text, fontOf(run.role)});
-    writer.addParagraph(runs, block.centred ? DocxWriter::Alignment::Centre : DocxWriter::Alignment::Left);
-}
+
+    void writeText(const ReadingLayout::Block &block)
+    {
+        if (block.runs.isEmpty()) {
+            ++m_emptyLines;
+            return;
+        }
+        flushEmptyLines();
+        QList<DocxWriter::Run> runs;
+        for (const ReadingLayout::Run &run : block.runs)
+            runs.append({run.text, fontOf(run.role)});
+        m_writer.addParagraph(runs, block.centred ? DocxWriter::Alignment::Centre : DocxWriter::Alignment::Left,
+                              block.keepWithNext ? DocxWriter::Keep::WithNext : DocxWriter::Keep::Free);
+    }
+
+    bool addPicture(const QByteArray &head, qint64 size, std::function<QByteArray()> load)
+    {
+        flushEmptyLines();
+        return m_writer.addPicture(head, size, std::move(load));
+    }
+
+private:
+    void flushEmptyLines()
+    {
+        for (; m_emptyLines > 0; --m_emptyLines)
+            m_writer.addEmptyParagraph();
+    }
+
+    DocxWriter &m_writer;
+    int m_emptyLines = 0;
+};
 
 // The pictures of an export, handed out in the order the document writer asks for them. The caller's
 // thread reads them with its connection; for many pictures a helper thread with a connection of its own to
@@ -147,7 +152,7 @@ public:
     void start()
     {
         // A helper would not see what the caller's connection has not committed yet.
-        if (m_bytes >= SecondReaderFrom && sqlite3_get_autocommit(m_connection.handle()))
+        if (m_bytes >= SecondReaderFrom && !m_connection.InTransaction())
             m_helper = std::thread([this] { help(); });
     }
 
@@ -192,7 +197,8 @@ private:
         try {
             bytes = reader.bytes(slot.rowId);
         } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
+            // Handed on as text through the document writer: the words the learner reads.
+            failure = messageOf(e);
         }
         lock.lock();
         slot.bytes = std::move(bytes);
@@ -247,6 +253,13 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
 {
     // Reading the items is quick next to writing their pictures: a tenth of the bar.
     constexpr double ReadShare = 0.1;
+    // What an export stopped by force left beside its document: the document writer's parts, XML files, and
+    // the ZIP writer's temporary file, a document as far as it was written.
+    const QString folder = QFileInfo(fileName).absolutePath();
+    RemoveLeftovers(folder, QRegularExpression(QStringLiteral(".+\\.docx\\.(document|rels)-[A-Za-z0-9]{6}")),
+                    [](QFile &file) { return file.read(5) == "<?xml"; });
+    RemoveLeftovers(folder, QRegularExpression(QStringLiteral(".+\\.docx\\.[A-Za-z0-9]{6}")),
+                    [](QFile &file) { return IsUnfinishedZip(file); });
     sqlite3 *db = connection.handle();
     // The pictures are read while the writer writes: the reader and the feed live longer.
     PictureReader reader(db);
@@ -257,7 +270,8 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
     writer.setMargins(ReadingLayout::DocumentMargins);
     const ReadingLayout::TextStyle normal = ReadingLayout::documentNormalText();
     writer.setDefaultFont(normal.fontName, normal.pointSize);
-    writeText(writer, ReadingLayout::documentHeading());
+    DocumentBody body(writer);
+    body.writeText(ReadingLayout::documentHeading());
 
     SqliteStatement item(db, QStringLiteral("select Topic, Keywords, NeiRong from TiMu where TiMuID = ?"));
     SqliteStatement pictures(db, QStringLiteral("select TuPianID, rowid, case when typeof(Pic) = 'blob' then length(Pic) else 0 end "
@@ -271,7 +285,7 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
             keywords = item.value(1).toString();
             content = item.value(2).toString();
         }
-        sqlite3_reset(item.handle());
+        item.reset();
 
         QStringList pictureKeys;
         stored.clear();
@@ -281,20 +295,20 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
             pictureKeys.append(key);
             stored.insert(key, {pictures.value(1).toLongLong(), pictures.value(2).toLongLong()});
         }
-        sqlite3_reset(pictures.handle());
+        pictures.reset();
 
         for (const ReadingLayout::Block &block : ReadingLayout::documentItem(i + 1, topic, keywords, content, pictureKeys)) {
             if (block.kind == ReadingLayout::Block::Kind::Text) {
-                writeText(writer, block);
+                body.writeText(block);
                 continue;
             }
             const StoredPicture picture = stored.value(block.pictureKey);
             const qsizetype n = feed.size();
             if (picture.size > 0
-                && writer.addPicture(reader.head(picture.rowId, 64), picture.size, [&feed, n] { return feed.take(n); }))
+                && body.addPicture(reader.head(picture.rowId, 64), picture.size, [&feed, n] { return feed.take(n); }))
                 feed.add(picture.rowId, picture.size);
             else
-                writeText(writer, ReadingLayout::placeholder());
+                body.writeText(ReadingLayout::placeholder());
         }
         if (progress)
             progress(ReadShare * (i + 1) / keys.size());

@@ -10,8 +10,9 @@ class TUniConnection;
 
 // The document that the export to a word processor makes of study items, in the reading layout's document
 // variant: the centred title "背诵内容", then for each item, numbered from 1 in the order of the keys, its
-// head "第n题：标题" (or "第n题"), its keywords, its content line by line, each picture in a paragraph of its
-// own followed by an empty one, and one empty paragraph to close the item; margins of 40 points and page
+// head "第n题：标题" (or "第n题"), kept on the page of what follows it, its keywords, its content line by line,
+// each picture in a paragraph of its own followed by an empty one, and one empty paragraph to close the item;
+// the document ends with the last item's last line, not with empty paragraphs; margins of 40 points and page
 // numbers in the footer.
 //
 // Pictures go into the document with their stored bytes; they are read from the database a few at a time
@@ -24,7 +25,8 @@ class TUniConnection;
 //
 // The file is written under another name and renamed at the end: a failure raises (ZipError, or
 // EDatabaseError from the database, or what `progress` raised) and leaves no file, and a file of that name
-// as it was; the paragraphs wait in temporary files beside it until then.
+// as it was; the paragraphs wait in temporary files beside it until then. Such files that an export
+// stopped by force left in the folder are cleared away first.
 inline constexpr qint64 SecondReaderFrom = 64 * 1024 * 1024;
 void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, const QString &fileName,
                         const std::function<void(double share)> &progress = {});

@@ -4,6 +4,7 @@
 #include "components/db/TUniQuery.h"
 #include "components/widgets/TRichViewEdit.h"
 #include "platform/PictureCodec.h"
+#include "store/ReadingLayout.h"
 #include "store/ReadingWriter.h"
 #include "store/uWinPublic.h"
 #include "store/udmMain.h"
@@ -19,11 +20,16 @@
 
 namespace {
 
-QImage PreviewPicture(const QByteArray &stored, int widthLimit)
+// The picture as a view of `viewRatio` device pixels to a pixel shows it: at most `widthLimit` pixels of
+// the view wide, its own pixels to a view pixel its device pixel ratio.
+QImage PreviewPicture(const QByteArray &stored, int widthLimit, qreal viewRatio)
 {
     QImage picture = PictureCodec::decode(stored);
-    if (picture.width() >= widthLimit)
-        picture = ResizeImage(picture, widthLimit);
+    const qreal ratio = ReadingLayout::pictureRatio(PictureCodec::displayScale(stored), viewRatio);
+    const int limit = qRound(widthLimit * ratio);
+    if (picture.width() >= limit)
+        picture = ResizeImage(picture, limit);
+    picture.setDevicePixelRatio(ratio);
     return picture;
 }
 
@@ -65,17 +71,22 @@ int TTiMu::PictureWidthLimit(int viewWidth)
     return std::max(viewWidth - 160, 1);
 }
 
-void TTiMu::PreparePictures(int viewWidth)
+void TTiMu::PreparePictures(int viewWidth, qreal viewRatio)
 {
-    PreparePicturesFor(PictureWidthLimit(viewWidth));
+    PreparePicturesFor(PictureWidthLimit(viewWidth), viewRatio);
 }
 
-void TTiMu::PreparePicturesFor(int widthLimit)
+bool TTiMu::PreparedPicture::isFor(int limit, qreal ratio) const
+{
+    return widthLimit == limit && viewRatio == ratio;
+}
+
+void TTiMu::PreparePicturesFor(int widthLimit, qreal viewRatio)
 {
     QList<QString> keys;
     for (const QString &key : std::as_const(OrderedIDs)) {
         const auto prepared = Prepared.constFind(key);
-        if (prepared == Prepared.constEnd() || prepared->widthLimit != widthLimit)
+        if (prepared == Prepared.constEnd() || !prepared->isFor(widthLimit, viewRatio))
             keys.append(key);
     }
     std::vector<QImage> pictures(size_t(keys.size()));
@@ -83,9 +94,9 @@ void TTiMu::PreparePicturesFor(int widthLimit)
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const QByteArray stored = PicObjs.value(keys.at(i));
         QImage *slot = &pictures[size_t(i)];
-        pool.start([stored, widthLimit, slot] {
+        pool.start([stored, widthLimit, viewRatio, slot] {
             try {
-                *slot = PreviewPicture(stored, widthLimit);
+                *slot = PreviewPicture(stored, widthLimit, viewRatio);
             } catch (const std::exception &) {
                 // Left out: Preview tries again and reports it where the learner sees the item.
             }
@@ -94,7 +105,7 @@ void TTiMu::PreparePicturesFor(int widthLimit)
     pool.waitForDone();
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (!pictures[size_t(i)].isNull())
-            Prepared.insert(keys.at(i), {pictures[size_t(i)], widthLimit});
+            Prepared.insert(keys.at(i), {pictures[size_t(i)], widthLimit, viewRatio});
     }
 }
 
@@ -102,14 +113,13 @@ void TTiMu::Preview(TRichViewEdit *editor, int tag, int pIndex)
 {
     if (!editor)
         return;
-    const int widthLimit = PictureWidthLimit(editor->width());
     if (tag == 0) {
         PreviewTitle(editor);
-        PreviewBody(editor, widthLimit);
+        PreviewBody(editor);
     } else if (tag == 1 && pIndex == 0) {
         PreviewTitle(editor);
     } else if (tag == 1 && pIndex == 1) {
-        PreviewBody(editor, widthLimit);
+        PreviewBody(editor);
     }
 }
 
@@ -119,8 +129,10 @@ void TTiMu::PreviewTitle(TRichViewEdit *editor)
     writeReading(editor, ReadingLayout::titlePart(FTopic), {});
 }
 
-void TTiMu::PreviewBody(TRichViewEdit *editor, int widthLimit)
+void TTiMu::PreviewBody(TRichViewEdit *editor)
 {
+    const int widthLimit = PictureWidthLimit(editor->width());
+    const qreal viewRatio = editor->devicePixelRatioF();
     // The answer goes under the question even when the learner clicked into the question meanwhile.
     editor->moveCursor(QTextCursor::End);
     editor->setReadOnly(false);
@@ -135,14 +147,14 @@ void TTiMu::PreviewBody(TRichViewEdit *editor, int widthLimit)
     int position = 0;
     // Decoding is most of the work: the pictures are decoded side by side first.
     if (!pictures.isEmpty())
-        PreparePicturesFor(widthLimit);
+        PreparePicturesFor(widthLimit, viewRatio);
     writeReading(editor, ReadingLayout::bodyPart(FNeiRong, FKeywords, pictures), [&](const QString &key) {
         ++position;
         try {
             const auto prepared = Prepared.constFind(key);
-            if (prepared != Prepared.constEnd() && prepared->widthLimit == widthLimit)
+            if (prepared != Prepared.constEnd() && prepared->isFor(widthLimit, viewRatio))
                 return prepared->picture;
-            return PreviewPicture(PicObjs.value(key), widthLimit);
+            return PreviewPicture(PicObjs.value(key), widthLimit, viewRatio);
         } catch (const std::exception &e) {
             // The rest of the item still shows; the placeholder keeps the picture's place.
             unreadable.append(QString::number(position));

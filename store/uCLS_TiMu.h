@@ -38,8 +38,10 @@ public:
     //   tag 1, pIndex 0  the view is cleared, then the title only (the question of a test);
     //   tag 1, pIndex 1  the body only, after what the view shows (the answer);
     //   anything else    nothing.
-    // Pictures at least as wide as the view less 160 pixels are scaled down to that width. A stored picture
-    // that cannot be decoded is shown as a placeholder and reported once, after the rest of the item shows.
+    // Pictures at least as wide as the view less 160 pixels are scaled down to that width. A capture keeps
+    // one picture pixel to a device pixel of a view at the display scale it was taken at (see
+    // ReadingLayout::pictureRatio). A stored picture that cannot be decoded is shown as a placeholder and
+    // reported once, after the rest of the item shows.
     void Preview(TRichViewEdit *editor, int tag, int pIndex);
 
     // The width a picture is limited to in a view `viewWidth` pixels wide; never below 1 pixel.
@@ -50,23 +52,25 @@ public:
     QStringList OrderedIDs;
 
     // Pictures made ready for a preview ahead of time: decoded and, when too wide, scaled down to the
-    // limit of a view of one width. Preview takes a picture from here when it was made for the same limit
-    // instead of decoding the stored bytes again.
+    // limit of a view of one width and display scale. Preview takes a picture from here when it was made
+    // for the same view instead of decoding the stored bytes again.
     struct PreparedPicture {
         QImage picture;
         int widthLimit = 0;
+        qreal viewRatio = 1;
+        bool isFor(int limit, qreal ratio) const;
     };
     QHash<QString, PreparedPicture> Prepared;
-    // Prepares every picture for a view `viewWidth` pixels wide, the pictures side by side on worker
-    // threads; a picture that cannot be decoded is left out, for Preview to report. Reads only the stored
-    // pictures and writes only the prepared ones, so it may itself run on a worker thread while nothing
-    // else uses the item.
-    void PreparePictures(int viewWidth);
+    // Prepares every picture for a view `viewWidth` pixels wide of `viewRatio` device pixels to a pixel,
+    // the pictures side by side on worker threads; a picture that cannot be decoded is left out, for
+    // Preview to report. Reads only the stored pictures and writes only the prepared ones, so it may itself
+    // run on a worker thread while nothing else uses the item.
+    void PreparePictures(int viewWidth, qreal viewRatio = 1.0);
 
 private:
     void PreviewTitle(TRichViewEdit *editor);
-    void PreviewBody(TRichViewEdit *editor, int widthLimit);
-    void PreparePicturesFor(int widthLimit);
+    void PreviewBody(TRichViewEdit *editor);
+    void PreparePicturesFor(int widthLimit, qreal viewRatio);
 
     int FLevel = 0;
     QString FTopic;

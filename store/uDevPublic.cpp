@@ -4,7 +4,7 @@
 #include "components/db/TUniQuery.h"
 #include "components/db/Transaction.h"
 #include "components/widgets/TcxDBTreeList.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/uWinPublic.h"
 
 #include <algorithm>

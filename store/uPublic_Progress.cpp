@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
@@ -50,6 +51,47 @@ bool isUserInput(const QEvent *event)
 }
 
 } // namespace
+
+// A progress bar that marks the highest position it has reached with an upright line, which stays where the
+// bar was furthest when it goes back.
+class TfrmPublic_Progress::PeakBar : public QProgressBar
+{
+public:
+    explicit PeakBar(QWidget *parent)
+        : QProgressBar(parent)
+    {
+        connect(this, &QProgressBar::valueChanged, this, [this](int value) { m_peak = std::max(m_peak, value); });
+    }
+
+    int peak() const { return m_peak; }
+    void resetPeak()
+    {
+        m_peak = minimum();
+        update();
+    }
+
+    // Where the mark stands, in the bar's own coordinates; empty while the bar moves to and fro.
+    QRect peakRect() const
+    {
+        if (maximum() <= minimum())
+            return {};
+        const QRect groove = rect().adjusted(2, 2, -2, -2);
+        const int x = groove.left() + int(std::lround(double(groove.width()) * (m_peak - minimum()) / (maximum() - minimum())));
+        return QRect(std::min(x, groove.right() - 1), groove.top(), 2, groove.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QProgressBar::paintEvent(event);
+        const QRect mark = peakRect();
+        if (!mark.isEmpty())
+            QPainter(this).fillRect(mark, palette().color(QPalette::WindowText));
+    }
+
+private:
+    int m_peak = 0;
+};
 
 // Drops the user's input to every window but the progress window and a modal box opened after the batch
 // began, and the presses of hot keys, for as long as it lives. Closing such a window waits until the batch
@@ -117,7 +159,7 @@ TfrmPublic_Progress::TfrmPublic_Progress(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , bvl1(new QFrame(this))
     , lblHint(new QLabel(this))
-    , pBarMain(new QProgressBar(this))
+    , pBarMain(new PeakBar(this))
 {
     setObjectName(QStringLiteral("frmPublic_Progress"));
     setFixedSize(457, 74);
@@ -223,6 +265,22 @@ void TfrmPublic_Progress::setBarMaximum(int maximum)
     // A range of 0..0 would turn the bar into a busy indicator; a batch of no steps shows an empty bar.
     pBarMain->setRange(0, std::max(maximum, 1));
     pBarMain->setValue(0);
+    bar()->resetPeak();
+}
+
+TfrmPublic_Progress::PeakBar *TfrmPublic_Progress::bar() const
+{
+    return static_cast<PeakBar *>(pBarMain);
+}
+
+int TfrmPublic_Progress::peak() const
+{
+    return bar()->peak();
+}
+
+QRect TfrmPublic_Progress::peakRect() const
+{
+    return bar()->peakRect();
 }
 
 void TfrmPublic_Progress::letPendingMessagesRun()

@@ -31,6 +31,11 @@ public:
     void InitBusy(const QString &h);
     void KeepPainting();
 
+    // The highest position the bar has reached in this batch, which it marks; and where the mark stands,
+    // in the bar's coordinates (empty while the bar is busy).
+    int peak() const;
+    QRect peakRect() const;
+
     QFrame *bvl1;
     QLabel *lblHint;
     QProgressBar *pBarMain;
@@ -43,7 +48,9 @@ protected:
 
 private:
     class InputDropper;
+    class PeakBar;
 
+    PeakBar *bar() const;
     void setBarMaximum(int maximum);
     void letPendingMessagesRun();
     void repaintNow();

@@ -10,7 +10,7 @@
 #include <functional>
 
 // The dataset helpers belong with the shared helpers; callers reach them through this header too.
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 
 // Shared helpers of the whole program: record keys, date text, message boxes, picture conversion, the
 // installed-server check, the short date format, starting a program.

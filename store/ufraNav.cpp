@@ -10,7 +10,7 @@
 #include "components/widgets/TcxImageList.h"
 #include "components/widgets/TcxLookupComboBox.h"
 #include "platform/Prompts.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/uDevPublic.h"
 #include "store/uIniOptions.h"
 #include "store/uWinPublic.h"

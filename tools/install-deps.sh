@@ -37,6 +37,8 @@ if [ "${1:-}" = "--bench" ]; then
         tesseract-ocr fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fonts-wqy-microhei
         # OpenCV, whose adaptive threshold the blanking is measured against
         libopencv-dev
+        # the damage extension, through which the hot-key benchmark sees when the capture form is painted
+        libxdamage-dev
     )
 fi
 

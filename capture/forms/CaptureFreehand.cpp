@@ -15,7 +15,7 @@ constexpr int PrimaryMonitor = 0;
 } // namespace
 
 TCaptureFreehandForm::TCaptureFreehandForm(CaptureScreen &screen)
-    : FrozenMonitorForm(screen, PrimaryMonitor, QStringLiteral("CaptureFreehandForm"))
+    : FrozenMonitorForm(screen, PrimaryMonitor, QStringLiteral("CaptureFreehandForm"), 0, Showing::PaintedByForm)
 {
     setCursor(FreehandCursor());
     setMouseTracking(true);
@@ -28,7 +28,7 @@ TCaptureFreehandForm *TCaptureFreehandForm::runningForm()
 
 const QImage &TCaptureFreehandForm::shownPicture() const
 {
-    return m_trail.isNull() ? fBmp : m_trail;
+    return m_trail.isNull() ? fBmp() : m_trail;
 }
 
 void TCaptureFreehandForm::mousePressEvent(QMouseEvent *event)
@@ -48,7 +48,7 @@ void TCaptureFreehandForm::mouseMoveEvent(QMouseEvent *event)
         return;
     const QPoint p = devicePosition(event);
     if (m_trail.isNull()) {
-        m_trail = fBmp.copy();
+        m_trail = fBmp().copy();
         m_trail.convertTo(QImage::Format_RGB32);
     }
     if (!m_points.empty())
@@ -72,7 +72,7 @@ void TCaptureFreehandForm::mouseReleaseEvent(QMouseEvent *event)
         return;
     if (!m_points.empty()) {
         // From the frozen picture: neither the trail nor the read-out gets into it.
-        fCapBMP = CutFreehand(fBmp, m_points);
+        fCapBMP = CutFreehand(fBmp(), m_points);
         m_trail = QImage();
     }
     fDragging = false;

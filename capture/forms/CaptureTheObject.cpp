@@ -3,7 +3,6 @@
 #include "capture/forms/CaptureCursors.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 
 namespace {
 
@@ -45,10 +44,15 @@ void TCaptureObjectForm::pointAt(const QPoint &onMonitor)
     repaintNow(before + highlight());
 }
 
-void TCaptureObjectForm::paintOverlay(QPainter &painter)
+QList<FrozenMonitorForm::OverlayPiece> TCaptureObjectForm::overlay() const
 {
-    for (const QRect &rect : highlight())
-        painter.fillRect(rect, QColor::fromRgb(HighlightColour));
+    QList<OverlayPiece> pieces;
+    for (const QRect &rect : highlight()) {
+        QImage piece(rect.size(), QImage::Format_RGB32);
+        piece.fill(HighlightColour);
+        pieces.append({rect.topLeft(), piece});
+    }
+    return pieces;
 }
 
 void TCaptureObjectForm::showEvent(QShowEvent *event)

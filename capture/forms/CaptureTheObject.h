@@ -20,7 +20,7 @@ public:
     static TCaptureObjectForm *runningForm();
 
 protected:
-    void paintOverlay(QPainter &painter) override;
+    QList<OverlayPiece> overlay() const override;
     void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -48,10 +48,10 @@ int TCaptureRectForm::ScreenToBitmapY(int sy) const
     return sy - monitorRect().top() - m_selection.fRect.Top;
 }
 
-void TCaptureRectForm::paintOverlay(QPainter &painter)
+QList<FrozenMonitorForm::OverlayPiece> TCaptureRectForm::overlay() const
 {
     // The band is drawn on the form only, never into fBmp.
-    paintBand(painter, m_selection.Edges(), DashColour);
+    return bandPieces(m_selection.Edges(), DashColour);
 }
 
 void TCaptureRectForm::EraseBand(const QRegion &oldRing)

@@ -36,7 +36,7 @@ public:
     static TCaptureRectForm *runningForm();
 
 protected:
-    void paintOverlay(QPainter &painter) override;
+    QList<OverlayPiece> overlay() const override;
     void keyDown(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

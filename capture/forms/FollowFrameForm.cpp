@@ -55,9 +55,9 @@ void FollowFrameForm::Timer1Timer()
     repaintNow(MarchingAnts::Ring(X1, Y1, X2, Y2));
 }
 
-void FollowFrameForm::paintOverlay(QPainter &painter)
+QList<FrozenMonitorForm::OverlayPiece> FollowFrameForm::overlay() const
 {
-    paintBand(painter, MarchingAnts::Edges(X1, Y1, X2, Y2, m_phase), DashColour);
+    return bandPieces(MarchingAnts::Edges(X1, Y1, X2, Y2, m_phase), DashColour);
 }
 
 void FollowFrameForm::mousePressEvent(QMouseEvent *event)

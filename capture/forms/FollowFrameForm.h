@@ -38,7 +38,7 @@ protected:
     // Puts the frame's corner at `p` (from the monitor's corner).
     void moveFrameTo(const QPoint &p);
 
-    void paintOverlay(QPainter &painter) override;
+    QList<OverlayPiece> overlay() const override;
     void keyDown(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -34,7 +34,8 @@ void makeOpaque(QImage &image)
 
 } // namespace
 
-FrozenMonitorForm::FrozenMonitorForm(CaptureScreen &screen, int monitorNum, const QString &name, int freezeDelay)
+FrozenMonitorForm::FrozenMonitorForm(CaptureScreen &screen, int monitorNum, const QString &name, int freezeDelay,
+                                     Showing showing)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                            | Qt::X11BypassWindowManagerHint)
     , m_screen(screen)
@@ -55,11 +56,15 @@ FrozenMonitorForm::FrozenMonitorForm(CaptureScreen &screen, int monitorNum, cons
         throw std::runtime_error(UnreadableScreenMessage);
     m_monitor = monitors[M];
     pause(freezeDelay);
-    // Kept as the screen delivers it (32 bits per pixel): painting it back is then a plain copy, and
-    // only what the user captures is turned into 24 bits.
-    fBmp = m_screen.grab(m_monitor);
-    if (fBmp.isNull() || fBmp.size() != m_monitor.size())
-        throw std::runtime_error(UnreadableScreenMessage);
+    if (showing == Showing::KeptWherePossible)
+        m_kept = m_screen.keep(m_monitor);
+    if (!m_kept) {
+        // Kept as the screen delivers it (32 bits per pixel): painting it back is then a plain copy, and
+        // only what the user captures is turned into 24 bits.
+        m_fBmp = m_screen.grab(m_monitor);
+        if (m_fBmp.isNull() || m_fBmp.size() != m_monitor.size())
+            throw std::runtime_error(UnreadableScreenMessage);
+    }
 
     placeOnMonitor();
 
@@ -124,12 +129,35 @@ void FrozenMonitorForm::placeOnMonitor()
     setGeometry(QRect(topLeft.toPoint(), size));
 }
 
+bool FrozenMonitorForm::showKeptPicture()
+{
+    // The display paints the picture over the form's own window: whatever is to be seen over it must be a
+    // window of its own, in front of the picture's.
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            child->setAttribute(Qt::WA_NativeWindow);
+    }
+    return m_kept->showIn(this, [this](const QRect &exposed) { drawOverlayOnKept(exposed); });
+}
+
 int FrozenMonitorForm::exec()
 {
+    if (m_kept && !showKeptPicture()) {
+        // Painted by the form after all.
+        if (fBmp().isNull())
+            throw std::runtime_error(UnreadableScreenMessage);
+        m_kept.reset();
+    }
     show();
     raise();
     activateWindow();
+    // The keyboard and the pointer first: the display may still have the picture to take.
     m_inputGrab = m_screen.grabInput(this);
+    if (m_kept) {
+        m_kept->formShown();
+        m_keptShown = true;
+        drawOverlayOnKept(rect());
+    }
     if (!m_done) {
         QEventLoop loop;
         m_loop = &loop;
@@ -151,6 +179,29 @@ void FrozenMonitorForm::done(int result)
         m_loop->exit(result);
 }
 
+void FrozenMonitorForm::freezeNow()
+{
+    if (m_kept)
+        m_kept->freezeNow();
+}
+
+const QImage &FrozenMonitorForm::fBmp() const
+{
+    if (m_fBmp.isNull() && m_kept)
+        m_fBmp = frozenArea(QRect(QPoint(0, 0), m_monitor.size()));
+    return m_fBmp;
+}
+
+QImage FrozenMonitorForm::frozenArea(const QRect &rect) const
+{
+    if (!m_kept || !m_fBmp.isNull())
+        return m_fBmp.copy(rect);
+    QImage area = m_kept->read(rect);
+    if (area.isNull())
+        m_readFailed = true;
+    return area;
+}
+
 QImage FrozenMonitorForm::frozenPart(const QRect &screenRect) const
 {
     if (screenRect.isEmpty())
@@ -158,7 +209,9 @@ QImage FrozenMonitorForm::frozenPart(const QRect &screenRect) const
     const QRect onMonitor = screenRect & m_monitor;
     QImage part;
     if (onMonitor == screenRect) {
-        part = fBmp.copy(screenRect.translated(-m_monitor.topLeft()));
+        part = frozenArea(screenRect.translated(-m_monitor.topLeft()));
+        if (part.isNull())
+            return {};
     } else {
         part = m_screen.grab(screenRect);
         if (part.isNull()) {
@@ -166,10 +219,12 @@ QImage FrozenMonitorForm::frozenPart(const QRect &screenRect) const
             part.fill(Qt::black);
         }
         if (!onMonitor.isEmpty()) {
+            const QImage frozen = frozenArea(onMonitor.translated(-m_monitor.topLeft()));
+            if (frozen.isNull())
+                return {};
             QPainter painter(&part);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(onMonitor.topLeft() - screenRect.topLeft(), fBmp,
-                              onMonitor.translated(-m_monitor.topLeft()));
+            painter.drawImage(onMonitor.topLeft() - screenRect.topLeft(), frozen);
         }
     }
     makeOpaque(part);
@@ -211,14 +266,36 @@ QRect FrozenMonitorForm::toLogical(const QRect &device) const
 
 void FrozenMonitorForm::repaintNow(const QRegion &device)
 {
+    if (m_kept) {
+        if (!m_keptShown)
+            return;
+        // The pixels that the overlay covers now are drawn over, not shown bare in between.
+        QRegion covered;
+        for (const OverlayPiece &piece : overlay())
+            covered += QRect(piece.at, piece.image.size());
+        m_kept->restore(device - covered);
+        drawOverlayOnKept(device);
+        return;
+    }
     // One strip at a time: a paint clipped to several rectangles at once goes through Qt's slow
     // path for complex clips, which costs milliseconds at 4K for a handful of thin strips.
     for (const QRect &rect : device)
         repaint(toLogical(rect));
 }
 
+void FrozenMonitorForm::drawOverlayOnKept(const QRegion &area)
+{
+    for (const OverlayPiece &piece : overlay()) {
+        if (area.intersects(QRect(piece.at, piece.image.size())))
+            m_kept->draw(piece.image, piece.at);
+    }
+}
+
 void FrozenMonitorForm::paintEvent(QPaintEvent *event)
 {
+    // The display shows the picture, and the overlay is drawn over it there.
+    if (m_kept)
+        return;
     QPainter painter(this);
     const qreal dpr = devicePixelRatioF();
     // Draw in device pixels, so that the frozen picture lands one to one on the screen.
@@ -233,12 +310,17 @@ void FrozenMonitorForm::paintEvent(QPaintEvent *event)
         if (!device.isEmpty())
             painter.drawImage(device.topLeft(), picture, device);
     }
-    paintOverlay(painter);
+    for (const OverlayPiece &piece : overlay()) {
+        if (event->region().intersects(toLogical(QRect(piece.at, piece.image.size()))))
+            painter.drawImage(piece.at, piece.image);
+    }
 }
 
-void FrozenMonitorForm::paintBand(QPainter &painter, const QList<MarchingAnts::Edge> &edges, QRgb dashColour)
+QList<FrozenMonitorForm::OverlayPiece> FrozenMonitorForm::bandPieces(const QList<MarchingAnts::Edge> &edges,
+                                                                     QRgb dashColour)
 {
     // Each edge goes out as one strip of pixels.
+    QList<OverlayPiece> pieces;
     for (const MarchingAnts::Edge &edge : edges) {
         const int length = edge.length();
         const bool horizontal = edge.step.y() == 0;
@@ -251,9 +333,9 @@ void FrozenMonitorForm::paintBand(QPainter &painter, const QList<MarchingAnts::E
             pixels[position * stride] = edge.dash[i] ? dashColour : GapColour;
         }
         const QPoint last = edge.point(length - 1);
-        const QPoint corner(std::min(edge.start.x(), last.x()), std::min(edge.start.y(), last.y()));
-        painter.drawImage(corner, strip);
+        pieces.append({QPoint(std::min(edge.start.x(), last.x()), std::min(edge.start.y(), last.y())), strip});
     }
+    return pieces;
 }
 
 void FrozenMonitorForm::showSizeReadout(const QString &text, const QPoint &devicePoint)

@@ -29,3 +29,19 @@ QPoint CaptureScreen::toDevice(const QPoint &logical)
     const QPoint origin = screen->geometry().topLeft();
     return origin + (QPointF(logical - origin) * screen->devicePixelRatio()).toPoint();
 }
+
+QRect CaptureScreen::deviceGeometry(const QScreen *screen)
+{
+    const QRect logical = screen->geometry();
+    return QRect(logical.topLeft(), (QSizeF(logical.size()) * screen->devicePixelRatio()).toSize());
+}
+
+qreal CaptureScreen::scaleAt(const QPoint &device)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (deviceGeometry(screen).contains(device))
+            return screen->devicePixelRatio();
+    }
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? primary->devicePixelRatio() : 1.0;
+}

@@ -4,10 +4,13 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QScreen;
 class QWidget;
 
 // What the user reads when a capture cannot read the screen.
@@ -40,6 +43,31 @@ public:
         QPoint position; // where it points
     };
 
+    // A picture of the screen frozen and kept by the display itself. A capture form shows it without
+    // painting it: no picture of a whole monitor has to pass through the program before the form appears.
+    // Positions are device pixels from the picture's corner.
+    class KeptPicture
+    {
+    public:
+        virtual ~KeptPicture() = default;
+        // `part` as Format_RGB32, opaque; black beyond the picture. Null when it cannot be read.
+        virtual QImage read(const QRect &part) = 0;
+        // Until the form is shown the display may keep the screen as it is then; from now on it keeps the
+        // screen as it is now, whatever comes on it before the form.
+        virtual void freezeNow() {}
+        // Shows the picture in `form` (shown next, and covering the same area), under every child of the
+        // form; children that are to be seen over it must be windows of their own. `exposed` is told where
+        // the display has shown the picture again by itself, over whatever was drawn on it there. False
+        // when it cannot be shown.
+        virtual bool showIn(QWidget *form, std::function<void(const QRect &)> exposed) = 0;
+        // To be called right after the form was shown.
+        virtual void formShown() {}
+        // Draws `image` with its corner at `at` over the shown picture.
+        virtual void draw(const QImage &image, const QPoint &at) = 0;
+        // Shows the picture again over `region`.
+        virtual void restore(const QRegion &region) = 0;
+    };
+
     virtual ~CaptureScreen() = default;
 
     // The monitors, in the order that MonitorNum counts them.
@@ -64,6 +92,9 @@ public:
     virtual QString windowText(WindowId window) = 0;
     // Moves the pointer by whole device pixels, as the user's hand would.
     virtual void movePointerBy(int dx, int dy) = 0;
+    // What the screen shows in `rect` (as grab() reads it), kept by the display; nullptr where the display
+    // cannot keep it, and the form then paints grab()'s picture itself.
+    virtual std::unique_ptr<KeptPicture> keep(const QRect &) { return nullptr; }
     // Takes the keyboard and the pointer for `window`, which is shown already.
     virtual std::unique_ptr<InputGrab> grabInput(QWidget *window) = 0;
     // Makes everything asked of the display so far (hiding a window, say) take effect before going on.
@@ -79,4 +110,9 @@ public:
     static std::unique_ptr<CaptureScreen> createDefault();
     // A position on Qt's desktop (logical pixels) in device pixels.
     static QPoint toDevice(const QPoint &logical);
+    // A screen of Qt's in device pixels: Qt keeps a screen's corner as the device has it.
+    static QRect deviceGeometry(const QScreen *screen);
+    // The display scale (device pixels per logical pixel) of the screen that shows the device pixel
+    // `device`; the primary screen's where none does.
+    static qreal scaleAt(const QPoint &device);
 };

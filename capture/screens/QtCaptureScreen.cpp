@@ -9,13 +9,6 @@
 
 namespace {
 
-// A screen's rectangle in device pixels: Qt keeps a screen's corner as the device has it.
-QRect deviceGeometry(const QScreen *screen)
-{
-    const QRect logical = screen->geometry();
-    return QRect(logical.topLeft(), (QSizeF(logical.size()) * screen->devicePixelRatio()).toSize());
-}
-
 const QWindow *findWindow(CaptureScreen::WindowId id)
 {
     for (const QWindow *window : QGuiApplication::allWindows()) {
@@ -31,7 +24,7 @@ QList<QRect> QtCaptureScreen::monitors()
 {
     QList<QRect> rects;
     for (const QScreen *screen : QGuiApplication::screens())
-        rects.append(deviceGeometry(screen));
+        rects.append(CaptureScreen::deviceGeometry(screen));
     return rects;
 }
 
@@ -59,7 +52,7 @@ QImage QtCaptureScreen::grab(const QRect &rect)
     result.fill(Qt::black);
     QPainter painter(&result);
     for (QScreen *screen : QGuiApplication::screens()) {
-        const QRect device = deviceGeometry(screen);
+        const QRect device = CaptureScreen::deviceGeometry(screen);
         const QRect part = device & rect;
         if (part.isEmpty())
             continue;

@@ -5,6 +5,7 @@
 #include "platform/x11/X11InputGrab.h"
 #include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11Pointer.h"
+#include "platform/x11/X11ServerPicture.h"
 #include "platform/x11/X11Windows.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,29 @@ public:
 
 private:
     X11InputGrab m_grab;
+};
+
+class X11KeptPicture : public CaptureScreen::KeptPicture
+{
+public:
+    X11KeptPicture(const X11Display &display, const QRect &rect)
+        : m_picture(display, rect)
+    {
+    }
+
+    bool isValid() const { return m_picture.isValid(); }
+    QImage read(const QRect &part) override { return m_picture.read(part); }
+    void freezeNow() override { m_picture.freezeNow(); }
+    bool showIn(QWidget *form, std::function<void(const QRect &)> exposed) override
+    {
+        return form && m_picture.showIn(form->winId(), std::move(exposed));
+    }
+    void formShown() override { m_picture.parentMapped(); }
+    void draw(const QImage &image, const QPoint &at) override { m_picture.draw(image, at); }
+    void restore(const QRegion &region) override { m_picture.restore(region); }
+
+private:
+    X11ServerPicture m_picture;
 };
 
 } // namespace
@@ -99,6 +123,14 @@ QString X11CaptureScreen::windowText(WindowId window)
 void X11CaptureScreen::movePointerBy(int dx, int dy)
 {
     X11MovePointerBy(m_display, dx, dy);
+}
+
+std::unique_ptr<CaptureScreen::KeptPicture> X11CaptureScreen::keep(const QRect &rect)
+{
+    auto picture = std::make_unique<X11KeptPicture>(m_display, rect);
+    if (!picture->isValid())
+        return nullptr;
+    return picture;
 }
 
 std::unique_ptr<CaptureScreen::InputGrab> X11CaptureScreen::grabInput(QWidget *window)

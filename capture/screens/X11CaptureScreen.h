@@ -22,6 +22,7 @@ public:
     QRect windowRect(WindowId window, WindowPart part) override;
     QString windowText(WindowId window) override;
     void movePointerBy(int dx, int dy) override;
+    std::unique_ptr<KeptPicture> keep(const QRect &rect) override;
     std::unique_ptr<InputGrab> grabInput(QWidget *window) override;
     void flush() override;
     void prepare() override;

@@ -44,23 +44,19 @@ ScrollCaptureArea ScrollCaptureAreaFor(const QStringList &windowClass, const QRe
     ScrollCaptureArea area;
     area.scrollmode = scrollmode;
 
-    // Either class name may be the one a line names; the earlier line wins.
-    int matched = -1;
-    for (const QString &name : windowClass) {
+    // Either class name may be the one a line names; the earlier line wins, and only it is read.
+    const int matched = MatchingExceptionLine(windowClass, Exceptionstrings);
+    if (matched >= 0) {
+        QStringList fields;
+        ParseDelimited(fields, ExceptionLines(Exceptionstrings)[matched], QStringLiteral(";"));
         int x1o = 0, y1o = 0, x2o = 0, y2o = 0;
-        int mode = scrollmode;
         bool stop = false;
         QString extras;
-        const int line = CalcWindowExceptions(name, Exceptionstrings, x1o, y1o, x2o, y2o, mode, stop, extras, sizes);
-        if (line < 0 || (matched >= 0 && line >= matched))
-            continue;
-        matched = line;
+        CalcWindowExceptions(fields[0], Exceptionstrings, x1o, y1o, x2o, y2o, area.scrollmode, stop, extras, sizes);
         area.rect = windowRect.adjusted(x1o, y1o, -x2o, -y2o);
-        area.scrollmode = mode;
         area.stopOnNoChange = stop;
-    }
-    if (matched >= 0)
         return area;
+    }
 
     // The window manager's frame is a window of its own on X11, so the client area starts at the client
     // window's corner, not the frame's.

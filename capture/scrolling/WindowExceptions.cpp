@@ -90,16 +90,25 @@ int CalcWindowExceptions(const QString &windowclassname, const QString &Exceptio
     return -1;
 }
 
-QString WindowExceptionsFault(const QString &Exceptionstrings)
+int MatchingExceptionLine(const QStringList &windowClasses, const QString &Exceptionstrings)
 {
     const QStringList lines = ExceptionLines(Exceptionstrings);
     QStringList fields;
     for (int line = 0; line < lines.size(); ++line) {
         ParseDelimited(fields, lines[line], QStringLiteral(";"));
-        if (fields.size() < InsetFields)
-            continue;
-        if (const auto bad = badInset(fields))
-            return insetFault(line, *bad);
+        if (fields.size() >= InsetFields && windowClasses.contains(fields[0]))
+            return line;
     }
-    return {};
+    return -1;
+}
+
+QString WindowExceptionsFault(const QString &Exceptionstrings, const QStringList &windowClasses)
+{
+    const int line = MatchingExceptionLine(windowClasses, Exceptionstrings);
+    if (line < 0)
+        return {};
+    QStringList fields;
+    ParseDelimited(fields, ExceptionLines(Exceptionstrings)[line], QStringLiteral(";"));
+    const auto bad = badInset(fields);
+    return bad ? insetFault(line, *bad) : QString();
 }

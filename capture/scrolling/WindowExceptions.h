@@ -34,7 +34,12 @@ int CalcWindowExceptions(const QString &windowclassname, const QString &Exceptio
                          int &x2o, int &y2o, int &scrollmode, bool &stoponnochange, QString &extras,
                          const ScrollBarSizes &sizes);
 
-// Empty when the insets of every line that has five fields or more can be read, whatever its class;
-// otherwise the message for the first one that cannot. The capture asks this before it touches
-// anything, so a mistyped line costs nothing but the message.
-QString WindowExceptionsFault(const QString &Exceptionstrings);
+// The line that a window known by the class names `windowClasses` takes: the first one that names any of
+// them and has five fields or more. Its number from 0, or -1 when there is none.
+int MatchingExceptionLine(const QStringList &windowClasses, const QString &Exceptionstrings);
+
+// Empty when the line that a window of `windowClasses` takes can be read, or when it takes none;
+// otherwise the message for that line's first inset that cannot be read. The lines of other classes are
+// not read: a mistake there concerns no capture of this window. The capture asks this before it touches
+// the window, so a mistyped line costs nothing but the message.
+QString WindowExceptionsFault(const QString &Exceptionstrings, const QStringList &windowClasses);

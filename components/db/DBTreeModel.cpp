@@ -354,8 +354,7 @@ bool DBTreeModel::setData(const QModelIndex &index, const QVariant &value, int r
             m_query->setRecNo(r + 1);
         m_query->Edit();
         m_query->setFieldValue(index.column(), value);
-        if (m_autoPost)
-            m_query->Post();
+        m_query->Post();
     } catch (const std::exception &e) {
         try {
             m_query->Cancel();

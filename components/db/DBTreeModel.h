@@ -38,9 +38,6 @@ public:
     QVariant rootValue() const { return m_rootValue; }
     void setRootValue(const QVariant &value);
 
-    // With auto-post on, an edit made through setData is posted at once.
-    bool autoPost() const { return m_autoPost; }
-    void setAutoPost(bool on) { m_autoPost = on; }
     void setDragEnabled(bool on) { m_dragEnabled = on; }
 
     // The node of a query row (0-based); invalid when the row has none.
@@ -104,7 +101,6 @@ private:
     QString m_keyFieldName;
     QString m_parentFieldName;
     QVariant m_rootValue = QStringLiteral("-1");
-    bool m_autoPost = true;
     bool m_dragEnabled = false;
 
     std::vector<Node> m_nodes; // one per query row

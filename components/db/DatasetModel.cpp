@@ -219,8 +219,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
             m_query->setRecNo(index.row() + 1);
         m_query->Edit();
         m_query->setFieldValue(index.column(), value);
-        if (m_autoPost)
-            m_query->Post();
+        m_query->Post();
         return true;
     } catch (const std::exception &e) {
         try {

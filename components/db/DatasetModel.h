@@ -23,9 +23,6 @@ public:
     TUniQuery *query() const { return m_query; }
     void setQuery(TUniQuery *query);
 
-    bool autoPost() const { return m_autoPost; }
-    void setAutoPost(bool on) { m_autoPost = on; }
-
     // Column of a field, found without regard to case; -1 when there is none.
     int fieldColumn(const QString &fieldName) const;
 
@@ -57,7 +54,6 @@ private:
     void takeShape();
     int m_rowCount = 0;
     int m_columnCount = 0;
-    bool m_autoPost = true;
     bool m_resetting = false;
     bool m_syncing = false;
     int m_rowsChanging = 0;

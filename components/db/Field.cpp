@@ -2,11 +2,6 @@
 
 #include "components/db/TUniQuery.h"
 
-QString Field::FieldName() const
-{
-    return m_query->FieldNames().value(m_index);
-}
-
 bool Field::IsNull() const
 {
     return Value().isNull();
@@ -44,16 +39,6 @@ qint64 Field::AsLargeInt() const
 int Field::AsInteger() const
 {
     return int(AsLargeInt());
-}
-
-double Field::AsFloat() const
-{
-    const QVariant v = Value();
-    if (v.isNull())
-        return 0.0;
-    bool ok = false;
-    const double number = v.toString().trimmed().toDouble(&ok);
-    return ok ? number : v.toDouble();
 }
 
 QByteArray Field::AsBytes() const

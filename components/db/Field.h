@@ -18,7 +18,6 @@ public:
     }
 
     int Index() const { return m_index; }
-    QString FieldName() const;
 
     bool IsNull() const;
     QVariant Value() const;
@@ -26,7 +25,6 @@ public:
     QString AsString() const;
     int AsInteger() const;
     qint64 AsLargeInt() const;
-    double AsFloat() const;
     // Text reads as its UTF-8 bytes.
     QByteArray AsBytes() const;
 

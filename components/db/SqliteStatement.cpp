@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -109,6 +110,12 @@ bool SqliteStatement::step()
     fail();
 }
 
+void SqliteStatement::reset()
+{
+    // The library reports the last step's failure here again; that step has raised it already.
+    sqlite3_reset(m_stmt);
+}
+
 int SqliteStatement::columnCount() const
 {
     return sqlite3_column_count(m_stmt);
@@ -156,7 +163,8 @@ QVariant SqliteStatement::value(int column) const
 
 EDatabaseError SqliteStatement::failure(sqlite3 *db)
 {
-    return EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+    return EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db),
+                          QFile::decodeName(sqlite3_db_filename(db, "main")));
 }
 
 void SqliteStatement::fail() const

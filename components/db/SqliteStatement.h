@@ -28,6 +28,8 @@ public:
 
     // One step: true while a row is there, false when the statement is done.
     bool step();
+    // Makes the statement ready to run again from its start; the bound values stay until bound anew.
+    void reset();
 
     int columnCount() const;
     QString columnName(int column) const;
@@ -40,7 +42,7 @@ public:
 
     sqlite3_stmt *handle() const { return m_stmt; }
 
-    // The error for the last failure on `db`: the library's message and extended result code.
+    // The error for the last failure on `db`: the library's message, extended result code and file.
     static EDatabaseError failure(sqlite3 *db);
 
 private:

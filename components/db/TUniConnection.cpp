@@ -2,6 +2,7 @@
 
 #include "components/db/EDatabaseError.h"
 #include "components/db/SqlFormat.h"
+#include "components/db/SqliteCipher.h"
 #include "components/db/SqliteStatement.h"
 #include "components/db/TUniQuery.h"
 
@@ -71,20 +72,13 @@ constexpr int LibraryDefault = 0;
 // first access to the file's pages: a wrong key or a foreign file fails here, before anything is written.
 SqliteHandle openKeyed(const QString &fileName, const QByteArray &key, int compatibility, int pageSize)
 {
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    SqliteHandle handle(raw);
+    SqliteHandle handle;
+    const SqliteCipher cipher{std::string_view(key.constData(), size_t(key.size())), compatibility, pageSize};
+    const int rc = OpenKeyedSqlite(QFile::encodeName(fileName).toStdString(), false, cipher, handle);
     if (rc != SQLITE_OK)
-        throw raw ? SqliteStatement::failure(raw) : EDatabaseError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
-    if (!key.isEmpty()) {
-        if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
-            throw SqliteStatement::failure(raw);
-        if (compatibility != LibraryDefault)
-            SqliteStatement(raw, QStringLiteral("PRAGMA cipher_compatibility = %1").arg(compatibility)).step();
-        if (pageSize != LibraryDefault)
-            SqliteStatement(raw, QStringLiteral("PRAGMA cipher_page_size = %1").arg(pageSize)).step();
-    }
-    SqliteStatement proof(raw, QStringLiteral("select * from sqlite_master"));
+        throw EDatabaseError(QString::fromStdString(SqliteMessage(handle.get(), rc)),
+                             handle ? sqlite3_extended_errcode(handle.get()) : rc, fileName);
+    SqliteStatement proof(handle.get(), QStringLiteral("select * from sqlite_master"));
     while (proof.step()) {
     }
     return handle;

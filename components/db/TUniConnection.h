@@ -43,7 +43,6 @@ public:
     // The tables a file must have to be opened: without them it is not a database of the program, however
     // well it opens. None by default.
     void setRequiredTables(const QStringList &tables) { m_requiredTables = tables; }
-    QStringList RequiredTables() const { return m_requiredTables; }
     // Takes the key, the cipher format and the required tables of another connection, for a second
     // connection to the same kind of file.
     void useCipherOf(const TUniConnection &other);

@@ -151,13 +151,6 @@ void TUniQuery::setSQL(const QString &sql)
     m_sql = sql;
 }
 
-void TUniQuery::setUpdatingTable(const QString &table)
-{
-    m_explicitUpdatingTable = table;
-    if (Active())
-        resolveKeys();
-}
-
 bool TUniQuery::viewsHeld()
 {
     if (m_disableCount == 0)
@@ -245,14 +238,12 @@ int TUniQuery::ExecSQL()
 
 void TUniQuery::resolveKeys()
 {
-    // Posts go to one table: the one named, or the one the first plain column comes from.
-    m_updatingTable = m_explicitUpdatingTable;
-    if (m_updatingTable.isEmpty()) {
-        for (const FieldDef &def : std::as_const(m_fields)) {
-            if (!def.table.isEmpty() && !def.origin.isEmpty()) {
-                m_updatingTable = def.table;
-                break;
-            }
+    // Posts go to one table: the one the first plain column comes from.
+    m_updatingTable.clear();
+    for (const FieldDef &def : std::as_const(m_fields)) {
+        if (!def.table.isEmpty() && !def.origin.isEmpty()) {
+            m_updatingTable = def.table;
+            break;
         }
     }
     for (FieldDef &def : m_fields)
@@ -278,7 +269,7 @@ void TUniQuery::resolveKeys()
                 keyColumns.append({position, info.value(1).toString()});
         }
     } catch (const EDatabaseError &e) {
-        m_keyProblem = e.message();
+        m_keyProblem = messageOf(e);
         return;
     }
     std::sort(keyColumns.begin(), keyColumns.end());

@@ -45,11 +45,6 @@ public:
     // A new text closes the query.
     void setSQL(const QString &sql);
 
-    // The table that posts and deletes write to: by default the table of the first selected column that
-    // comes straight from a table.
-    QString UpdatingTable() const { return m_updatingTable; }
-    void setUpdatingTable(const QString &table);
-
     bool Active() const { return m_state != DataSetState::Inactive; }
     DataSetState State() const { return m_state; }
     // Opens the connection first when it is closed. A statement that returns no rows is refused before it
@@ -165,7 +160,6 @@ private:
     TUniConnection *m_connection = nullptr; // cleared by the connection when it goes
     QString m_sql;
     QString m_updatingTable;
-    QString m_explicitUpdatingTable;
     QList<FieldDef> m_fields;
     QHash<QString, int> m_fieldIndex;
     QList<int> m_keyFields;

@@ -24,7 +24,6 @@ public:
 
     void AddInteger(const QString &component, const QString &property, IntGetter get, IntSetter set);
     void AddBoolean(const QString &component, const QString &property, BoolGetter get, BoolSetter set);
-    int PropertyCount() const { return int(m_properties.size()); }
 
     // Sets every property that the file holds.
     void RestoreFrom() const;

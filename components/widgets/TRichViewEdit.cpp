@@ -124,8 +124,9 @@ bool TRichViewEdit::InsertPicture(const QString &name, const QImage &picture)
     document()->addResource(QTextDocument::ImageResource, QUrl(name), picture);
     QTextImageFormat format;
     format.setName(name);
-    format.setWidth(picture.width());
-    format.setHeight(picture.height());
+    const QSizeF size = picture.deviceIndependentSize();
+    format.setWidth(size.width());
+    format.setHeight(size.height());
     format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
     QTextCursor cursor = textCursor();
     cursor.insertImage(format);

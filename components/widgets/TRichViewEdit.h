@@ -25,16 +25,13 @@ public:
 
     explicit TRichViewEdit(QWidget *parent = nullptr);
 
-    ParaStyle ParaStyle0() const { return m_paraStyle; }
     // Takes effect on the paragraphs already in the view and on every one inserted later.
     void setParaStyle0(const ParaStyle &style);
 
     // The text style of the next insertion. Changes merge into it; a selection takes them too.
-    QTextCharFormat CurrentTextStyle() const { return m_textStyle; }
     void ApplyTextStyle(const QTextCharFormat &changes);
 
     // Space above the first line in pixels, kept through Clear; -1 leaves the document's own margin.
-    int TopMargin() const { return m_topMargin; }
     void setTopMargin(int pixels);
 
     // Empties the document together with its pictures; the paragraph and text styles stay.
@@ -43,7 +40,8 @@ public:
     // Both insert at the caret and leave the caret after the insertion; in a read-only view they insert
     // nothing and return false. "\r\n" (or a lone "\n" or "\r") ends a paragraph.
     bool InsertText(const QString &text);
-    // The picture is shown at its own size in pixels, on the text baseline, under `name` (the picture's key).
+    // The picture is shown at its own size in pixels divided by its device pixel ratio, on the text
+    // baseline, under `name` (the picture's key).
     bool InsertPicture(const QString &name, const QImage &picture);
 
     // Lays out the whole document now, so that its height and scroll range are final.

@@ -25,7 +25,6 @@ public:
     TRzTabSheet *Pages(int index) const;
     TRzTabSheet *ActivePage() const;
     void setActivePage(TRzTabSheet *page);
-    int ActivePageIndex() const { return currentIndex(); }
 
     // Appends a new page with `caption` as the last tab; the control owns it.
     TRzTabSheet *AddPage(const QString &caption);

@@ -1,5 +1,16 @@
 #include "components/widgets/TWebBrowser.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QTextDocument>
+
+namespace {
+
+// Pictures take memory by their pixels, which a small file can declare by the thousand.
+constexpr qint64 MaxPictureBytes = 128 * 1024 * 1024;
+
+} // namespace
+
 TWebBrowser::TWebBrowser(QWidget *parent)
     : QTextBrowser(parent)
 {
@@ -10,22 +21,35 @@ void TWebBrowser::Navigate(const QString &fileName)
 {
     m_location = fileName;
     m_page.reset();
+    m_pictureBytes = 0;
+    QString html;
     try {
         m_page = MhtArchive::load(fileName);
+        html = m_page->htmlForLayout();
     } catch (const MhtError &e) {
+        m_page.reset();
         setPlainText(e.message());
         return;
     }
     document()->setBaseUrl(m_page->baseUrl());
-    setHtml(m_page->html());
+    setHtml(html);
 }
 
-QVariant TWebBrowser::loadResource(int, const QUrl &name)
+QVariant TWebBrowser::loadResource(int type, const QUrl &name)
 {
     // Everything a page shows comes from its archive; nothing is fetched from elsewhere.
-    if (m_page) {
-        if (const MhtArchive::Part *part = m_page->resource(name))
-            return part->body;
+    const MhtArchive::Part *part = m_page ? m_page->resource(name) : nullptr;
+    if (!part)
+        return {};
+    if (type == QTextDocument::ImageResource) {
+        // A page shows pictures up to a budget of memory; the ones beyond it show as missing.
+        QByteArray body = part->body;
+        QBuffer buffer(&body);
+        const QSize size = QImageReader(&buffer).size();
+        const qint64 bytes = size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+        if (bytes > MaxPictureBytes - m_pictureBytes)
+            return {};
+        m_pictureBytes += bytes;
     }
-    return {};
+    return part->body;
 }

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QHoverEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -14,7 +15,9 @@
 #include <QPointer>
 #include <QTimer>
 
-// The indicator column: a cell beside each row in the colours of a button, the focused node's with an arrow.
+#include <utility>
+
+// The indicator column: a cell beside each row in the colours of a button, the focused node's with a bar.
 class TcxDBTreeList::Indicator : public QWidget
 {
 public:
@@ -51,15 +54,9 @@ protected:
             painter.fillRect(cell.right(), cell.top(), 1, cell.height(), rule);
         }
 
-        const QRect arrow = m_tree->IndicatorArrowRect().translated(-pos());
-        if (arrow.isEmpty())
-            return;
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colours.color(QPalette::ButtonText));
-        const QPointF points[] = {arrow.topLeft(), QPointF(arrow.right() + 1, arrow.center().y() + 0.5),
-                                  QPointF(arrow.left(), arrow.bottom() + 1)};
-        painter.drawPolygon(points, 3);
+        const QRect mark = m_tree->IndicatorMarkRect().translated(-pos());
+        if (!mark.isEmpty())
+            painter.fillRect(mark, colours.color(QPalette::ButtonText));
     }
 
 private:
@@ -76,7 +73,7 @@ TcxDBTreeList::TcxDBTreeList(QWidget *parent)
     setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    // A second click on the focused node, or F2, opens the editor.
+    // A second click on the focused node, or F2, opens the editor (see edit()).
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     header()->setStretchLastSection(true);
 
@@ -215,17 +212,12 @@ QList<int> TcxDBTreeList::SelectedRows() const
     return rows;
 }
 
-bool TcxDBTreeList::RowHasChildren(int row) const
-{
-    return m_model->rowHasChildren(row);
-}
-
 QList<int> TcxDBTreeList::DescendantRows(int row) const
 {
     return m_model->descendantRows(row);
 }
 
-QRect TcxDBTreeList::IndicatorArrowRect() const
+QRect TcxDBTreeList::IndicatorMarkRect() const
 {
     const QModelIndex focused = m_model->indexOfRow(FocusedRow(), qMax(FirstVisibleColumn(), 0));
     if (!focused.isValid())
@@ -233,11 +225,11 @@ QRect TcxDBTreeList::IndicatorArrowRect() const
     const QRect row = visualRect(focused);
     if (row.isEmpty() || row.bottom() < 0 || row.top() >= viewport()->height())
         return QRect();
-    // A small triangle pointing at the row, in the middle of its cell.
-    const int height = qMin(7, row.height() - 2) | 1;
-    const int width = (height + 1) / 2;
+    // An upright bar in the middle of the cell: a triangle there, beside the node's text, would read as the
+    // arrow of a node that can be opened.
+    const int height = qMax(row.height() - 6, 3);
     const QPoint cellCentre(m_indicator->x() + (IndicatorWidth - 1) / 2, viewport()->y() + row.center().y());
-    return QRect(cellCentre.x() - width / 2, cellCentre.y() - height / 2, width, height);
+    return QRect(cellCentre.x() - 1, cellCentre.y() - height / 2, 3, height);
 }
 
 void TcxDBTreeList::updateGeometries()
@@ -411,6 +403,49 @@ bool TcxDBTreeList::viewportEvent(QEvent *event)
         break;
     }
     return QTreeView::viewportEvent(event);
+}
+
+void TcxDBTreeList::mousePressEvent(QMouseEvent *event)
+{
+    // A press on a node's expand arrow, left of its text, opens or shuts it and selects nothing.
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex pressed = indexAt(pos);
+    const int row = pressed.isValid() && pos.x() >= visualRect(pressed).left() ? m_model->rowOfIndex(pressed) : -1;
+    const bool plain = event->button() == Qt::LeftButton
+                       && !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+    m_plainPressRow = plain ? row : -1;
+    const QList<int> selected = SelectedRows();
+    m_pressMayRename = plain && row >= 0 && row == FocusedRow() && selected == QList<int>{row};
+    QTreeView::mousePressEvent(event);
+}
+
+void TcxDBTreeList::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int pressed = std::exchange(m_plainPressRow, -1);
+    QTreeView::mouseReleaseEvent(event);
+    m_pressMayRename = false;
+    // Qt keeps a selection that the press landed in, for dragging it; a click that did not drag picks the
+    // node alone.
+    const int row = m_model->rowOfIndex(indexAt(event->position().toPoint()));
+    if (pressed < 0 || row != pressed || event->button() != Qt::LeftButton || SelectedRows() == QList<int>{row})
+        return;
+    const QModelIndex index = m_model->indexOfRow(row, qMax(FirstVisibleColumn(), 0));
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TcxDBTreeList::startDrag(Qt::DropActions supportedActions)
+{
+    m_plainPressRow = -1;
+    m_pressMayRename = false;
+    QTreeView::startDrag(supportedActions);
+}
+
+bool TcxDBTreeList::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // Qt opens the editor on a click on any selected node; only the focused node alone is renamed so.
+    if (trigger == SelectedClicked && !m_pressMayRename)
+        return false;
+    return QTreeView::edit(index, trigger, event);
 }
 
 void TcxDBTreeList::onDataSetCurrentRowChanged()

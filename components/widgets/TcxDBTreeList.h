@@ -18,7 +18,11 @@ class TUniQuery;
 // Several tree lists may show one query; each follows the query's current row, so a node focused in one
 // is the focused node of all.
 //
-// An indicator column runs down the left edge, one cell per row; the focused node's cell shows an arrow.
+// An indicator column runs down the left edge, one cell per row; the focused node's cell shows a bar.
+//
+// A plain click selects the node alone, also one of several selected, and focuses it. A second plain click
+// on the focused node, when it is the one selected, opens its name editor; clicks with Ctrl or Shift only
+// select.
 class TcxDBTreeList : public QTreeView
 {
     Q_OBJECT
@@ -56,14 +60,13 @@ public:
     QList<int> SelectedRows() const;
     QStringList SelectedKeys() const { return m_selectionOrder; }
 
-    bool RowHasChildren(int row) const;
     QList<int> DescendantRows(int row) const;
 
     // The width of the indicator column.
     static constexpr int IndicatorWidth = 12;
-    // Where the focused node's arrow is drawn, in the tree list's own coordinates; empty without a focused
+    // Where the focused node's mark is drawn, in the tree list's own coordinates; empty without a focused
     // node in view.
-    QRect IndicatorArrowRect() const;
+    QRect IndicatorMarkRect() const;
 
     void FullExpand();
     // Opens the in-place editor of the first shown column on the focused node.
@@ -84,6 +87,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
     bool viewportEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    using QTreeView::edit;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
     class Indicator;
@@ -110,4 +118,8 @@ private:
     bool m_restoring = false;
     QPoint m_hoverPos;
     bool m_hovering = false;
+    // The node a plain left button press went to, while it is held; -1 for any other press.
+    int m_plainPressRow = -1;
+    // Whether that node was the focused node and the only one selected: its click renames it.
+    bool m_pressMayRename = false;
 };

@@ -22,10 +22,7 @@ public:
     explicit TcxLookupComboBox(QWidget *parent = nullptr);
 
     void setListSource(TDataSource *source);
-    TUniQuery *ListDataSet() const { return m_query; }
-    QString KeyFieldName() const { return m_keyFieldName; }
     void setKeyFieldName(const QString &name);
-    QString ListFieldName() const { return m_listFieldName; }
     void setListFieldName(const QString &name);
 
     QVariant EditValue() const { return m_editValue; }

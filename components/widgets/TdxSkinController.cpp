@@ -3,7 +3,9 @@
 #include "components/widgets/SkinStyle.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaEnum>
 #include <QStringDecoder>
 #include <QStyle>
@@ -28,6 +30,13 @@ QString badFile(const QString &fileName, int line, const QString &why)
 TdxSkinController::TdxSkinController(QObject *parent)
     : QObject(parent)
 {
+}
+
+QIcon TdxSkinController::Swatch(const QString &skinFileName)
+{
+    const QFileInfo skin(skinFileName);
+    const QString swatch = skin.dir().filePath(skin.completeBaseName() + QStringLiteral(".svg"));
+    return QFileInfo(swatch).isFile() ? QIcon(swatch) : QIcon();
 }
 
 void TdxSkinController::LoadFromFile(const QString &fileName)

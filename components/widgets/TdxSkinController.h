@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QPalette>
 #include <QString>
@@ -32,9 +33,11 @@ public:
     // Turning skins on shows the user skin at once in every window.
     void setUseSkins(bool on);
 
+    // The swatch of a skin's colours that lies beside its file, under the same name ending in ".svg"; a
+    // null icon where there is none.
+    static QIcon Swatch(const QString &skinFileName);
+
     // What the last loaded file says.
-    QString LoadedName() const { return m_loaded.name; }
-    QString LoadedStyle() const { return m_loaded.style; }
     QPalette LoadedPalette() const { return m_loaded.palette; }
     QString LoadedStyleSheet() const { return m_loaded.styleSheet; }
 

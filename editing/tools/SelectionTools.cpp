@@ -35,16 +35,16 @@ void FillTool::apply(ToolContext &context)
     if (!picture->hasSelection()) {
         context.state = otSel_Fill;
         flattenForTool(context);
-        switch (m_tag) {
-        case 12:
+        switch (ToolTag(m_tag)) {
+        case ToolTag::SelectLasso:
             context.view->setMouseInteract(TImageEnVect::miSelectLasso);
             context.view->setToolCursor(TImageEnVect::ToolCursor::Lasso);
             break;
-        case 13:
+        case ToolTag::SelectPolygon:
             context.view->setToolCursor(TImageEnVect::ToolCursor::Polygon);
             context.view->setMouseInteract(TImageEnVect::miSelectPolygon);
             break;
-        case 14:
+        case ToolTag::SelectMagicWand:
             context.view->setToolCursor(TImageEnVect::ToolCursor::MagicWand);
             context.view->setMouseInteract(TImageEnVect::miSelectMagicWand);
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/tools/PictureTool.h"
+#include "editing/tools/ToolTag.h"
 
 #include <QPointF>
 
@@ -14,9 +15,9 @@ public:
     void apply(ToolContext &context) override;
 };
 
-// The selection tools and "填    充": 12 lasso ("自由选取"), 13 point by point ("逐点选取"), 14 magic wand
-// ("魔棒选取"), any other tag (15, or -1 from Enter) keeps the way of selecting. Applied, the selected
-// pixels turn white; objects over the picture, such as a copy of the selection, stay objects.
+// The selection tools and "填    充", by their tag: the lasso, point by point and the magic wand each set
+// their way of selecting; any other tag (the fill itself, or Enter) keeps the way of selecting. Applied,
+// the selected pixels turn white; objects over the picture, such as a copy of the selection, stay objects.
 class FillTool : public PictureTool
 {
 public:

@@ -1,14 +1,25 @@
 #include "platform/codec/PngCodec.h"
 
 #include "platform/codec/CodecSupport.h"
+#include "platform/codec/Deflater.h"
 
 #include <png.h>
 
+#include <QByteArrayView>
+
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace PictureCodec::Png {
@@ -84,6 +95,8 @@ struct Header
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int fileBitsPerPixel = 0;
+    // 16-bit samples or the seven passes of an interlaced file: up to twice the work per pixel.
+    bool costly = false;
     bool alpha = false;
     // Gray and palette pictures of up to 8 bits are read as raw samples and turned into 32-bit pixels
     // through this table in one pass; libpng's own expansion would take three passes over every row.
@@ -120,6 +133,7 @@ bool readHeader(png_structp png, png_infop info, Header *header)
     header->width = width;
     header->height = height;
     header->fileBitsPerPixel = depth * png_get_channels(png, info);
+    header->costly = depth == 16 || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
 
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     header->alpha = (colourType & PNG_COLOR_MASK_ALPHA) || transparency;
@@ -466,20 +480,134 @@ void fillRow(const Plan &plan, int y, uchar *out)
     }
 }
 
-int bytesPerPixel(const Plan &plan)
+int channels(const Plan &plan)
 {
-    return plan.kind == Kind::Gray ? 1 : plan.kind == Kind::Rgb ? 3 : 4;
+    return plan.kind == Kind::Rgb ? 3 : plan.kind == Kind::Rgba ? 4 : 1;
 }
 
-// The row as the Average filter turns it into differences from the mean of each sample's left and
-// upper neighbours (the filter-type byte left out).
-void averageRow(const uchar *row, const uchar *above, int length, int bpp, uchar *out)
+qsizetype rowBytes(const Plan &plan)
 {
-    for (int i = 0; i < length; ++i) {
-        const int left = i >= bpp ? row[i - bpp] : 0;
-        out[i] = uchar(row[i] - ((left + above[i]) >> 1));
+    return (qsizetype(plan.width) * channels(plan) * plan.bitDepth + 7) / 8;
+}
+
+// The five ways PNG predicts a byte from its left, upper and upper-left neighbours.
+enum Filter : uchar { None, Sub, Up, Average, Paeth, FilterCount };
+
+inline int paethPredictor(int left, int above, int aboveLeft)
+{
+    const int toLeft = std::abs(above - aboveLeft);
+    const int toAbove = std::abs(left - aboveLeft);
+    const int toAboveLeft = std::abs(left + above - 2 * aboveLeft);
+    return toLeft <= toAbove && toLeft <= toAboveLeft ? left : toAbove <= toAboveLeft ? above : aboveLeft;
+}
+
+void filterRow(Filter filter, const uchar *row, const uchar *above, qsizetype length, int bpp, uchar *out)
+{
+    const qsizetype head = std::min<qsizetype>(bpp, length);
+    switch (filter) {
+    case None:
+    case FilterCount:
+        std::memcpy(out, row, size_t(length));
+        break;
+    case Sub:
+        std::memcpy(out, row, size_t(head));
+        for (qsizetype i = bpp; i < length; ++i)
+            out[i] = uchar(row[i] - row[i - bpp]);
+        break;
+    case Up:
+        for (qsizetype i = 0; i < length; ++i)
+            out[i] = uchar(row[i] - above[i]);
+        break;
+    case Average:
+        for (qsizetype i = 0; i < head; ++i)
+            out[i] = uchar(row[i] - (above[i] >> 1));
+        for (qsizetype i = bpp; i < length; ++i)
+            out[i] = uchar(row[i] - ((row[i - bpp] + above[i]) >> 1));
+        break;
+    case Paeth:
+        for (qsizetype i = 0; i < head; ++i)
+            out[i] = uchar(row[i] - above[i]);
+        for (qsizetype i = bpp; i < length; ++i)
+            out[i] = uchar(row[i] - paethPredictor(row[i - bpp], above[i], above[i - bpp]));
+        break;
     }
 }
+
+// The filtered bytes taken as signed and summed up: the closer the prediction, the smaller the sum, and
+// the better deflate does. The measure PNG writers commonly pick a filter for each row by.
+quint64 predictionCost(const uchar *filtered, qsizetype length)
+{
+    quint64 sum = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        sum += filtered[i] < 128 ? filtered[i] : 256 - filtered[i];
+    return sum;
+}
+
+// Rows of the plan as PNG stores them: a filter-type byte, then the row as that filter predicts it. With
+// adaptive filters each row takes the filter that predicts it best; without, rows are stored raw.
+class RowFilter
+{
+public:
+    RowFilter(const Plan &plan, bool adaptive)
+        : m_plan(plan)
+        , m_adaptive(adaptive)
+        , m_length(rowBytes(plan))
+        , m_bpp(std::max(1, channels(plan) * plan.bitDepth / 8))
+        , m_row(adaptive ? size_t(m_length) : 0)
+        , m_above(adaptive ? size_t(m_length) : 0)
+        , m_trial(adaptive ? size_t(m_length) * FilterCount : 0)
+    {
+    }
+
+    qsizetype filteredRowBytes() const { return m_length + 1; }
+
+    // Rows [first, last) into `out`, filteredRowBytes() each.
+    void rows(int first, int last, uchar *out)
+    {
+        if (m_adaptive) {
+            if (first > 0)
+                fillRow(m_plan, first - 1, m_above.data());
+            else
+                std::fill(m_above.begin(), m_above.end(), uchar(0));
+        }
+        for (int y = first; y < last; ++y, out += filteredRowBytes()) {
+            if (!m_adaptive) {
+                out[0] = None;
+                fillRow(m_plan, y, out + 1);
+                continue;
+            }
+            fillRow(m_plan, y, m_row.data());
+            out[0] = filterBest(out + 1);
+            std::swap(m_row, m_above);
+        }
+    }
+
+private:
+    Filter filterBest(uchar *out)
+    {
+        Filter best = None;
+        quint64 bestCost = std::numeric_limits<quint64>::max();
+        for (int f = None; f < FilterCount; ++f) {
+            uchar *trial = m_trial.data() + size_t(m_length) * size_t(f);
+            filterRow(Filter(f), m_row.data(), m_above.data(), m_length, m_bpp, trial);
+            const quint64 cost = predictionCost(trial, m_length);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = Filter(f);
+            }
+        }
+        std::memcpy(out, m_trial.data() + size_t(m_length) * size_t(best), size_t(m_length));
+        return best;
+    }
+
+    const Plan &m_plan;
+    const bool m_adaptive;
+    const qsizetype m_length;
+    const int m_bpp;
+    std::vector<uchar> m_row;
+    std::vector<uchar> m_above;
+    std::vector<uchar> m_trial;
+};
 
 // Bytes deflate makes of `data` (the compressed bytes themselves are thrown away as they come).
 qint64 deflatedSize(const std::vector<uchar> &data, const Compression &compression)
@@ -501,123 +629,185 @@ qint64 deflatedSize(const std::vector<uchar> &data, const Compression &compressi
     return status == Z_STREAM_END ? size : std::numeric_limits<qint64>::max();
 }
 
-// Compresses eight bands of rows spread over the picture both ways and keeps the smaller way: about a
-// tenth of the work of a whole encode, and right for screenshots with photographs in them as well.
+// Compresses eight bands of rows spread over the picture both ways, quickly, and keeps the way that gave
+// fewer bytes: about a tenth of the work of a whole encode, and right for screenshots with photographs
+// in them as well.
 Compression chooseCompression(const Plan &plan)
 {
     constexpr int kBands = 8;
     constexpr int kRowsPerBand = 8;
-    const int bpp = bytesPerPixel(plan);
-    const int length = plan.width * bpp;
-    const size_t rowSize = size_t(length) + 16;
-    std::vector<uchar> raw, predicted;
-    std::vector<uchar> row(rowSize), above(rowSize), filtered(rowSize);
+    RowFilter raw(plan, false);
+    RowFilter predicted(plan, true);
+    std::vector<uchar> rawRows, predictedRows;
     int nextRow = 0;
     for (int band = 0; band < kBands; ++band) {
         const int first = std::max(nextRow, int(qint64(plan.height) * (2 * band + 1) / (2 * kBands)) - kRowsPerBand / 2);
         const int end = std::min(plan.height, first + kRowsPerBand);
-        for (int y = first; y < end; ++y) {
-            if (y == 0)
-                std::fill(above.begin(), above.end(), uchar(0));
-            else
-                fillRow(plan, y - 1, above.data());
-            fillRow(plan, y, row.data());
-            raw.insert(raw.end(), row.begin(), row.begin() + length);
-            averageRow(row.data(), above.data(), length, bpp, filtered.data());
-            predicted.insert(predicted.end(), filtered.begin(), filtered.begin() + length);
+        if (end <= first)
+            continue;
+        const size_t bytes = size_t(end - first) * size_t(raw.filteredRowBytes());
+        rawRows.resize(rawRows.size() + bytes);
+        raw.rows(first, end, rawRows.data() + rawRows.size() - bytes);
+        predictedRows.resize(predictedRows.size() + bytes);
+        predicted.rows(first, end, predictedRows.data() + predictedRows.size() - bytes);
+        nextRow = end;
+    }
+    return deflatedSize(predictedRows, kFlatCompression) < deflatedSize(rawRows, kFlatCompression) ? kPhotoCompression
+                                                                                                  : kFlatCompression;
+}
+
+// Runs work(i) for every i in [0, count) on `threads` threads, the calling one among them; what a call
+// raises stops the others and is raised here.
+template<typename Work>
+void forEachBand(int count, int threads, const Work &work)
+{
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::exception_ptr failure;
+    const auto loop = [&] {
+        try {
+            for (int i = next++; i < count; i = next++)
+                work(i);
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            if (!failure)
+                failure = std::current_exception();
+            next = count;
         }
-        nextRow = std::max(nextRow, end);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        try {
+            for (int t = 1; t < std::min(threads, count); ++t)
+                helpers.emplace_back(loop);
+        } catch (const std::system_error &) {
+            // Fewer threads than hoped for: the ones there are do the work.
+        }
+        loop();
     }
-    return deflatedSize(predicted, kPhotoCompression) < deflatedSize(raw, kFlatCompression) ? kPhotoCompression
-                                                                                          : kFlatCompression;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-struct WriteState : ErrorState
+struct DeflatedBand
 {
-    QByteArray *out = nullptr;
-    bool outOfMemory = false;
+    QByteArray bytes;
+    uLong adler = 1;
+    qsizetype length = 0;
 };
 
-void writeBytes(png_structp png, png_bytep data, size_t length)
+// The picture's zlib stream as bands of rows deflated one by one, on several threads. Each band is primed
+// with the 32 KB of filtered rows before it, so hardly a byte is lost at the seams; the cut depends on the
+// picture alone, so the file is the same whatever number of threads writes it.
+std::vector<DeflatedBand> deflateRows(const Plan &plan, const Compression &compression, int threads)
 {
-    auto *state = static_cast<WriteState *>(png_get_io_ptr(png));
-    bool ok = true;
-    try {
-        state->out->append(reinterpret_cast<const char *>(data), qsizetype(length));
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok) {
-        state->outOfMemory = true;
-        png_error(png, "out of memory");
-    }
+    constexpr qsizetype kBandBytes = 256 * 1024;
+    const qsizetype filtered = rowBytes(plan) + 1;
+    const int rowsPerBand = int(std::clamp<qsizetype>(kBandBytes / filtered, 1, plan.height));
+    const int bands = (plan.height + rowsPerBand - 1) / rowsPerBand;
+    const int windowRows = int(std::min<qsizetype>((Deflater::Window + filtered - 1) / filtered, plan.height));
+
+    std::vector<DeflatedBand> out(static_cast<size_t>(bands));
+    forEachBand(bands, threads, [&](int band) {
+        const int first = band * rowsPerBand;
+        const int last = std::min(plan.height, first + rowsPerBand);
+        const int from = std::max(0, first - windowRows);
+        std::vector<uchar> rows(size_t(last - from) * size_t(filtered));
+        RowFilter(plan, compression.adaptiveFilters).rows(from, last, rows.data());
+        const qsizetype before = qsizetype(first - from) * filtered;
+        DeflatedBand &result = out[size_t(band)];
+        result.length = qsizetype(rows.size()) - before;
+        result.bytes = Deflater(compression.level, compression.strategy)
+                           .deflate(rows.data(), before, rows.data() + before, result.length, band == bands - 1);
+        result.adler = adler32_z(adler32_z(0, nullptr, 0), rows.data() + before, size_t(result.length));
+    });
+    return out;
 }
 
-void flushBytes(png_structp)
+void appendBe32(QByteArray &out, quint32 value)
 {
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
 }
 
-class WriteHandle
+void appendChunk(QByteArray &out, const char *type, std::initializer_list<QByteArrayView> parts)
 {
-public:
-    explicit WriteHandle(WriteState *state)
-    {
-        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, onError, onWarning);
-        if (png)
-            info = png_create_info_struct(png);
+    qsizetype length = 0;
+    for (QByteArrayView part : parts)
+        length += part.size();
+    appendBe32(out, quint32(length));
+    out.append(type, 4);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef *>(type), 4);
+    for (QByteArrayView part : parts) {
+        // An empty piece may have no data at all, and zlib starts the sum afresh for a null pointer.
+        if (part.isEmpty())
+            continue;
+        out.append(part);
+        crc = crc32_z(crc, reinterpret_cast<const Bytef *>(part.data()), size_t(part.size()));
     }
-    ~WriteHandle()
-    {
-        if (png)
-            png_destroy_write_struct(&png, info ? &info : nullptr);
-    }
-    WriteHandle(const WriteHandle &) = delete;
-    WriteHandle &operator=(const WriteHandle &) = delete;
+    appendBe32(out, quint32(crc));
+}
 
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-};
-
-bool writeImage(png_structp png, png_infop info, const Plan *plan, const Compression *compression, uchar *row)
+QByteArray writePng(const Plan &plan, const Compression &compression, quint32 pixelsPerMetre, int threads)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
+    const std::vector<DeflatedBand> bands = deflateRows(plan, compression, threads);
 
-    int colourType = PNG_COLOR_TYPE_RGB;
-    switch (plan->kind) {
+    int colourType = 2;
+    switch (plan.kind) {
     case Kind::Bilevel:
     case Kind::Gray:
-        colourType = PNG_COLOR_TYPE_GRAY;
+        colourType = 0;
         break;
     case Kind::Palette:
-        colourType = PNG_COLOR_TYPE_PALETTE;
+        colourType = 3;
         break;
     case Kind::Rgb:
-        colourType = PNG_COLOR_TYPE_RGB;
+        colourType = 2;
         break;
     case Kind::Rgba:
-        colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+        colourType = 6;
         break;
     }
-    png_set_IHDR(png, info, png_uint_32(plan->width), png_uint_32(plan->height), plan->bitDepth, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (plan->kind == Kind::Palette) {
-        png_set_PLTE(png, info, plan->palette, plan->paletteSize);
-        if (!plan->paletteOpaque)
-            png_set_tRNS(png, info, plan->paletteAlpha, plan->paletteSize, nullptr);
+    qsizetype total = 1024 + plan.paletteSize * 4;
+    for (const DeflatedBand &band : bands)
+        total += band.bytes.size() + 12;
+    QByteArray out;
+    out.reserve(total);
+    out.append("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    appendBe32(header, quint32(plan.width));
+    appendBe32(header, quint32(plan.height));
+    const char layout[] = {char(plan.bitDepth), char(colourType), 0, 0, 0};
+    header.append(layout, 5);
+    appendChunk(out, "IHDR", {header});
+    if (plan.kind == Kind::Palette) {
+        appendChunk(out, "PLTE", {QByteArrayView(reinterpret_cast<const char *>(plan.palette), plan.paletteSize * 3)});
+        if (!plan.paletteOpaque)
+            appendChunk(out, "tRNS", {QByteArrayView(reinterpret_cast<const char *>(plan.paletteAlpha), plan.paletteSize)});
     }
-    png_set_compression_level(png, compression->level);
-    png_set_compression_strategy(png, compression->strategy);
-    png_set_compression_mem_level(png, 9);
-    png_set_compression_buffer_size(png, 1 << 16);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, compression->filters);
-    png_write_info(png, info);
-    for (int y = 0; y < plan->height; ++y) {
-        fillRow(*plan, y, row);
-        png_write_row(png, row);
+    if (pixelsPerMetre > 0) {
+        QByteArray density;
+        appendBe32(density, pixelsPerMetre);
+        appendBe32(density, pixelsPerMetre);
+        density.append(char(1)); // per metre
+        appendChunk(out, "pHYs", {density});
     }
-    png_write_end(png, info);
-    return true;
+
+    // The zlib stream: its header, the bands one after another, and the checksum of all they hold.
+    const int levelHint = compression.level <= 1 ? 0 : compression.level <= 5 ? 1 : compression.level == 6 ? 2 : 3;
+    const int flags = levelHint << 6;
+    const char zlibHeader[] = {char(0x78), char(flags + 31 - (0x78 * 256 + flags) % 31)};
+    uLong adler = adler32_z(0, nullptr, 0);
+    for (size_t i = 0; i < bands.size(); ++i) {
+        const DeflatedBand &band = bands[i];
+        adler = adler32_combine(adler, band.adler, z_off_t(band.length));
+        QByteArray checksum;
+        if (i + 1 == bands.size())
+            appendBe32(checksum, quint32(adler));
+        appendChunk(out, "IDAT", {i == 0 ? QByteArrayView(zlibHeader, 2) : QByteArrayView(), band.bytes, checksum});
+    }
+    appendChunk(out, "IEND", {});
+    return out;
 }
 
 } // namespace
@@ -637,8 +827,16 @@ QImage decode(const QByteArray &bytes)
         failRead(state);
     checkDimensions(header.width, header.height);
     const qint64 rawBytes = qint64(header.height) * ((qint64(header.width) * header.fileBitsPerPixel + 7) / 8);
-    if (presentImageData(state.data, state.size) * 1032 + 1024 < rawBytes)
+    const qint64 imageData = presentImageData(state.data, state.size);
+    if (imageData * 1032 + 1024 < rawBytes)
         fail(QStringLiteral("PNG 图片数据不完整"));
+    // What the program and the common writers store, 8-bit rows one after another, may take the largest
+    // picture we decode. 16-bit and interlaced files come from cameras, scanners and old web pages, never
+    // near that size with so little in them: beyond the free share, their data must come with a file
+    // large enough, so that a few hundred KB never keep the reader busy for a second. Only image data
+    // counts: other chunks are skipped at no cost.
+    if (header.costly)
+        checkWorkingMemory(header.width, header.height, rawBytes, imageData);
 
     QImage image = allocateImage(int(header.width), int(header.height),
                                  header.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -665,30 +863,17 @@ QByteArray encode(const QImage &source, const EncodeSettings &settings)
     if (image.isNull())
         fail(QStringLiteral("内存不足，无法把图片保存为 PNG"));
 
+    const CoreShare cores;
     Plan plan;
     std::vector<uchar> indices;
     choose(image, settings, plan, indices);
-
-    QByteArray out;
-    out.reserve(qMax<qsizetype>(4096, qsizetype(plan.width) * plan.height / 4));
-    WriteState state;
-    state.out = &out;
-    WriteHandle handle(&state);
-    if (!handle.png || !handle.info)
-        fail(QStringLiteral("内存不足，无法把图片保存为 PNG"));
-    png_set_write_fn(handle.png, &state, writeBytes, flushBytes);
     // Prediction filters do nothing useful for indices and packed pixels.
     const bool samples = plan.bitDepth == 8 && plan.kind != Kind::Palette;
     const Compression compression = !samples ? kFlatCompression
         : settings.compression              ? *settings.compression
                                             : chooseCompression(plan);
-    std::vector<uchar> row(size_t(plan.width) * 4 + 16);
-    if (!writeImage(handle.png, handle.info, &plan, &compression, row.data())) {
-        if (state.outOfMemory)
-            fail(QStringLiteral("内存不足，无法把图片保存为 PNG"));
-        fail(QStringLiteral("PNG 编码失败（%1）").arg(QString::fromLatin1(state.message)));
-    }
-    return out;
+    const int threads = settings.threads > 0 ? settings.threads : cores.threads();
+    return writePng(plan, compression, settings.pixelsPerMetre, threads);
 }
 
 } // namespace PictureCodec::Png

@@ -13,26 +13,32 @@ namespace PictureCodec::Png {
 
 QImage decode(const QByteArray &bytes);
 
-// How the writer compresses rows of 8-bit gray, RGB or RGBA samples: a deflate level and strategy and
-// the prediction filters libpng may use (PNG_FILTER_* bits).
+// How the writer predicts and compresses rows of 8-bit gray, RGB or RGBA samples: raw rows, or each row
+// with the prediction filter that suits it best, deflated at a level and with a strategy of zlib's.
 struct Compression
 {
+    bool adaptiveFilters;
     int level;
     int strategy;
-    int filters;
 };
 
 // Screenshots of text are mostly flat background: raw rows with fast deflate find its long repeats best.
-constexpr Compression kFlatCompression{2, Z_DEFAULT_STRATEGY, 0x08 /* PNG_FILTER_NONE */};
-// In a photograph hardly a pixel repeats its neighbour, but each is close to the mean of its left and
-// upper neighbours: that prediction leaves small numbers, which run-length deflate codes fast and small.
-constexpr Compression kPhotoCompression{2, Z_RLE, 0x40 /* PNG_FILTER_AVG */};
+constexpr Compression kFlatCompression{false, 2, Z_DEFAULT_STRATEGY};
+// In a photograph hardly a pixel repeats its neighbour, but most are close to what a filter predicts from
+// the neighbours: the small differences left take deflate's middle level to come out smaller than the
+// files other writers make of them.
+constexpr Compression kPhotoCompression{true, 6, Z_FILTERED};
 
 struct EncodeSettings
 {
     // Without one, a trial on a sample of the rows picks the smaller of the two above.
     std::optional<Compression> compression;
     bool reduceColours = true;
+    // Written as the picture's density (pHYs) when not 0, in pixels per metre on both axes.
+    quint32 pixelsPerMetre = 0;
+    // Threads that deflate bands of rows at once; 0 shares the cores with the other pictures being
+    // encoded. The file is the same for any number.
+    int threads = 0;
 };
 
 QByteArray encode(const QImage &image, const EncodeSettings &settings = EncodeSettings());

@@ -57,13 +57,20 @@ unsigned long X11ActiveWindow(Display *display)
     return trap.failed() ? 0 : topLevel;
 }
 
+namespace {
+
+bool windowManagerRuns(Display *display)
+{
+    return !longProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).isEmpty();
+}
+
+} // namespace
+
 bool X11BringToFront(Display *display, unsigned long window)
 {
-    if (!display || !window)
+    if (!display || !window || !windowManagerRuns(display))
         return false;
     const Window root = DefaultRootWindow(display);
-    if (longProperty(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).isEmpty())
-        return false;
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -72,6 +79,15 @@ bool X11BringToFront(Display *display, unsigned long window)
     event.xclient.data.l[0] = 2; // the request comes from a task bar or pager
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    return true;
+}
+
+bool X11Minimise(Display *display, unsigned long window)
+{
+    if (!display || !window || !windowManagerRuns(display))
+        return false;
+    XIconifyWindow(display, window, DefaultScreen(display));
     XFlush(display);
     return true;
 }

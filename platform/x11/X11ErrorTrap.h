@@ -15,8 +15,6 @@ public:
 
     // Waits for the server to handle every request made so far and tells whether any of them failed.
     bool failed();
-    // The code of the first error (0 for none); call failed() first to collect late ones.
-    int errorCode() const { return m_errorCode; }
 
 private:
     friend struct X11ErrorTrapAccess;

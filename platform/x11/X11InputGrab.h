@@ -15,9 +15,6 @@ public:
     X11InputGrab(const X11InputGrab &) = delete;
     X11InputGrab &operator=(const X11InputGrab &) = delete;
 
-    bool hasKeyboard() const { return m_keyboard; }
-    bool hasPointer() const { return m_pointer; }
-
 private:
     Display *m_display;
     bool m_keyboard = false;

@@ -47,6 +47,18 @@ int component(unsigned long pixel, unsigned long mask)
     return int(value * 255 / maximum);
 }
 
+// The reply to a read of a pixmap names no visual, and Xlib then clears the image's colour masks; a pixmap
+// of the screen's depth holds its pixels as the screen's default visual does.
+void keepScreenMasks(XImage *image, Display *display)
+{
+    if (image->red_mask || image->green_mask || image->blue_mask)
+        return;
+    const Visual *visual = DefaultVisual(display, DefaultScreen(display));
+    image->red_mask = visual->red_mask;
+    image->green_mask = visual->green_mask;
+    image->blue_mask = visual->blue_mask;
+}
+
 // Any other TrueColor layout (16-bit displays, other byte orders): slow, but such servers are rare.
 QImage convertGeneric(XImage *image)
 {
@@ -102,17 +114,24 @@ QRect X11ScreenGrabber::rootRect() const
 
 QImage X11ScreenGrabber::grab(const QRect &rect, PadByte padByte)
 {
+    if (!m_display.isValid())
+        return {};
+    return grabFrom(m_display.rootWindow(), rootRect().size(), rect, padByte);
+}
+
+QImage X11ScreenGrabber::grabFrom(unsigned long drawable, const QSize &size, const QRect &rect, PadByte padByte)
+{
     m_lastUsedShm = false;
     if (!m_display.isValid() || rect.isEmpty())
         return {};
-    const QRect inside = rect & rootRect();
+    const QRect inside = rect & QRect(QPoint(0, 0), size);
     if (inside == rect)
-        return grabInside(rect, padByte);
+        return grabInside(drawable, rect, padByte);
 
     QImage result(rect.size(), QImage::Format_RGB32);
     result.fill(Qt::black);
     if (!inside.isEmpty()) {
-        const QImage part = grabInside(inside, padByte);
+        const QImage part = grabInside(drawable, inside, padByte);
         if (part.isNull())
             return {};
         QPainter painter(&result);
@@ -134,14 +153,14 @@ void X11ScreenGrabber::prepare(const QRect &rect)
     if (!image || m_display.shmPool()->holds(std::size_t(image->bytes_per_line) * image->height))
         return;
     // Making the pad bytes opaque writes every page on our side, as the server's grab does on its side.
-    if (grabShm(inside, PadByte::Opaque).isNull())
+    if (grabShm(m_display.rootWindow(), inside, PadByte::Opaque).isNull())
         m_shmUsable = false;
 }
 
-QImage X11ScreenGrabber::grabInside(const QRect &rect, PadByte padByte)
+QImage X11ScreenGrabber::grabInside(unsigned long drawable, const QRect &rect, PadByte padByte)
 {
     if (m_shmUsable) {
-        QImage image = grabShm(rect, padByte);
+        QImage image = grabShm(drawable, rect, padByte);
         if (!image.isNull()) {
             m_lastUsedShm = true;
             return image;
@@ -149,10 +168,10 @@ QImage X11ScreenGrabber::grabInside(const QRect &rect, PadByte padByte)
         // The server cannot reach our memory (a remote display): stop trying.
         m_shmUsable = false;
     }
-    return grabGetImage(rect, padByte);
+    return grabGetImage(drawable, rect, padByte);
 }
 
-QImage X11ScreenGrabber::grabShm(const QRect &rect, PadByte padByte)
+QImage X11ScreenGrabber::grabShm(unsigned long drawable, const QRect &rect, PadByte padByte)
 {
     Display *display = m_display.get();
     const int screen = m_display.defaultScreen();
@@ -176,11 +195,12 @@ QImage X11ScreenGrabber::grabShm(const QRect &rect, PadByte padByte)
     bool ok = false;
     {
         X11ErrorTrap trap(display);
-        ok = XShmGetImage(display, m_display.rootWindow(), image.get(), rect.x(), rect.y(), AllPlanes)
+        ok = XShmGetImage(display, drawable, image.get(), rect.x(), rect.y(), AllPlanes)
             && !trap.failed();
     }
     image->obdata = nullptr;
     image->data = nullptr;
+    keepScreenMasks(image.get(), display);
     if (!ok) {
         pool->giveBack(std::move(lease->segment));
         return {};
@@ -201,14 +221,15 @@ QImage X11ScreenGrabber::grabShm(const QRect &rect, PadByte padByte)
     return QImage(bits, rect.width(), rect.height(), bytesPerLine, QImage::Format_RGB32, &endLease, lease.release());
 }
 
-QImage X11ScreenGrabber::grabGetImage(const QRect &rect, PadByte padByte)
+QImage X11ScreenGrabber::grabGetImage(unsigned long drawable, const QRect &rect, PadByte padByte)
 {
     Display *display = m_display.get();
     X11ErrorTrap trap(display);
-    X11Image image(XGetImage(display, m_display.rootWindow(), rect.x(), rect.y(), rect.width(), rect.height(),
+    X11Image image(XGetImage(display, drawable, rect.x(), rect.y(), rect.width(), rect.height(),
                              AllPlanes, ZPixmap));
     if (!image || trap.failed())
         return {};
+    keepScreenMasks(image.get(), display);
     if (!isDirectBgrx(image.get()))
         return convertGeneric(image.get());
     const qsizetype bytesPerLine = image->bytes_per_line;

@@ -22,6 +22,8 @@ public:
     // so a rectangle running off the screen never raises an X error. A null image when the server
     // refuses even the fall-back.
     QImage grab(const QRect &rect, PadByte padByte = PadByte::Opaque);
+    // The same from another drawable of the screen's depth (a pixmap) of `size`.
+    QImage grabFrom(unsigned long drawable, const QSize &size, const QRect &rect, PadByte padByte = PadByte::Opaque);
 
     // Makes the next grab of `rect` (a monitor, say) as quick as the ones after it: the shared memory it
     // needs is made and faulted in on both sides now, by a grab whose picture is dropped. Nothing is done
@@ -34,9 +36,9 @@ public:
     bool lastGrabUsedShm() const { return m_lastUsedShm; }
 
 private:
-    QImage grabInside(const QRect &rect, PadByte padByte);
-    QImage grabShm(const QRect &rect, PadByte padByte);
-    QImage grabGetImage(const QRect &rect, PadByte padByte);
+    QImage grabInside(unsigned long drawable, const QRect &rect, PadByte padByte);
+    QImage grabShm(unsigned long drawable, const QRect &rect, PadByte padByte);
+    QImage grabGetImage(unsigned long drawable, const QRect &rect, PadByte padByte);
 
     X11Display m_display;
     bool m_shmUsable = false;

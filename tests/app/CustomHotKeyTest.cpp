@@ -153,8 +153,9 @@ TEST_F(CustomHotKeyTest, FKeysAndNavigationKeysAreTakenAloneOtherKeysNeedCtrlOrA
         editor.setShortCut(QKeyCombination(Qt::Key_F9));
         QTest::keyClick(&editor, c.key, c.modifiers);
         EXPECT_EQ(editor.text(), QString::fromUtf8(c.shown ? c.shown : "F9")) << c.shown;
-        if (!c.shown)
+        if (!c.shown) {
             EXPECT_EQ(editor.shortCut(), QKeyCombination(Qt::Key_F9));
+        }
     }
 }
 

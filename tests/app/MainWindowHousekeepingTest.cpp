@@ -523,6 +523,29 @@ TEST_F(MainWindowHousekeeping, LinkButtonsShowTheirPagesAndHandWebAddressesToThe
         EXPECT_EQ(LinkLocation(QString::fromLatin1(r.entry)), r.location) << r.entry;
 }
 
+// A desktop without a browser would open nothing and say nothing: the learner is told the address, as the
+// export says where its document is.
+TEST_F(MainWindowHousekeeping, AWebAddressNoProgramCanOpenIsShownToTheLearner)
+{
+    OpenedAddresses opened;
+    QStringList asked;
+    DesktopPrograms::setAnswer([&asked](const QString &type) {
+        asked.append(type);
+        return false;
+    });
+    TfrmZorventMain &w = open();
+    prompts.shown.clear();
+    w.lnkButtons[6]->trigger();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("x-scheme-handler/http")});
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].icon, Prompts::Icon::Warning);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("没有找到能打开网页的程序，请在浏览器中打开：\rhttp://www.icourse163.org/"));
+    EXPECT_TRUE(opened.urls.isEmpty());
+    // A page of the program folder needs no program.
+    w.lnkButtons[1]->trigger();
+    EXPECT_EQ(prompts.shown.size(), 1);
+}
+
 // Every key of the window runs one command, the one it names.
 TEST_F(MainWindowHousekeeping, EachCommandKeyRunsItsOneCommand)
 {

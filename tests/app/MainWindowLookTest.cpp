@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +55,9 @@ protected:
         QDir().mkpath(home.file(QStringLiteral("Custom")));
         for (const char *skin : Skins) {
             const QString name = QString::fromLatin1(skin);
-            QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/") + name, home.file(QStringLiteral("Custom/") + name));
+            const QString swatch = QFileInfo(name).completeBaseName() + QStringLiteral(".svg");
+            for (const QString &file : {name, swatch})
+                QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/") + file, home.file(QStringLiteral("Custom/") + file));
         }
         for (const char *page : {"help.mht", "intro.mht"}) {
             const QString name = QString::fromLatin1(page);
@@ -155,8 +159,9 @@ void expectRibbonWhole(TfrmZorventMain &w, const QString &where)
     }
     QWidget *bar = ribbon->quickAccessBar();
     for (QWidget *item : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (item->isVisible())
+        if (item->isVisible()) {
             EXPECT_LE(item->mapTo(ribbon, QPoint(item->width(), 0)).x(), ribbon->width()) << where.toStdString();
+        }
     }
 }
 
@@ -216,6 +221,100 @@ TEST_F(MainWindowLook, EverySkinAtBothSizesShowsTheWholeRibbonAndToolPanel)
                 keep(picture(w, scale), QStringLiteral("%1-scale%2-backstage").arg(base).arg(int(scale)));
             w.bgViewMain->closeUp();
         }
+    }
+}
+
+// A learner who picks "银色" sees the look change: its ribbon and window are a silver grey, apart from the
+// light blue of "蓝色". Each skin button shows a swatch of its own skin's colours.
+TEST_F(MainWindowLook, EachSkinLooksItsOwnAndItsButtonShowsItsColours)
+{
+    TfrmZorventMain w;
+    w.show();
+    w.resize(1280, 800);
+    QTest::qWait(20);
+    QHash<QString, QColor> ribbons, windows;
+    for (const char *skin : Skins) {
+        ApplySkin(QString::fromLatin1(skin));
+        QApplication::processEvents();
+        const QString name = QString::fromLatin1(skin).section(QLatin1Char('.'), 0, 0);
+        // The ribbon's panel beside its last group, and the window's face below the navigation's tabs.
+        const QImage ribbon = w.rbnMain->grab().toImage();
+        ribbons[name] = ribbon.pixelColor(ribbon.width() - 20, ribbon.height() - 30);
+        windows[name] = w.palette().color(QPalette::Window);
+    }
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const QHash<QString, QColor> &colours : {ribbons, windows}) {
+        const QColor silver = colours.value(QStringLiteral("Office2010Silver"));
+        EXPECT_LT(silver.hsvSaturationF(), 0.08) << silver.name().toStdString();
+        EXPECT_LT(silver.valueF(), 0.92) << silver.name().toStdString();
+        EXPECT_GE(distance(silver, colours.value(QStringLiteral("Office2010Blue"))), 30) << silver.name().toStdString();
+    }
+
+    // The swatches: a picture each, none like another, the black skin's darkest.
+    QList<QAction *> buttons = {w.btnBlue, w.btnSilver, w.btnBlack, w.btnCaramel};
+    QList<QImage> swatches;
+    for (QAction *button : buttons)
+        swatches.append(button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32));
+    const auto mean = [](const QImage &image) {
+        qint64 r = 0, g = 0, b = 0, n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 200)
+                    continue;
+                r += c.red(), g += c.green(), b += c.blue(), ++n;
+            }
+        return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+    };
+    for (qsizetype i = 0; i < swatches.size(); ++i) {
+        ASSERT_TRUE(mean(swatches[i]).isValid()) << buttons[i]->text().toStdString();
+        for (qsizetype j = i + 1; j < swatches.size(); ++j)
+            EXPECT_GE(distance(mean(swatches[i]), mean(swatches[j])), 60)
+                << buttons[i]->text().toStdString() << " " << buttons[j]->text().toStdString();
+    }
+    EXPECT_LT(mean(swatches[2]).lightness(), 60);
+    EXPECT_GT(mean(swatches[0]).blue(), mean(swatches[0]).red() + 40);
+    EXPECT_LT(mean(swatches[1]).hsvSaturationF(), 0.1);
+}
+
+// A link page starts as far from the edges of its page as the help page does in the backstage view: its
+// title as far down, its text as far in.
+TEST_F(MainWindowLook, TheLinkPagesHaveTheHelpPagesMargin)
+{
+    TfrmZorventMain w;
+    w.show();
+    w.resize(1280, 800);
+    QTest::qWait(20);
+    // Where the first dark pixels lie from the top and from the left of a grab.
+    const auto textStart = [](const QImage &image) {
+        QPoint start(image.width(), image.height());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 100) {
+                    start.setX(std::min(start.x(), x));
+                    start.setY(std::min(start.y(), y));
+                }
+        return start;
+    };
+    for (const char *skin : Skins) {
+        ApplySkin(QString::fromLatin1(skin));
+        SCOPED_TRACE(skin);
+        w.rbnMain->setCurrentIndex(2);
+        QApplication::processEvents();
+        const QPoint link = textStart(w.tsWebIntro->grab().toImage());
+        w.rbnMain->applicationButton()->click();
+        QApplication::processEvents();
+        QWidget *helpPages = w.wbHelp->parentWidget();
+        const QPoint help = textStart(helpPages->grab().toImage());
+        w.bgViewMain->closeUp();
+        w.rbnMain->setCurrentIndex(0);
+        if (QColor(w.palette().color(QPalette::Base)).lightness() < 128)
+            continue; // the dark skin writes light text on its dark page
+        EXPECT_NEAR(link.x(), help.x(), 2);
+        EXPECT_NEAR(link.y(), help.y(), 2);
+        EXPECT_GE(link.x(), BackstageView::PageMargin);
     }
 }
 

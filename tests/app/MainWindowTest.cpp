@@ -3,6 +3,7 @@
 
 #include "app/ItemListPage.h"
 #include "app/CaptureToolPanel.h"
+#include "app/Commands.h"
 #include "app/ufraJiHua.h"
 #include "app/uZorventMain.h"
 #include "components/db/TUniQuery.h"
@@ -36,6 +37,12 @@
 #include <QToolButton>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QLayout>
+#include <QMap>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -197,6 +204,44 @@ TEST_F(MainWindowTest, PagesBarsAndBackstageStandAsTheLearnerKnowsThem)
     EXPECT_EQ(w.pcMain->currentIndex(), w.rbnMain->currentIndex());
 }
 
+// The panel is laid out from the tools' table: each tool stands on the line the learner knows it on, the
+// eraser's diameter and the text size beside their tools, and the separators between the three groups.
+TEST(CaptureToolPanelLayout, ToolsStandOnTheirLinesTopToBottom)
+{
+    CaptureToolPanel panel;
+    panel.resize(panel.sizeHint());
+    panel.layout()->activate();
+    QMap<int, QMap<int, int>> lines; // top -> left -> tag
+    for (int tag = 0; tag < CaptureToolPanel::ToolCount; ++tag)
+        lines[panel.button(tag)->y()][panel.button(tag)->x()] = tag;
+    QList<QList<int>> shown;
+    QList<int> tops;
+    for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
+        shown.append(line.value().values());
+        tops.append(line.key());
+    }
+    const QList<QList<int>> expected = {{0, 2},   {1, 3},   {4, 5},   {6, 7},       {8, 25}, {9, 10, 11}, {12, 13},
+                                        {14, 15}, {16, 17}, {18},     {19, 20}, {21, 22, 23}, {24}};
+    ASSERT_EQ(shown, expected);
+
+    for (const auto &[spin, tag] : {std::pair{panel.spinEdtRubberWidth, 18}, std::pair{panel.spinEdtFontSize, 24}}) {
+        EXPECT_EQ(spin->geometry().center().y(), panel.button(tag)->geometry().center().y()) << tag;
+        EXPECT_GT(spin->x(), panel.button(tag)->geometry().right()) << tag;
+    }
+    QList<int> separators;
+    for (const QFrame *frame : panel.findChildren<QFrame *>()) {
+        if (frame->frameShape() == QFrame::HLine)
+            separators.append(frame->y());
+    }
+    std::sort(separators.begin(), separators.end());
+    ASSERT_EQ(separators.size(), 2);
+    // The first stands apart from the lines above it by an empty line, the second does not.
+    EXPECT_GT(separators[0] - tops[5], separators[1] - tops[9] + (tops[1] - tops[0]) / 2);
+    EXPECT_LT(separators[0], tops[6]);
+    EXPECT_GT(separators[1], tops[9]);
+    EXPECT_LT(separators[1], tops[10]);
+}
+
 // The shared handlers tell their commands apart by these numbers: a wrong one would capture in the wrong
 // mode, play all items instead of the checked ones, or load the wrong skin.
 TEST_F(MainWindowTest, CommandsCarryTheNumbersTheirSharedHandlersReadThemBy)
@@ -246,8 +291,9 @@ TEST_F(MainWindowTest, ClosingAsksOnlyWhileItemsAreBeingEdited)
         prompts.yesNoAnswers = {c.answer};
         EXPECT_EQ(w.close(), c.closes) << c.tabs;
         EXPECT_EQ(prompts.shown.size(), c.tabs > 0 ? 1 : 0) << c.tabs;
-        if (c.tabs > 0)
+        if (c.tabs > 0) {
             EXPECT_EQ(prompts.shown.value(0).text, QStringLiteral("仍有题目处于编辑状态，是否确定退出？"));
+        }
         if (!c.closes) {
             EXPECT_TRUE(w.isVisible());
             EXPECT_EQ(w.pcCapture->count(), c.tabs);
@@ -440,8 +486,9 @@ TEST_F(MainWindowTest, AStoredCategoryOrNodeThatIsGoneIsPassedOverInSilence)
         TfrmZorventMain &w = open();
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.fraNav_Main->CurFenLeiID(), QString::fromLatin1(c.shownCategory)) << c.category;
-        if (QString::fromLatin1(c.shownCategory) == QLatin1String("c1"))
+        if (QString::fromLatin1(c.shownCategory) == QLatin1String("c1")) {
             EXPECT_EQ(w.fraNav_Main->CurMuLuID(), QStringLiteral("n1"));
+        }
         EXPECT_TRUE(prompts.shown.isEmpty()) << c.category;
         destroy();
         dmMain->qryJieGou->Close();

@@ -66,8 +66,10 @@ TEST(PlanKeys, AddedItemsGoToTheEndOnceAndStoredOnesKeepTheirPlaces)
         {"'a'", {}, "'a'"},
         {"", {}, ""},
         {"'A1'", {"a1", "b2", "B2"}, "'A1','b2'"},
-        // A hand-edited plan is written back in the stored form.
+        // A hand-edited plan is written back in the stored form, each key once.
         {" 'a' ,, b ", {"c"}, "'a','b','c'"},
+        {"'a','A','b'", {"c"}, "'a','b','c'"},
+        {"'a','b'''", {"c"}, "'a','b''','c'"},
         {"'it''s'", {"it's", "x'y"}, "'it''s','x''y'"},
     };
     for (const auto &c : cases)

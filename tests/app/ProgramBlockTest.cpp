@@ -4,19 +4,25 @@
 #include "app/uZorventMain.h"
 #include "platform/ShortDateFormat.h"
 #include "store/uIniOptions.h"
+#include "store/uPublic_Progress.h"
 #include "store/uWinPublic.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempHome.h"
+#include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,11 +78,24 @@ TEST(ProgramBlock, StartsClosesAndWritesTheSettings)
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *splash = qobject_cast<TfrmSplash *>(widget); splash && splash->isVisible()) {
                 splashSeen = true;
-                splash->close();
+                // From the splash's own loop: closed while it was still being shown, on a busy machine, it
+                // hid with its loop not yet running, and the loop then ran for ever.
+                QMetaObject::invokeMethod(splash, &QWidget::close, Qt::QueuedConnection);
             } else if (auto *main = qobject_cast<TfrmZorventMain *>(widget); main && main->isVisible()) {
                 mainWindowSeen = true;
                 EXPECT_EQ(main->windowTitle(), QStringLiteral("Quelmar－Zorvent"));
                 EXPECT_FALSE(main->windowIcon().isNull());
+                // The progress window centres on the main window, whichever window is active.
+                QWidget other;
+                other.setGeometry(10, 10, 200, 100);
+                other.show();
+                other.activateWindow();
+                QApplication::processEvents();
+                ASSERT_NE(frmPublic_Progress, nullptr);
+                frmPublic_Progress->init(QStringLiteral("开始保存..."), 1);
+                frmPublic_Progress->show();
+                EXPECT_LE((frmPublic_Progress->frameGeometry().center() - main->frameGeometry().center()).manhattanLength(), 2);
+                frmPublic_Progress->hide();
                 main->close();
             }
         }
@@ -187,4 +206,98 @@ TEST(DateFormatRestart, RestartedProgramStartsEvenWhenTheFormatDidNotTake)
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("started"))));
     process.kill();
     process.waitForFinished();
+}
+
+namespace {
+
+// Whether process `pid` holds the lock that keeps a second run off `folder`, as the system lists its locks.
+bool HoldsFolder(qint64 pid, const QString &folder)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const qsizetype kind = fields.indexOf("FLOCK");
+        if (kind < 0 || fields.size() < kind + 5)
+            continue;
+        if (fields[kind + 3].toLongLong() == pid && fields[kind + 4].split(':').last().toULongLong() == info.st_ino)
+            return true;
+    }
+    return false;
+}
+
+template<typename Condition>
+bool WaitFor(Condition condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < milliseconds)
+        QThread::msleep(20);
+    return condition();
+}
+
+} // namespace
+
+// Two runs on one program folder: the second says so and ends before its splash and its database; once the
+// first has gone, even by a kill, the next run holds the folder. The first, holding it, clears away what a
+// restore stopped by force left in it, and nothing else.
+TEST(ProgramBlock, ASecondRunOnTheSameFolderSaysSoAndOpensNothing)
+{
+    TempHome home;
+    QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/face.png"), home.file(QStringLiteral("Custom/face.png")));
+    QFile::copy(QStringLiteral(ZORVENT_PROGRAM_DIR "/Custom/Office2010Black.skinres"),
+                home.file(QStringLiteral("Custom/Office2010Black.skinres")));
+    CreateTestDatabase(home.file(QStringLiteral("Quelmar_Zorvent.db")));
+    const QString leftover = home.file(QStringLiteral("Quelmar_Zorvent.db.restoring-Xy12Ab"));
+    const QStringList lookalikes = {home.file(QStringLiteral("Quelmar_Zorvent.db.restoring-notes.txt")),
+                                    home.file(QStringLiteral("Other.db.restoring-Xy12Ab"))};
+    for (const QString &file : QStringList{leftover} + lookalikes)
+        WriteFileBytes(file, QByteArray(4096, 'x'));
+    QTemporaryDir config;
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const auto restoreConfig = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", previousConfig); });
+    ASSERT_TRUE(ShortDateFormat::write(QStringLiteral("yyyy-MM-dd")));
+
+    // The runs in processes of their own: the real program, with the folder and the format of this test.
+    QProcess first, next;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (QProcess *run : {&first, &next})
+        run->setProcessEnvironment(env);
+    const auto endRuns = qScopeGuard([&] {
+        for (QProcess *run : {&first, &next}) {
+            run->kill();
+            run->waitForFinished();
+        }
+    });
+    first.start(QStringLiteral(ZORVENT_PROGRAM_DIR "/prjZorvent"), {});
+    ASSERT_TRUE(WaitFor([&] { return HoldsFolder(first.processId(), home.path()); }, 30000)) << "the first run never held its folder";
+    EXPECT_TRUE(WaitFor([&] { return !QFile::exists(leftover); }, 5000));
+    for (const QString &file : lookalikes)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+
+    // The second, in this process, where its message box can be read.
+    {
+        ScriptedPrompts prompts;
+        EXPECT_EQ(RunProgramBlock(static_cast<ZorventApplication &>(*QCoreApplication::instance())), 0);
+        ASSERT_EQ(prompts.shown.size(), 1);
+        EXPECT_EQ(prompts.shown[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(prompts.shown[0].text, QStringLiteral("程序已经在运行，请使用已打开的窗口。"));
+        EXPECT_EQ(prompts.shown[0].icon, Prompts::Icon::Warning);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    // The first run is killed: its hold went with it.
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    next.start(QStringLiteral(ZORVENT_PROGRAM_DIR "/prjZorvent"), {});
+    EXPECT_TRUE(WaitFor([&] { return HoldsFolder(next.processId(), home.path()); }, 30000)) << "the lock outlived its run";
 }

@@ -1,8 +1,7 @@
 // Pictures of every window in every skin, for the eye: not part of the suite. Run it on purpose, once per
 // display scale, and look at what it wrote:
 //
-//   ZORVENT_SHOTS_DIR=/tmp/shots QT_SCALE_FACTOR=2 build/tests/test_app \
-//       --gtest_also_run_disabled_tests --gtest_filter='WindowShots.*'
+//   ZORVENT_SHOTS_DIR=/tmp/shots QT_SCALE_FACTOR=2 build/tests/test_app --gtest_also_run_disabled_tests --gtest_filter='WindowShots.*'
 //
 // Each picture is named <skin>-x<scale>-<window>.png. The windows show sample content: a category with a
 // small catalogue, an item with a picture, text in every box.
@@ -30,15 +29,20 @@
 #include "store/uPublic_Progress.h"
 #include "store/ufraNav.h"
 #include "store/udmMain.h"
+#include "texts/UDevExpressToChinese.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -50,6 +54,7 @@ protected:
     {
         ItemDatabaseTest::SetUp();
         ChineseFonts::installSubstitutes();
+        InstallQtChineseTranslations(*QCoreApplication::instance());
         QDir(home.path()).mkpath(QStringLiteral("Custom"));
         QFile::copy(QStringLiteral(ZORVENT_SOURCE_DIR "/assets/Custom/face.png"), home.file(QStringLiteral("Custom/face.png")));
 
@@ -67,6 +72,20 @@ protected:
         addPicture(QStringLiteral("P1"), QStringLiteral("T1"), 0,
                    PictureCodec::encodePng(TextPicture::render(
                        TextPicture::pageLines(QStringLiteral("一束光射到平面镜上，入射角为三十度，反射角是多少度？"), size), size)));
+        // The same page as a capture on a screen of display scale 2 has it: twice the pixels, kept sharp at
+        // that scale.
+        QImage sharp(size * 2, QImage::Format_RGB32);
+        sharp.setDevicePixelRatio(2);
+        sharp.fill(Qt::white);
+        {
+            QPainter painter(&sharp);
+            painter.setFont(TextPicture::font());
+            const QStringList lines = TextPicture::pageLines(QStringLiteral("在图中画出反射光线，并标出反射角的大小。"), size);
+            for (int i = 0; i < lines.size(); ++i)
+                painter.drawText(TextPicture::Margin, TextPicture::Margin + TextPicture::PixelSize + i * TextPicture::LinePitch,
+                                 lines.at(i));
+        }
+        addPicture(QStringLiteral("P2"), QStringLiteral("T1"), 1, PictureCodec::encodePng(sharp, 2));
         RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('J1','第一周复习','2013-03-07','')"));
         RunSQL(QStringLiteral("insert into JiHua(JiHuaID,MingCheng,RiQi,IDS) values('J2','期中考试前的错题','2013-04-20','')"));
 
@@ -122,6 +141,8 @@ protected:
         shoot(editor, QStringLiteral("editor"));
         editor->popupEdtPreviewPropertiesInitPopup();
         shoot(editor->popupPreview, QStringLiteral("editor-preview"));
+        editor->richEdtPreview->ScrollTo(editor->richEdtPreview->verticalScrollBar()->maximum());
+        shoot(editor->popupPreview, QStringLiteral("editor-preview-end"));
         editor->popupPreview->hide();
 
         auto *player = keep(std::make_unique<TfrmPlayContent>());
@@ -182,6 +203,22 @@ protected:
             auto box = QtPrompts::makeMessageBox(QString::fromUtf8(b.title), QString::fromUtf8(b.text), b.icon, b.buttons);
             shoot(keep(std::move(box)), QString::fromLatin1(b.name));
         }
+
+        // Qt's file dialog over a folder with a sub-folder and two pictures.
+        QTemporaryDir files;
+        QDir(files.path()).mkdir(QStringLiteral("第一章 声现象"));
+        for (const char *name : {"光的反射.png", "平面镜成像的特点.png"}) {
+            QFile file(files.filePath(QString::fromUtf8(name)));
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray(123456, 'x'));
+        }
+        auto *dialog = keep(std::make_unique<QFileDialog>(nullptr, QString(), files.path(),
+                                                          QStringLiteral("图片 (*.png *.bmp *.jpg *.jpeg *.jp2 *.j2k *.jpc);;所有文件 (*)")));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        QtPrompts::prepareFileDialog(*dialog);
+        dialog->show();
+        QTest::qWait(300);
+        shoot(dialog, QStringLiteral("file-dialog"));
 
         auto *input = keep(QtPrompts::makeInputDialog(QStringLiteral("创建分类"),
                                                       QStringLiteral("请根据您的年级、学期、学科创建一个分类："),

@@ -35,9 +35,9 @@ TEST_F(CaptureRectForm, FreezesTheChosenMonitorOnce)
     EXPECT_EQ(form.M, 1);
     EXPECT_EQ(form.monitorRect(), QRect(640, 0, 400, 300));
     EXPECT_EQ(desktop.grabs, 1);
-    ASSERT_EQ(form.fBmp.size(), QSize(400, 300));
-    EXPECT_EQ(form.fBmp.pixel(0, 0), PatternPixel(640, 0));
-    EXPECT_EQ(form.fBmp.pixel(399, 299), PatternPixel(1039, 299));
+    ASSERT_EQ(form.fBmp().size(), QSize(400, 300));
+    EXPECT_EQ(form.fBmp().pixel(0, 0), PatternPixel(640, 0));
+    EXPECT_EQ(form.fBmp().pixel(399, 299), PatternPixel(1039, 299));
     EXPECT_TRUE(form.RectBitmap.isNull());
     EXPECT_EQ(form.Timer1->interval(), 100);
     EXPECT_TRUE(form.Timer1->isActive());

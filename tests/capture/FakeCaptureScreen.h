@@ -62,6 +62,12 @@ struct FakeDesktop
     int heldGrabs = 0;
     QList<QPoint> pointerMoves;
     std::function<void()> onGrab;
+
+    // Whether the screen keeps a frozen picture itself, as an X server does; whether reading it fails.
+    bool keepsPicture = false;
+    bool failKeptRead = false;
+    // What the kept picture shows now: the picture as it was kept, with what the form drew over it.
+    QImage keptShown;
 };
 
 class FakeCaptureScreen : public CaptureScreen
@@ -121,10 +127,46 @@ public:
         ++m_desktop.inputGrabs;
         return std::make_unique<Grab>(m_desktop.heldGrabs);
     }
+    std::unique_ptr<KeptPicture> keep(const QRect &rect) override
+    {
+        if (!m_desktop.keepsPicture)
+            return nullptr;
+        return std::make_unique<Kept>(m_desktop, m_desktop.picture.copy(rect).convertToFormat(QImage::Format_RGB32));
+    }
     void flush() override { ++m_desktop.flushes; }
     void prepare() override { ++m_desktop.prepares; }
 
 private:
+    class Kept : public KeptPicture
+    {
+    public:
+        Kept(FakeDesktop &desktop, QImage picture)
+            : m_desktop(desktop)
+            , m_picture(std::move(picture))
+        {
+        }
+        QImage read(const QRect &part) override
+        {
+            return m_desktop.failKeptRead ? QImage() : m_picture.copy(part);
+        }
+        bool showIn(QWidget *, std::function<void(const QRect &)>) override
+        {
+            m_desktop.keptShown = m_picture;
+            return true;
+        }
+        void draw(const QImage &image, const QPoint &at) override { QPainter(&m_desktop.keptShown).drawImage(at, image); }
+        void restore(const QRegion &region) override
+        {
+            QPainter painter(&m_desktop.keptShown);
+            for (const QRect &rect : region)
+                painter.drawImage(rect.topLeft(), m_picture, rect);
+        }
+
+    private:
+        FakeDesktop &m_desktop;
+        QImage m_picture;
+    };
+
     class Grab : public InputGrab
     {
     public:

@@ -140,8 +140,9 @@ TEST_F(KioCaptureScrolling, WaysThatEndWithoutAPicture)
         const QImage bitmapBefore = capture.Bitmap();
         const std::unique_ptr<QImage> picture = capture.CaptureObjectByHWND_AutoScroll(c.handle, 3, c.lines);
         EXPECT_EQ(!picture, c.nothing) << c.what;
-        if (picture)
+        if (picture) {
             EXPECT_TRUE(picture->isNull()) << c.what;
+        }
         EXPECT_EQ(capture.CaptureCount, c.count) << c.what;
         EXPECT_EQ(log, c.log) << c.what;
         EXPECT_EQ(capture.Bitmap(), bitmapBefore) << c.what;
@@ -151,6 +152,8 @@ TEST_F(KioCaptureScrolling, WaysThatEndWithoutAPicture)
     EXPECT_EQ(window.received.size(), 150);
 }
 
+// The line of the window's class that cannot be read is refused before anything happens but the look-up
+// of the window's class; a mistake in another class's line does not stop the capture.
 TEST_F(KioCaptureScrolling, AnUnreadableExceptionLineIsRefusedBeforeAnythingHappens)
 {
     try {
@@ -161,10 +164,19 @@ TEST_F(KioCaptureScrolling, AnUnreadableExceptionLineIsRefusedBeforeAnythingHapp
                   QStringLiteral("窗口类例外设置第2行：“zero”不是有效的整数值。"));
     }
     EXPECT_TRUE(log.isEmpty());
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(asked, QList<CaptureScreen::WindowId>{7});
     EXPECT_EQ(capture.Delay(), 500);
     EXPECT_FALSE(window.takenOver);
     EXPECT_TRUE(window.received.isEmpty());
+
+    asked.clear();
+    capture.setDelay(0);
+    const std::unique_ptr<QImage> picture =
+        capture.CaptureObjectByHWND_AutoScroll(7, 3, QStringLiteral("Other;0;zero;0;0\nSimulated;0;0;0;0;blankstop"));
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->isNull());
+    EXPECT_EQ(asked, QList<CaptureScreen::WindowId>{7});
+    EXPECT_TRUE(window.takenOver);
 }
 
 TEST_F(KioCaptureScrolling, NoSecondCaptureWhileOneRuns)

@@ -46,6 +46,16 @@ protected:
     TKioScreenCapture capture;
 };
 
+// `picture` with the band of `edges` on it: dashes black, gaps white, later pixels over earlier ones.
+QImage WithBand(QImage picture, const QList<MarchingAnts::Edge> &edges)
+{
+    for (const MarchingAnts::Edge &edge : edges) {
+        for (int i = 0; i < edge.length(); ++i)
+            picture.setPixel(edge.point(i), edge.dash[i] ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    }
+    return picture;
+}
+
 } // namespace
 
 TEST_F(KioCapture, ValuesAtCreation)
@@ -216,6 +226,47 @@ TEST_F(KioCapture, AFailureInTheMiddleShowsTheMainWindowAgainAndEndsTheCapture)
     capture.OnAfterCapture = nullptr;
     WhenFormRuns([](TCaptureRectForm *form) { Drag(form, {0, 0}, {30, 30}); });
     EXPECT_TRUE(capture.CaptureSelection());
+}
+
+TEST_F(KioCapture, WhereTheScreenKeepsThePictureTheFormOnlyDrawsTheBandOverItAndCutsFromIt)
+{
+    desktop.keepsPicture = true;
+    const QImage frozen = desktop.picture;
+    bool kept = false;
+    QImage shown, expected;
+    WhenFormRuns([&](TCaptureRectForm *form) {
+        kept = form->showsKeptPicture();
+        // The screen changes after the freeze: the form shows, and cuts, what was frozen.
+        desktop.picture.fill(Qt::red);
+        Press(form, {300, 200});
+        DragTo(form, {320, 230});
+        DragTo(form, {100, 50});
+        shown = desktop.keptShown;
+        expected = WithBand(frozen, form->selection().Edges());
+        Release(form, {100, 50});
+    });
+    std::unique_ptr<QImage> picture = capture.CaptureSelection();
+
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(desktop.grabs, 0);
+    // The band where it is now, and nothing left of where it was.
+    EXPECT_EQ(shown, expected);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(*picture, frozen.copy(100, 50, 200, 150).convertToFormat(QImage::Format_RGB888));
+
+    // A kept picture that cannot be read gives the learner the message, not an empty capture.
+    desktop.failKeptRead = true;
+    bool after = false;
+    capture.OnAfterCapture = [&](QObject *) { after = true; };
+    WhenFormRuns([](TCaptureRectForm *form) { Drag(form, {0, 0}, {30, 30}); });
+    try {
+        capture.CaptureSelection();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), UnreadableScreenMessage);
+    }
+    EXPECT_FALSE(after);
+    EXPECT_FALSE(TKioScreenCapture::isCapturing());
 }
 
 TEST_F(KioCapture, TheDelayKeepsTheApplicationRunningAndANegativeOneDoesNotWait)

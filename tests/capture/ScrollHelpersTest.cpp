@@ -162,16 +162,34 @@ TEST(WindowExceptions, TheFirstLineForTheClassSetsInsetsAndKeywords)
     }
 }
 
-TEST(WindowExceptions, UnreadableInsetsAreFoundBeforeAnythingHappens)
+// Only the line that the window's class takes is read: a mistake in another class's line concerns no
+// capture of this window, one in the line it takes is found before anything happens.
+TEST(WindowExceptions, OnlyTheLineTheWindowTakesIsRead)
 {
-    const QString lines = QStringLiteral("Edit;0;0;s;s\nOther;0;x;0;0\nShort;y;z");
-    EXPECT_EQ(WindowExceptionsFault(lines),
-              QStringLiteral("窗口类例外设置第2行：“x”不是有效的整数值。"));
-    EXPECT_EQ(WindowExceptionsFault(QStringLiteral("Edit;0;0;S;0")),
-              QStringLiteral("窗口类例外设置第1行：“S”不是有效的整数值。"));
-    EXPECT_EQ(WindowExceptionsFault(QStringLiteral("Edit;0;0;s;s\nShort;y;z;w\n;;;;")),
-              QStringLiteral("窗口类例外设置第3行：“”不是有效的整数值。"));
-    EXPECT_EQ(WindowExceptionsFault(QStringLiteral("Edit;+4;-0;s; 7 ;bylines")), QString());
+    const QString lines = QStringLiteral("Edit;0;0;s;s\nOther;0;x;0;0\nShort;y;z\nOther;1;1;1;1");
+    const struct {
+        QStringList classes;
+        QString lines;
+        int line;       // the line the window takes
+        QString fault;
+    } cases[] = {
+        {{"Edit"}, lines, 0, {}},
+        {{"Short"}, lines, -1, {}}, // four fields never match
+        {{"Nothing"}, lines, -1, {}},
+        {{"Other"}, lines, 1, QStringLiteral("窗口类例外设置第2行：“x”不是有效的整数值。")},
+        // Either name of a window may be the one a line names; the earlier line wins.
+        {{"Other", "Edit"}, lines, 0, {}},
+        {{"Edit"}, QStringLiteral("Edit;0;0;S;0"), 0, QStringLiteral("窗口类例外设置第1行：“S”不是有效的整数值。")},
+        {{"Edit"}, QStringLiteral("Short;y;z;w\n;;;;\nEdit;+4;-0;s; 7 ;bylines"), 2, {}},
+        {{""}, QStringLiteral("Edit;0;0;s;s\n;;;;"), 1, QStringLiteral("窗口类例外设置第2行：“”不是有效的整数值。")},
+        // A later line of the class is never read.
+        {{"Edit"}, QStringLiteral("Edit;1;2;3;4\nEdit;x;0;0;0"), 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines.toStdString() + " for " + c.classes.join(QLatin1Char(',')).toStdString());
+        EXPECT_EQ(MatchingExceptionLine(c.classes, c.lines), c.line);
+        EXPECT_EQ(WindowExceptionsFault(c.lines, c.classes), c.fault);
+    }
 
     // Asked directly, a bad line for the class raises the same message and writes nothing.
     int x1o = 5, y1o = 5, x2o = 5, y2o = 5, scrollmode = 3;
@@ -181,7 +199,7 @@ TEST(WindowExceptions, UnreadableInsetsAreFoundBeforeAnythingHappens)
         CalcWindowExceptions("Other", lines, x1o, y1o, x2o, y2o, scrollmode, stop, extras, {});
         ADD_FAILURE() << "no error";
     } catch (const std::invalid_argument &error) {
-        EXPECT_EQ(QString::fromUtf8(error.what()), WindowExceptionsFault(lines));
+        EXPECT_EQ(QString::fromUtf8(error.what()), WindowExceptionsFault(lines, {QStringLiteral("Other")}));
     }
     EXPECT_EQ(QList<int>({x1o, y1o, x2o, y2o}), QList<int>({5, 5, 5, 5}));
     EXPECT_EQ(CalcWindowExceptions("Edit", lines, x1o, y1o, x2o, y2o, scrollmode, stop, extras, {}), 0);

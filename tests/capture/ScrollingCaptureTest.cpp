@@ -97,8 +97,9 @@ TEST(ScrollingCapture, StitchesEverythingTheWindowScrollsTo)
         const bool sideways = c.mode != 3;
         EXPECT_EQ(difference(picture, window.expectedPicture(sideways)), QString()) << c.what;
         EXPECT_EQ(capture.scrollmode(), c.mode) << c.what;
-        if (start == QPoint())
+        if (start == QPoint()) {
             EXPECT_EQ(window.position, start) << c.what;
+        }
         EXPECT_FALSE(window.takenOver) << c.what;
     }
 }

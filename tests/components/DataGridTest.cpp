@@ -3,6 +3,7 @@
 
 #include "Contrast.h"
 #include "GridFixture.h"
+#include "QtPrinters.h"
 #include "SavedLook.h"
 
 #include "components/db/SqlFormat.h"
@@ -10,7 +11,7 @@
 #include "components/db/TUniQuery.h"
 #include "components/widgets/grid/GridModel.h"
 #include "components/widgets/TdxSkinController.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/udmMain.h"
 
 #include <QApplication>
@@ -160,6 +161,41 @@ TEST_F(DataGridTest, FilterRowNarrowsTheShownRowsOnly)
     grid->setFilterRowText(colDate, QStringLiteral("2013-03-07"));
     grid->setFilterRowText(colLevel, QStringLiteral("3"));
     EXPECT_EQ(shownKeys(), keys({"K01", "K07"}));
+}
+
+// The filter reads a column's values once and keeps them while the rows stay as they are; every change of
+// the rows (an edit, a new row, a deleted one, a reload) is seen by the next filter, row for row.
+TEST_F(DataGridTest, TheNextFilterSeesEveryChangeOfTheRows)
+{
+    const auto filtered = [this](const char *typed) {
+        grid->setFilterRowText(colTopic, QString());
+        grid->setFilterRowText(colTopic, QString::fromUtf8(typed));
+        return shownKeys();
+    };
+    grid->model()->prepareFilter(colTopic);
+    EXPECT_EQ(filtered("%函数%"), keys({"K01"}));
+
+    query()->setRecNo(2);
+    query()->Edit();
+    query()->setFieldValue(query()->FieldIndex(QStringLiteral("Topic")), QStringLiteral("函数的图像"));
+    query()->Post();
+    EXPECT_EQ(filtered("%函数%"), keys({"K01", "K02"}));
+
+    query()->Append();
+    query()->setFieldValue(query()->FieldIndex(QStringLiteral("TiMuID")), QStringLiteral("K09"));
+    query()->setFieldValue(query()->FieldIndex(QStringLiteral("MuLuID")), QStringLiteral("N"));
+    query()->setFieldValue(query()->FieldIndex(QStringLiteral("Topic")), QStringLiteral("反函数"));
+    query()->Post();
+    EXPECT_EQ(filtered("%函数%"), keys({"K01", "K02", "K09"}));
+
+    query()->setRecNo(1);
+    query()->Delete();
+    EXPECT_EQ(filtered("%函数%"), keys({"K02", "K09"}));
+    EXPECT_EQ(filtered("abc"), keys({"K03"})) << "the rows after the deleted one keep their own values";
+
+    load(QStringLiteral("select * from TiMu order by TiMuID desc"));
+    EXPECT_EQ(filtered("%函数%"), keys({"K09", "K02"}));
+    EXPECT_EQ(filtered("%"), keys({"K09", "K08", "K07", "K06", "K05", "K04", "K03", "K02"}));
 }
 
 // Typed into the filter row: Enter applies and stays in the cell, leaving the cell applies, Esc leaves the
@@ -647,10 +683,11 @@ TEST_F(DataGridTest, ColumnsFitTheWidth)
     EXPECT_EQ(header->sectionSize(colTopic->index()), 300);
     // None so narrow that its caption is cut, not even the narrowest.
     for (GridColumn *column : grid->columns()) {
-        if (column->isVisible())
+        if (column->isVisible()) {
             EXPECT_LE(header->fontMetrics().horizontalAdvance(column->caption()) + (column->isFilterable() ? 16 : 0) + 8,
                       header->sectionSize(column->index()))
                 << column->caption().toStdString();
+        }
     }
 
     grid->resize(900, 420);

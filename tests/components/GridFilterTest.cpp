@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 using Op = ColumnFilter::Operator;
@@ -87,6 +89,14 @@ TEST(GridFilter, ConditionsMatchValuesAsTheDatabaseComparesThem)
         {"a%%c", Kind::Text, QStringLiteral("abbbc"), true},
         {"百分之50%", Kind::Text, QStringLiteral("百分之50%"), true},
         {"百分之50%", Kind::Text, QStringLiteral("百分之5"), false},
+        // A piece of text with % at one end or both, Latin letters in either case.
+        {"%ABC%", Kind::Text, QStringLiteral("函数abc图像"), true},
+        {"%ABC%", Kind::Text, QStringLiteral("ab函c"), false},
+        {"Ab%", Kind::Text, QStringLiteral("aBc"), true},
+        {"Ab%", Kind::Text, QStringLiteral("cab"), false},
+        {"%bC", Kind::Text, QStringLiteral("aBc"), true},
+        {"%bC", Kind::Text, QStringLiteral("bca"), false},
+        {"%%", Kind::Text, QStringLiteral("任何"), true},
         // Numbers compare as numbers, whatever form the cell holds them in.
         {"2", Kind::Number, QVariant(qlonglong(2)), true},
         {"2", Kind::Number, QVariant(12), false},
@@ -94,11 +104,20 @@ TEST(GridFilter, ConditionsMatchValuesAsTheDatabaseComparesThem)
         {"2", Kind::Number, QStringLiteral("2"), true},
         {"2", Kind::Number, null, false},
     };
-    for (const MatchCase &c : cases) {
+    // The texts of a column read into one block answer as the values do, row for row.
+    FilterTexts texts;
+    for (const MatchCase &c : cases)
+        texts.append(c.cell);
+    ASSERT_EQ(texts.size(), int(std::size(cases)));
+    for (int row = 0; row < texts.size(); ++row) {
+        const MatchCase &c = cases[row];
         SCOPED_TRACE(testing::Message() << c.typed << " against " << c.cell.toString().toStdString());
         const auto filter = ColumnFilter::fromFilterRowText(QString::fromUtf8(c.typed), c.kind);
         ASSERT_TRUE(filter.has_value());
         EXPECT_EQ(filter->matches(c.cell, c.kind), c.matches);
+        if (c.kind == Kind::Text) {
+            EXPECT_EQ(texts.matches(*filter)[size_t(row)], c.matches);
+        }
     }
 }
 
@@ -106,13 +125,29 @@ TEST(GridFilter, BlanksAreMissingOrEmptyValues)
 {
     const ColumnFilter blank{Op::Blank, QVariant()};
     const ColumnFilter nonBlank{Op::NonBlank, QVariant()};
-    for (const QVariant &cell : {QVariant(), QVariant(QString()), QVariant(QStringLiteral(""))}) {
-        EXPECT_TRUE(blank.matches(cell, Kind::Text));
-        EXPECT_FALSE(nonBlank.matches(cell, Kind::Text));
-    }
-    for (const QVariant &cell : {QVariant(QStringLiteral(" ")), QVariant(0)}) {
-        EXPECT_FALSE(blank.matches(cell, Kind::Text));
-        EXPECT_TRUE(nonBlank.matches(cell, Kind::Text));
+    const ColumnFilter empty{Op::Equal, QStringLiteral("")};
+    const struct {
+        QVariant cell;
+        bool blank;
+    } cases[] = {
+        {QVariant(), true},
+        {QVariant(QString()), true},
+        {QVariant(QStringLiteral("")), true},
+        {QVariant(QStringLiteral(" ")), false},
+        {QVariant(0), false},
+        {QVariant(QByteArray()), false}, // a value, though its text is empty
+    };
+    FilterTexts texts;
+    for (const auto &c : cases)
+        texts.append(c.cell);
+    for (int row = 0; row < texts.size(); ++row) {
+        const auto &c = cases[row];
+        SCOPED_TRACE(c.cell.typeName());
+        EXPECT_EQ(blank.matches(c.cell, Kind::Text), c.blank);
+        EXPECT_EQ(nonBlank.matches(c.cell, Kind::Text), !c.blank);
+        EXPECT_EQ(texts.matches(blank)[size_t(row)], c.blank);
+        EXPECT_EQ(texts.matches(nonBlank)[size_t(row)], !c.blank);
+        EXPECT_EQ(texts.matches(empty)[size_t(row)], empty.matches(c.cell, Kind::Text));
     }
     EXPECT_EQ(blank.filterRowText(), QString());
 }

@@ -5,7 +5,7 @@
 #include "components/db/TUniQuery.h"
 #include "components/widgets/grid/GridModel.h"
 #include "platform/ChineseFonts.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 #include "store/udmMain.h"
 #include "texts/UDevExpressToChinese.h"
 

@@ -91,3 +91,63 @@ TEST(WebBrowser, APageThatCannotBeReadShowsWhyInTheBrowser)
         EXPECT_TRUE(shownPictures(browser.document()).isEmpty());
     }
 }
+
+// A damaged or replaced page file whose page would keep the layout busy for seconds or minutes, crash it,
+// or take gigabytes, shows the reader's reason instead, at once.
+TEST(WebBrowser, APageTooDeepOrTooLargeToLayOutShowsWhyInstead)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *page;
+        QByteArray html;
+        QString shown;
+    } cases[] = {
+        {"20 nested tables in 700 bytes",
+         QByteArray("<table><tr><td>").repeated(20) + "x" + QByteArray("</td></tr></table>").repeated(20),
+         QStringLiteral("网页中的表格嵌套过深，无法显示")},
+        {"3,000 nested tables", QByteArray("<table><tr><td>").repeated(3000), QStringLiteral("网页中的表格嵌套过深，无法显示")},
+        {"20 MB of lines", QByteArray("---\n").repeated(5 * 1024 * 1024), QStringLiteral("网页内容太大，无法显示")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        const QString file = dir.filePath(QStringLiteral("page.mht"));
+        WriteFileBytes(file, "<html><body>" + c.html + "</body></html>");
+        TWebBrowser browser;
+        browser.resize(600, 400);
+        browser.Navigate(file);
+        browser.grab();
+        EXPECT_EQ(browser.toPlainText(), c.shown);
+    }
+}
+
+// Pictures take memory by their pixels, which a small page file can declare by the thousand: a page shows
+// them up to 128 MB, and the ones beyond as missing pictures.
+TEST(WebBrowser, APageShowsItsPicturesUpToABudgetOfMemory)
+{
+    QImage large(3000, 3000, QImage::Format_RGB32); // 36 MB as pixels, a few KB as a file
+    large.fill(Qt::white);
+    const QByteArray png = pngOf(large).toBase64();
+    QByteArray page = "<html><body>";
+    QByteArray parts;
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray name = "p" + QByteArray::number(i) + ".png";
+        page += "<img src=\"" + name + "\">";
+        parts += "--B\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-Location: " + name
+                 + "\r\n\r\n" + png + "\r\n";
+    }
+    page += "</body></html>";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pictures.mht"));
+    WriteFileBytes(file, "MIME-Version: 1.0\r\nContent-Type: multipart/related; type=\"text/html\"; boundary=\"B\"\r\n\r\n"
+                         "--B\r\nContent-Type: text/html\r\nContent-Location: page.htm\r\n\r\n" + page + "\r\n" + parts + "--B--\r\n");
+
+    TWebBrowser browser;
+    browser.resize(600, 400);
+    browser.Navigate(file);
+    browser.grab();
+    int shown = 0;
+    for (const QImage &picture : shownPictures(browser.document()))
+        shown += picture.size() == large.size() ? 1 : 0;
+    EXPECT_EQ(shown, 3);
+}

@@ -12,6 +12,7 @@
 #include "components/widgets/TRichViewEdit.h"
 #include "components/widgets/TRzPageControl.h"
 #include "components/widgets/TRzTabSheet.h"
+#include "editing/ContentText.h"
 #include "editing/ufraCaptureItem.h"
 #include "platform/PictureCodec.h"
 #include "store/uWinPublic.h"
@@ -517,7 +518,7 @@ TEST_F(CaptureItemTest, ContentLineEndsRoundTripThroughSaveAndLoad)
     }
 
     // Content written by other programs: bare line feeds or carriage returns read as line breaks.
-    EXPECT_EQ(TfraCaptureItem::EditorTextFromContent("a\nb\rc\r\n"), QStringLiteral("a\nb\nc"));
+    EXPECT_EQ(EditorTextFromContent("a\nb\rc\r\n"), QStringLiteral("a\nb\nc"));
 }
 
 // The eraser's disc follows the pointer over the picture, but it is drawn over the view: saving, while

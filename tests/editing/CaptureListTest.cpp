@@ -2,6 +2,7 @@
 // files, the batches over all items (with an item closed and input arriving while they run), and saving
 // all items.
 
+#include "ChildRun.h"
 #include "ItemDatabaseFixture.h"
 #include "RenderedPages.h"
 #include "ScriptedChooser.h"
@@ -13,6 +14,7 @@
 #include "components/widgets/picture/PictureModel.h"
 #include "components/widgets/picture/TImageEnVect.h"
 #include "components/widgets/TRzPageControl.h"
+#include "components/widgets/TRichViewEdit.h"
 #include "components/widgets/TRzTabSheet.h"
 #include "components/widgets/TcxSplitter.h"
 #include "editing/CaptureSource.h"
@@ -35,6 +37,9 @@
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -459,6 +464,69 @@ TEST_F(CaptureListSaveTest, SaveAllAsksOnceForItemsWithoutANodeAndSavesNothingWi
                                          {list->GetItem(2)->ID()}));
     EXPECT_EQ(PictureCodec::decode(query->Fields(0).AsBytes()).convertToFormat(QImage::Format_RGB32),
               RenderedPages::textPage({320, 200}, 0, 3));
+}
+
+// A capture keeps the scale of the screen it was taken on, through a replacement, a strip, saving and
+// loading; at display scale 2 the item's preview shows a capture of that scale one picture pixel to a device
+// pixel and one of scale 1 at the size it had on its screen.
+TEST_F(CaptureListSaveTest, ACaptureKeepsTheScaleOfItsScreen)
+{
+    if (!RunsAtDisplayScale(2))
+        return;
+    const auto taken = [](const QSize &size, qreal scale) {
+        QImage picture = filled(size, Qt::white);
+        picture.setDevicePixelRatio(scale);
+        return picture;
+    };
+    const auto previewWidths = [](TfraCaptureItem *item) {
+        TRichViewEdit view;
+        view.resize(1200, 800);
+        item->Preview(&view);
+        QList<qreal> widths;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    widths.append(it.fragment().charFormat().toImageFormat().width());
+        return widths;
+    };
+
+    source.pictures = {taken({870, 480}, 2), taken({435, 240}, 1), taken({435, 100}, 1), taken({600, 300}, 2)};
+    list->CaptureBMP(TCapture::NewItem);
+    list->CaptureBMP(TCapture::NewPicture);
+    // A strip below the first picture is part of it: the picture keeps its scale.
+    list->CurItem()->pcCaptureItemImgs->setCurrentIndex(0);
+    list->CaptureBMP(TCapture::BelowCurImg);
+    // A replacement brings its own.
+    list->CurItem()->pcCaptureItemImgs->setCurrentIndex(1);
+    list->CaptureBMP(TCapture::ReplaceCurImg);
+    TfraCaptureItem *item = list->CurItem();
+    EXPECT_EQ(item->GetImg(0)->Picture()->displayScale(), 2.0);
+    EXPECT_EQ(item->GetImg(1)->Picture()->displayScale(), 2.0);
+    EXPECT_EQ(item->GetImg(0)->Picture()->layer(1).image.devicePixelRatio(), 1.0) << "the layer is in pixels";
+    EXPECT_EQ(previewWidths(item), QList<qreal>({435, 300}));
+
+    source.pictures = {taken({435, 240}, 1)};
+    list->CaptureBMP(TCapture::NewItem);
+    EXPECT_EQ(list->CurItem()->GetImg(0)->Picture()->displayScale(), 1.0);
+    EXPECT_EQ(previewWidths(list->CurItem()), QList<qreal>({435}));
+
+    const std::function<QString()> previous = TfraCaptureItem::MuLuPicker();
+    const auto restore = qScopeGuard([&] { TfraCaptureItem::MuLuPicker() = previous; });
+    TfraCaptureItem::MuLuPicker() = [] { return QStringLiteral("node-1"); };
+    list->BatchThreads = 2;
+    list->SaveAll();
+    const auto stored = OpenSQL(QStringLiteral("select Pic from TuPian order by TiMuID, Pos"));
+    QList<qreal> scales;
+    for (stored->First(); !stored->Eof(); stored->Next())
+        scales.append(PictureCodec::displayScale(stored->Fields(0).AsBytes()));
+    std::sort(scales.begin(), scales.end());
+    EXPECT_EQ(scales, QList<qreal>({1, 2, 2}));
+
+    TfraCaptureItem reloaded;
+    reloaded.LoadTi(item->ID());
+    EXPECT_EQ(reloaded.GetImg(0)->Picture()->displayScale(), 2.0);
+    EXPECT_EQ(previewWidths(&reloaded), QList<qreal>({435, 300}));
+    EXPECT_TRUE(prompts.shown.isEmpty());
 }
 
 // A restore put another database in place while items were open. An item that database lacks is saved as a

@@ -113,7 +113,7 @@ TEST(OCRPicture, EnlargesThreeTimesWithinThePixelCap)
 TEST(OCRFixture, FixturesMatchTheirRendering)
 {
     // The stored pictures are what the renderer makes; a changed renderer or font shows here first.
-    for (const QString name : {QStringLiteral("chinese"), QStringLiteral("english")}) {
+    for (const QString &name : {QStringLiteral("chinese"), QStringLiteral("english")}) {
         const QImage stored = OcrFixture::load(name);
         ASSERT_FALSE(stored.isNull()) << name.toStdString();
         const QStringList lines = OcrFixture::expectedLines(name);

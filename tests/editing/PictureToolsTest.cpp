@@ -2,6 +2,7 @@
 // selection tools with Enter, Esc and the right button, the eraser's brush, objects, copy and paste,
 // messages, and one undo step per visible change.
 
+#include "ChildRun.h"
 #include "RenderedPages.h"
 #include "ScriptedPrompts.h"
 
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QTest>
 #include <QUndoStack>
 
@@ -485,8 +485,9 @@ TEST_F(PictureToolsTest, ObjectsBoardsLinesTextAndDeletion)
     click(QPointF(150, 60));
     ASSERT_TRUE(frame.CurImg()->isEditingText());
     for (const QString &line : {QStringLiteral("一"), QStringLiteral("二")}) {
-        if (line != QStringLiteral("一"))
+        if (line != QStringLiteral("一")) {
             EXPECT_TRUE(key(Qt::Key_Return));
+        }
         QKeyEvent typedLine(QEvent::KeyPress, 0, Qt::NoModifier, line);
         QApplication::sendEvent(frame.CurImg(), &typedLine);
     }
@@ -647,20 +648,8 @@ TEST_F(PictureToolsTest, NoStepForNoChangeAndTwentyStepsAtMost)
 // hit the pixel under the pointer. Runs in a child process started with the display scale.
 TEST_F(PictureToolsTest, PicturesShowOnePixelPerDevicePixelAtScaleTwo)
 {
-    if (qgetenv("ZORVENT_SCALE_CASE") != "1") {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-        environment.insert(QStringLiteral("ZORVENT_SCALE_CASE"), QStringLiteral("1"));
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=PictureToolsTest.PicturesShowOnePixelPerDevicePixelAtScaleTwo")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(output);
+    if (!RunsAtDisplayScale(2))
         return;
-    }
     ASSERT_EQ(frame.devicePixelRatioF(), 2.0);
     addPicture(filled({400, 300}, Qt::black));
     TImageEnVect *view = frame.CurImg();

@@ -1,7 +1,8 @@
 // Any bytes as a page file of the help and link page browser, read as the browser reads it: the file is
-// loaded, its text decoded, and the addresses the page names looked up as the browser asks for its
-// pictures. The page reads, or MhtError says why; never a crash, an exception of another kind, more than a
-// second or 512 MB (run-fuzz.sh holds it to those). A part found for an address is one of the archive's.
+// loaded, its text decoded and checked against what the layout may be given, and the addresses the page
+// names looked up as the browser asks for its pictures. The page reads, or MhtError says why; never a
+// crash, an exception of another kind, more than a second or 512 MB (run-fuzz.sh holds it to those). A
+// part found for an address is one of the archive's.
 
 #include "ScratchFolder.h"
 
@@ -59,6 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     (void)page->baseUrl();
     const QString html = page->html();
+    try {
+        if (page->htmlForLayout() != html)
+            std::abort();
+    } catch (const MhtError &e) {
+        if (e.message().isEmpty())
+            std::abort();
+    }
 
     static const QRegularExpression address(QStringLiteral("(?:src|href)\\s*=\\s*[\"']?([^\"'\\s>]*)"),
                                             QRegularExpression::CaseInsensitiveOption);

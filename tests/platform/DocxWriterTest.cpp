@@ -222,8 +222,9 @@ TEST(DocxWriter, AFailureWhileWritingLeavesNoDocument)
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                   existed ? QStringList{QStringLiteral("failed.docx")} : QStringList());
-        if (existed)
+        if (existed) {
             EXPECT_EQ(FileBytes(file), QByteArray("an older document"));
+        }
     }
 }
 
@@ -277,8 +278,9 @@ TEST(DocxWriter, AFailureOnEitherSideStopsBothAndLeavesNothing)
             EXPECT_EQ(c.failure, Failure::ProgressRaises);
         }
         // No loader is called after the one that raised.
-        if (c.failure == Failure::LoaderRaises)
+        if (c.failure == Failure::LoaderRaises) {
             EXPECT_EQ(loaded, c.at + 1);
+        }
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
 }

@@ -179,6 +179,41 @@ TEST_F(IniFileTest, WritingChangesOnlyTheKeysWritten)
                          "TiXing=\xE5\xA1\xAB\xE7\xA9\xBA,\xE9\x80\x89\xE6\x8B\xA9\r\n"));
 }
 
+// Files edited on older systems end their lines in a lone CR, and hand edits can mix the styles: every
+// line is read, and writing back changes the values written and nothing else, each line keeping its break.
+TEST_F(IniFileTest, ReadsAndKeepsEveryStyleOfLineEnd)
+{
+    const struct
+    {
+        const char *style;
+        QByteArray file;
+        QByteArray written;
+    } cases[] = {
+        {"CR", "[System]\rSkin=Old\rShowGuide=1\r[Const]\rTempInt1=5\r",
+         "[System]\rSkin=New\rShowGuide=1\r[Const]\rTempInt1=5\rTempInt2=7\r"},
+        {"LF", "[System]\nSkin=Old\nShowGuide=1\n[Const]\nTempInt1=5\n",
+         "[System]\nSkin=New\nShowGuide=1\n[Const]\nTempInt1=5\nTempInt2=7\n"},
+        {"CR LF", "[System]\r\nSkin=Old\r\nShowGuide=1\r\n[Const]\r\nTempInt1=5",
+         "[System]\r\nSkin=New\r\nShowGuide=1\r\n[Const]\r\nTempInt1=5\r\nTempInt2=7\r\n"},
+        {"mixed", "[System]\rSkin=Old\r\nShowGuide=1\n\r[Const]\nTempInt1=5\r",
+         "[System]\rSkin=New\r\nShowGuide=1\n\r[Const]\nTempInt1=5\rTempInt2=7\r"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.style);
+        const QString fileName = fixture(c.file);
+        TIniFile ini(fileName);
+        EXPECT_TRUE(ini.ReadError().isEmpty());
+        EXPECT_EQ(ini.ReadString(QStringLiteral("System"), QStringLiteral("Skin"), QString()), QStringLiteral("Old"));
+        EXPECT_TRUE(ini.ReadBool(QStringLiteral("System"), QStringLiteral("ShowGuide"), false));
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Const"), QStringLiteral("TempInt1"), 0), 5);
+        ini.WriteString(QStringLiteral("System"), QStringLiteral("Skin"), QStringLiteral("New"));
+        ini.WriteBool(QStringLiteral("System"), QStringLiteral("ShowGuide"), true);
+        ini.WriteInteger(QStringLiteral("Const"), QStringLiteral("TempInt2"), 7);
+        ini.UpdateFile();
+        EXPECT_EQ(FileBytes(fileName), c.written);
+    }
+}
+
 TEST_F(IniFileTest, WrittenTextsComeBackAsTheyWere)
 {
     // Reading strips padding and one pair of outer quotes, so the writer protects values that have them;

@@ -226,3 +226,60 @@ TEST(MhtArchive, APageOfManyUnclosedNestedPartsIsReadAtOnce)
     EXPECT_EQ(last.location, QStringLiteral("p%1.png").arg(Nested - 1));
     EXPECT_EQ(last.body, QByteArray("picture"));
 }
+
+namespace {
+
+QString layoutMessageOf(const QByteArray &page)
+{
+    try {
+        MhtArchive::parse(page).htmlForLayout();
+    } catch (const MhtError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QByteArray nested(const QByteArray &open, const QByteArray &close, int depth, const QByteArray &inside = "x")
+{
+    return open.repeated(depth) + inside + close.repeated(depth);
+}
+
+} // namespace
+
+// Pages a text layout takes far too long for, or too much memory (20 nested tables took Qt's layout ten
+// seconds, 3,000 crashed it, 20 MB of lines took over a gigabyte), are refused with the reader's own
+// reason before they reach it. Pages just inside the limits and pages as they are written pass.
+TEST(MhtArchive, PagesBeyondWhatALayoutTakesAreRefusedBeforeIt)
+{
+    const QByteArray table = "<table><tr><td>";
+    const QByteArray tableEnd = "</td></tr></table>";
+    const QByteArray word(500, 'w');
+    const struct
+    {
+        const char *page;
+        QByteArray html;
+        const char *message; // empty: shown
+    } cases[] = {
+        {"20 nested tables", nested(table, tableEnd, 20), "网页中的表格嵌套过深，无法显示"},
+        {"3,000 nested tables, never closed", table.repeated(3000), "网页中的表格嵌套过深，无法显示"},
+        {"20 MB of lines", QByteArray("---\n").repeated(5 * 1024 * 1024), "网页内容太大，无法显示"},
+        {"30,000 short lines", QByteArray("---\n").repeated(30000), "网页内容过于复杂，无法显示"},
+        {"30,000 paragraphs", QByteArray("<p>---").repeated(30000), "网页内容过于复杂，无法显示"},
+        {"101 nested blocks", nested("<div>", "</div>", 101), "网页结构嵌套过深，无法显示"},
+        {"a word no line can break", word + "<b>w</b>", "网页内容过于复杂，无法显示"},
+        {"17 sets of 8 nested tables", nested(table, tableEnd, 8).repeated(17), "网页内容过于复杂，无法显示"},
+        {"8 nested tables", nested(table, tableEnd, 8), ""},
+        {"16 sets of 8 nested tables", nested(table, tableEnd, 8).repeated(16), ""},
+        {"100 nested blocks, 50 times", nested("<div>", "</div>", 100).repeated(50), ""},
+        {"tables closed after their cells, lists left open",
+         QByteArray("<table><tr><td>a<td>b<tr><td>c</table><ul><li>one<li>two</ul>").repeated(1000), ""},
+        {"a word of 500 letters, markup in quotes and comments", word + " <a title=\"<table><table>\">x</a>"
+                                                                 "<!-- <table><table><table><table><table> -->", ""},
+        {"Chinese text without spaces", QByteArray("学习方法和错题整理").repeated(20000), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        const QByteArray page = "Content-Type: text/html; charset=utf-8\r\n\r\n<html><body>" + c.html + "</body></html>";
+        EXPECT_EQ(layoutMessageOf(page), QString::fromUtf8(c.message));
+    }
+}

@@ -1,4 +1,5 @@
 #include "platform/PictureCodec.h"
+#include "platform/codec/PngCodec.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -7,6 +8,9 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -209,6 +213,50 @@ TEST(PictureCodecBadInput, CraftedFilesAreRefusedWithAClearMessage)
         EXPECT_NE(messageOf(fixture(c.file)).find(c.message), std::string::npos) << c.file << ": " << messageOf(fixture(c.file));
 }
 
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray out;
+    const auto be32 = [&out](quint32 v) {
+        for (int shift : {24, 16, 8, 0})
+            out.append(char(v >> shift));
+    };
+    be32(quint32(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    out.append(body);
+    be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
+    return out;
+}
+
+// The largest picture we decode, declared by a file whose 600 KB of image data would be enough for it at
+// deflate's best, but whose rows cost up to twice as much to read as the plain 8-bit rows of our own files
+// (16-bit samples, seven interlaced passes): refused at once, as other files too small for what they
+// declare are, instead of keeping the reader busy for a second.
+TEST(PictureCodecBadInput, CostlyPngNeedsAFileLargeEnoughForItsSize)
+{
+    const struct
+    {
+        const char *kind;
+        char depth;
+        char colourType;
+        char interlace;
+    } cases[] = {
+        {"16-bit RGBA, interlaced", 16, 6, 1},
+        {"16-bit RGBA", 16, 6, 0},
+        {"8-bit RGBA, interlaced", 8, 6, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QByteArray header;
+        for (quint32 v : {8000u, 8640u})
+            for (int shift : {24, 16, 8, 0})
+                header.append(char(v >> shift));
+        header.append(c.depth).append(c.colourType).append('\0').append('\0').append(c.interlace);
+        const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+            + pngChunk("IDAT", QByteArray(600 * 1024, '\0')) + pngChunk("IEND", {});
+        EXPECT_EQ(messageOf(png), "图片数据与声明的尺寸不符（8000 × 8640 像素），文件可能已损坏");
+    }
+}
+
 TEST(PictureCodecBadInput, ForeignOrEmptyDataIsNamed)
 {
     EXPECT_EQ(messageOf(QByteArray()), "图片数据为空");
@@ -327,6 +375,45 @@ TEST(PictureCodecRoundTrip, PngKeepsEveryPixelInTheSmallestColourType)
     }
 }
 
+// A capture's display scale goes into its file as the density and comes back from it; a picture of scale 1
+// is written as it always was, so stored files keep their bytes and their meaning.
+TEST(PictureCodecDisplayScale, WrittenAsTheDensityAndReadBack)
+{
+    const QImage picture = makePicture(QStringLiteral("rgb"), 40, 30);
+    const QByteArray plain = PictureCodec::encodePng(picture);
+    EXPECT_EQ(PictureCodec::encodePng(picture, 1), plain);
+    EXPECT_EQ(PictureCodec::displayScale(plain), 1.0);
+    for (const qreal scale : {1.25, 1.5, 2.0, 3.0}) {
+        const QByteArray png = PictureCodec::encodePng(picture, scale);
+        EXPECT_EQ(PictureCodec::displayScale(png), scale);
+        EXPECT_EQ(maxDifference(PictureCodec::decode(png), picture), 0) << scale;
+        // Other programs read it as the density of a screen of that scale: 96 dots per inch a step.
+        EXPECT_NEAR(QImage::fromData(png, "PNG").dotsPerMeterX(), 96 / 0.0254 * scale, 1) << scale;
+    }
+
+    // Densities that no capture of ours wrote, written by Qt's own writer, and what is no PNG at all.
+    const auto writtenByQt = [&picture](int dotsPerMetre) {
+        QImage copy = picture;
+        copy.setDotsPerMeterX(dotsPerMetre);
+        copy.setDotsPerMeterY(dotsPerMetre);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        copy.save(&buffer, "PNG");
+        return bytes;
+    };
+    EXPECT_EQ(PictureCodec::displayScale(writtenByQt(2835)), 1.0);  // 72 dots per inch
+    EXPECT_EQ(PictureCodec::displayScale(writtenByQt(7559)), 2.0);  // 192 dots per inch
+    EXPECT_EQ(PictureCodec::displayScale(writtenByQt(40000)), 1.0); // a scanner's 1016
+    EXPECT_EQ(PictureCodec::displayScale(PictureCodec::encodeBmp(picture)), 1.0);
+    EXPECT_EQ(PictureCodec::displayScale(QByteArray()), 1.0);
+    // A file cut short: the density counts once its chunk is whole, after the signature (8 bytes) and the
+    // header chunk (25).
+    const QByteArray scaled = PictureCodec::encodePng(picture, 2);
+    for (qsizetype length = 0; length < 80; ++length)
+        EXPECT_EQ(PictureCodec::displayScale(scaled.left(length)), length >= 8 + 25 + 21 ? 2.0 : 1.0) << length;
+}
+
 TEST(PictureCodecRoundTrip, BmpKeepsEveryPixel)
 {
     const QSize sizes[] = {{1, 1}, {2, 3}, {37, 23}, {303, 4}};
@@ -419,33 +506,98 @@ QImage photoLike(int width, int height)
     return image;
 }
 
+// A crop of one of the real photographs in tests/data/photos.
+QImage realPhoto(const char *name, const QRect &crop)
+{
+    return PictureCodec::decodeFile(QStringLiteral(ZORVENT_TEST_DATA "/photos/") + QLatin1String(name)).copy(crop);
+}
+
+QImage textPage(int width, int height)
+{
+    QImage page(width, height, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 13));
+    for (int line = 0; line * 27 + 24 < height; ++line) {
+        painter.setPen(line % 4 == 1 ? QColor(20, 40, 150) : QColor(25, 25, 25));
+        painter.drawText(12, 24 + line * 27, QStringLiteral("第%1行 函数在某一点的导数 derivative f'(x) = lim h→0").arg(line));
+    }
+    return page;
+}
+
 // The writer picks its compression by the content: photographs come out no larger than Qt's writer makes
 // them (raw rows, as suit screenshots, would be half as large again), screenshots of text no larger
 // either, and both read back exactly.
 TEST(PictureCodecRoundTrip, PngOfPhotographsAndScreenshotsIsNoLargerThanQts)
 {
-    QImage page(640, 400, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    {
-        QPainter painter(&page);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 13));
-        for (int line = 0; line < 14; ++line) {
-            painter.setPen(line % 4 == 1 ? QColor(20, 40, 150) : QColor(25, 25, 25));
-            painter.drawText(12, 24 + line * 27, QStringLiteral("第%1行 函数在某一点的导数 derivative f'(x) = lim h→0").arg(line));
-        }
-    }
     const struct
     {
         const char *kind;
         QImage image;
-    } cases[] = {{"photograph", photoLike(480, 360)}, {"screenshot", page}};
+    } cases[] = {
+        {"made-up photograph", photoLike(480, 360)},
+        {"screenshot", textPage(640, 400)},
+        {"forest", realPhoto("stream_in_a_forest.jpg", {400, 300, 640, 400})},
+        {"fig", realPhoto("fig_on_a_red_plate.jpg", {500, 300, 640, 400})},
+        {"dandelion", realPhoto("dandelion_at_dusk.jpg", {300, 0, 640, 400})},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         const QByteArray ours = PictureCodec::encodePng(c.image);
         EXPECT_LE(ours.size(), qtPng(c.image).size());
         EXPECT_EQ(maxDifference(PictureCodec::decode(ours), c.image), 0);
         EXPECT_EQ(maxDifference(QImage::fromData(ours, "PNG"), c.image), 0);
+    }
+}
+
+// libpng's own reader, with none of the shortcuts our decoder takes: the whole file, checksums and all.
+QImage decodedByLibpng(const QByteArray &png)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.constData(), size_t(png.size()))) {
+        ADD_FAILURE() << image.message;
+        return {};
+    }
+    image.format = PNG_FORMAT_BGRA;
+    QImage out(int(image.width), int(image.height), QImage::Format_ARGB32);
+    if (!png_image_finish_read(&image, nullptr, out.bits(), int(out.bytesPerLine()), nullptr)) {
+        ADD_FAILURE() << image.message;
+        png_image_free(&image);
+        return {};
+    }
+    return out;
+}
+
+// Large pictures are deflated in bands of rows on several threads and joined into one stream: every
+// reader takes the joined file, and the file does not depend on how many threads wrote it.
+TEST(PictureCodecRoundTrip, PngWrittenInBandsIsOneFileForAnyNumberOfThreads)
+{
+    const struct
+    {
+        const char *kind;
+        QImage image;
+    } cases[] = {
+        {"photograph", realPhoto("autumn_mountainside.jpg", {0, 0, 1600, 600})},
+        {"screenshot", textPage(1400, 900)},
+        {"black and white", textPage(1400, 900).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)},
+        {"alpha", makePicture(QStringLiteral("alpha"), 700, 500)},
+        {"one tall column", makePicture(QStringLiteral("rgb"), 1, 70000)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        PictureCodec::Png::EncodeSettings alone;
+        alone.threads = 1;
+        const QByteArray png = PictureCodec::Png::encode(c.image, alone);
+        for (int threads : {2, 7}) {
+            PictureCodec::Png::EncodeSettings shared;
+            shared.threads = threads;
+            EXPECT_EQ(PictureCodec::Png::encode(c.image, shared), png) << threads << " threads";
+        }
+        EXPECT_EQ(maxDifference(decodedByLibpng(png), c.image), 0);
+        EXPECT_EQ(maxDifference(QImage::fromData(png, "PNG"), c.image), 0);
+        EXPECT_EQ(maxDifference(PictureCodec::decode(png), c.image), 0);
     }
 }
 

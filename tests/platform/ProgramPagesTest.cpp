@@ -48,6 +48,7 @@ TEST(ProgramPages, EveryPageReadsWithItsPictures)
         try {
             const MhtArchive archive = MhtArchive::load(Custom + page);
             const QString html = archive.html();
+            EXPECT_EQ(archive.htmlForLayout(), html);
             EXPECT_TRUE(html.contains(QLatin1String("<h1"))) << "no heading";
             EXPECT_GT(html.count(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), 150) << "little Chinese text";
             for (auto it = image.globalMatch(html); it.hasNext();) {

@@ -1,4 +1,5 @@
 #include "platform/ZipArchive.h"
+#include "platform/codec/Deflater.h"
 
 #include "TestFiles.h"
 #include "ZipCraft.h"
@@ -6,6 +7,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -89,8 +92,9 @@ TEST(ZipArchive, EntriesComeBackAsWrittenFromFileAndFromMemory)
             const ZipReader::Entry e = reader.entry(i);
             EXPECT_EQ(e.name, cases[i].name);
             EXPECT_EQ(e.size, cases[i].bytes.size());
-            if (!cases[i].bytes.isEmpty())
+            if (!cases[i].bytes.isEmpty()) {
                 EXPECT_EQ(e.stored, cases[i].compression == Compression::Stored);
+            }
             EXPECT_EQ(reader.read(i), cases[i].bytes);
             EXPECT_EQ(reader.indexesOf(cases[i].name), QList<int>{i});
 
@@ -110,6 +114,60 @@ TEST(ZipArchive, EntriesComeBackAsWrittenFromFileAndFromMemory)
     const ZipReader reader(archive);
     EXPECT_LT(reader.entry(1).compressedSize, reader.entry(1).size / 4);
     EXPECT_EQ(reader.entry(2).compressedSize, reader.entry(2).size);
+}
+
+// Deflated entries are compressed in bands of 1 MiB on several cores and joined into one stream, the same
+// way for an entry deflated while it grows; a band that does not shrink goes into deflate's stored blocks,
+// so an encrypted database costs a copy and grows by a few bytes a band. Any reader takes the result:
+// libzip's, and unzip's own check where it is installed.
+TEST(ZipArchive, LargeEntriesAreDeflatedInBandsThatEveryReaderTakes)
+{
+    QTemporaryDir dir;
+    const QByteArray encrypted = noise(5 * 1024 * 1024 + 17, 3);
+    const QByteArray mixed = text(2 * 1024 * 1024 + 5) + noise(1024 * 1024, 4) + text(700 * 1024);
+    const QString database = dir.filePath(QStringLiteral("database.db"));
+    WriteFileBytes(database, encrypted);
+    // A part deflated while it grows, in pieces of every size, as the document writer makes its text.
+    const QString streamed = dir.filePath(QStringLiteral("streamed.deflate"));
+    QByteArray grown;
+    QFile out(streamed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    StreamingDeflate deflate(1, [&out](const QByteArray &bytes) { out.write(bytes); });
+    for (int piece = 0; grown.size() < 3 * 1024 * 1024; ++piece) {
+        const QByteArray more = piece % 50 == 7 ? noise(300 * 1024, piece) : text(1 + piece * 37 % 5000);
+        grown += more;
+        deflate.append(more);
+    }
+    deflate.finish();
+    out.close();
+
+    const QString archive = dir.filePath(QStringLiteral("bands.zip"));
+    {
+        ZipWriter writer(archive);
+        writer.setDeflateLevel(1);
+        writer.addFile(QStringLiteral("database.db"), database, Compression::Deflated);
+        writer.addBytes(QStringLiteral("mixed.txt"), mixed, Compression::Deflated);
+        writer.addBytes(QStringLiteral("band.txt"), text(1024 * 1024), Compression::Deflated);
+        writer.addDeflatedFile(QStringLiteral("streamed.txt"), streamed, deflate.size(), deflate.crc());
+        writer.commit();
+    }
+    const ZipReader reader(archive);
+    const QByteArray expected[] = {encrypted, mixed, text(1024 * 1024), grown};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(reader.entry(i).stored);
+        EXPECT_EQ(reader.read(i), expected[i]);
+    }
+    EXPECT_LE(reader.entry(0).compressedSize, encrypted.size() + encrypted.size() / 1000);
+    EXPECT_LT(reader.entry(1).compressedSize, mixed.size() / 2);
+
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    QProcess check;
+    check.start(unzip, {QStringLiteral("-t"), archive});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
 }
 
 TEST(ZipArchive, LazyEntriesAreLoadedOneAtATimeOnlyWhileWritten)

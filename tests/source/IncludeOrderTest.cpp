@@ -1,6 +1,8 @@
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -58,15 +60,67 @@ bool mayInclude(const QString &from, const QString &included)
     return floorOf(toFolder) < floorOf(fromFolder);
 }
 
+// The C libraries the program links, each with the headers it is known by and the folders whose files may
+// include them; every other folder reaches the library through our layers over it. A header's name ending
+// in "/" stands for all headers of that folder.
+struct CLibrary {
+    const char *name;
+    QStringList headers;
+    QStringList folders;
+};
+
+const QList<CLibrary> &cLibraries()
+{
+    static const QList<CLibrary> table = {
+        {"SQLite (SQLCipher)", {"sqlite3.h", "sqlite3ext.h", "sqlcipher/"}, {"components/db"}},
+        {"X11", {"X11/", "xcb/"}, {"platform/x11"}},
+        {"Tesseract", {"tesseract/"}, {"platform/ocr"}},
+        {"Leptonica", {"leptonica/"}, {"platform", "platform/ocr"}},
+        {"libpng", {"png.h", "pngconf.h"}, {"platform/codec"}},
+        {"libjpeg", {"jpeglib.h", "jerror.h", "jconfig.h", "jmorecfg.h"}, {"platform/codec"}},
+        {"OpenJPEG", {"openjpeg.h", "openjpeg-2.5/"}, {"platform/codec"}},
+        {"zlib", {"zlib.h", "zconf.h"}, {"platform", "platform/codec"}},
+        {"libzip", {"zip.h", "zipconf.h"}, {"platform"}},
+    };
+    return table;
+}
+
+// The library a header written between <> belongs to; none for the standard library, Qt and the system.
+const CLibrary *libraryOf(const QString &header)
+{
+    for (const CLibrary &library : cLibraries()) {
+        for (const QString &name : library.headers) {
+            if (name.endsWith(QLatin1Char('/')) ? header.startsWith(name) : header == name)
+                return &library;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the file at `from` may see `header` of a C library: its own folder must be one of the library's,
+// a subfolder is not enough.
+bool mayIncludeLibrary(const QString &from, const QString &header)
+{
+    const CLibrary *library = libraryOf(header);
+    return !library || library->folders.contains(from.section(QLatin1Char('/'), 0, -2));
+}
+
+struct Include {
+    QString header;
+    bool system = false; // written between <>
+    int line = 0;
+};
+
 struct TreeScan {
     int includes = 0;
     QStringList unordered;  // files in a top folder of the order but in none of its listed folders
     QStringList violations; // "file:line: #include ..."
+    QHash<QString, QList<Include>> files; // every include of every file, by the file's path
 };
 
 TreeScan scanSourceTree()
 {
-    static const QRegularExpression includeLine(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+    static const QRegularExpression includeLine(QStringLiteral(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re"));
     const QString root = QStringLiteral(ZORVENT_SOURCE_DIR);
     TreeScan scan;
     QStringList topFolders;
@@ -95,13 +149,41 @@ TreeScan scanSourceTree()
                 const QRegularExpressionMatch match = includeLine.match(line);
                 if (!match.hasMatch())
                     continue;
+                const bool system = match.captured(1) == QLatin1String("<");
+                scan.files[relative].append({match.captured(2), system, lineNumber});
+                if (system)
+                    continue;
                 ++scan.includes;
-                if (!mayInclude(relative, match.captured(1)))
+                if (!mayInclude(relative, match.captured(2)))
                     scan.violations += QStringLiteral("%1:%2: %3").arg(relative).arg(lineNumber).arg(line);
             }
         }
     }
     return scan;
+}
+
+// The headers of C libraries that `file` sees, written straight into it or into one of our headers it
+// includes at any depth, each with the way it gets there.
+QHash<QString, QString> librariesSeen(const TreeScan &scan, const QString &file, QHash<QString, QHash<QString, QString>> &memo,
+                                      QStringList &visiting)
+{
+    if (const auto known = memo.constFind(file); known != memo.constEnd())
+        return *known;
+    QHash<QString, QString> seen;
+    visiting.append(file);
+    for (const Include &include : scan.files.value(file)) {
+        if (include.system) {
+            if (libraryOf(include.header))
+                seen.insert(include.header, QStringLiteral("%1:%2").arg(file).arg(include.line));
+        } else if (scan.files.contains(include.header) && !visiting.contains(include.header)) {
+            const QHash<QString, QString> further = librariesSeen(scan, include.header, memo, visiting);
+            for (auto it = further.constBegin(); it != further.constEnd(); ++it)
+                seen.insert(it.key(), QStringLiteral("%1:%2 via %3").arg(file).arg(include.line).arg(it.value()));
+        }
+    }
+    visiting.removeLast();
+    memo.insert(file, seen);
+    return seen;
 }
 
 } // namespace
@@ -149,4 +231,57 @@ TEST(IncludeOrder, TheSourceTreeKeepsIt)
                                           << scan.unordered.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(scan.violations.isEmpty()) << "includes that reach up or sideways:\n"
                                            << scan.violations.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(IncludeOrder, CLibrariesStayInTheFoldersOfTheirLayers)
+{
+    struct Case {
+        const char *from;
+        const char *header;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"components/db/SqliteStatement.cpp", "sqlite3.h", true},
+        {"platform/x11/X11Display.cpp", "X11/Xlib.h", true},
+        {"platform/x11/X11HotKeys.cpp", "xcb/xproto.h", true},
+        {"platform/ocr/TesseractHandles.h", "tesseract/baseapi.h", true},
+        {"platform/codec/PngCodec.cpp", "png.h", true},
+        {"platform/DocxWriter.cpp", "zlib.h", true},
+        {"store/uCLS_TiMu.cpp", "QString", true},
+        {"app/uZorventMain.cpp", "memory", true},
+        {"store/WordExport.cpp", "sqlite3.h", false},
+        {"components/widgets/grid/DataGrid.cpp", "sqlite3.h", false},
+        {"capture/screens/X11CaptureScreen.cpp", "X11/Xlib.h", false},
+        {"platform/X11Helpers.cpp", "X11/Xutil.h", false}, // the library's folder, not a parent of it
+        {"platform/x11/sub/Helper.cpp", "X11/Xlib.h", false}, // nor one below it
+        {"editing/uOCR.cpp", "tesseract/baseapi.h", false},
+        {"editing/imageops/Straighten.cpp", "leptonica/allheaders.h", false},
+        {"platform/ZipArchive.cpp", "png.h", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(mayIncludeLibrary(QString::fromLatin1(c.from), QString::fromLatin1(c.header)), c.allowed)
+            << c.from << " includes <" << c.header << ">";
+}
+
+// Through one of our headers too: a header of components/db that included <sqlite3.h> would hand the
+// library to every folder above.
+TEST(IncludeOrder, NoFileOutsideALibrarysFoldersSeesItsHeaders)
+{
+    const TreeScan scan = scanSourceTree();
+    QHash<QString, QHash<QString, QString>> memo;
+    QStringList visiting;
+    QStringList strays;
+    QSet<QString> librariesMet;
+    for (auto file = scan.files.constBegin(); file != scan.files.constEnd(); ++file) {
+        const QHash<QString, QString> seen = librariesSeen(scan, file.key(), memo, visiting);
+        for (auto header = seen.constBegin(); header != seen.constEnd(); ++header) {
+            librariesMet.insert(QString::fromUtf8(libraryOf(header.key())->name));
+            if (!mayIncludeLibrary(file.key(), header.key()))
+                strays += QStringLiteral("%1 sees <%2>: %3").arg(file.key(), header.key(), header.value());
+        }
+    }
+    // Every library of the table is found where it belongs; a scan that met none read the wrong tree.
+    EXPECT_EQ(librariesMet.size(), cLibraries().size());
+    strays.sort();
+    EXPECT_TRUE(strays.isEmpty()) << "C library headers outside their folders:\n" << strays.join(QLatin1Char('\n')).toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include "components/db/EDatabaseError.h"
 #include "components/db/SqlFormat.h"
+#include "components/db/SqliteCipher.h"
 #include "components/db/TUniQuery.h"
 #include "components/db/Transaction.h"
 #include "store/DatabaseCipher.h"
@@ -16,9 +17,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -279,6 +286,96 @@ TEST_F(DatabaseTest, FailuresCarryTheLibrarysResultCode)
     }
 }
 
+// What the learner reads when the library fails: the program's own words, naming the file where there is
+// something to do about it. Failures the machine can make are made; the rest are told as the library
+// would raise them.
+TEST_F(DatabaseTest, FailuresOfTheLibraryAreToldInTheProgramsWords)
+{
+    addCategory(QStringLiteral("F"), QStringLiteral("数学"));
+    const QString file = QDir::toNativeSeparators(dbFile);
+    const QString garbage = home.file(QStringLiteral("garbage.db"));
+    WriteFileBytes(garbage, QByteArray(4096, '\x5a'));
+
+    struct Case {
+        const char *name;
+        std::function<void()> step;
+        QString text;
+    };
+    const Case cases[] = {
+        {"another connection holds the file",
+         [&] {
+             TUniConnection other;
+             useItemDatabaseCipher(other);
+             other.setDatabase(dbFile);
+             other.ExecSQL(QStringLiteral("begin exclusive"));
+             connection.ExecSQL(QStringLiteral("select count(*) from FenLei"));
+         },
+         QStringLiteral("数据库正被占用，请稍后再试。")},
+        {"a table locked inside the library", [] { throw EDatabaseError(QStringLiteral("database table is locked"), SQLITE_LOCKED); },
+         QStringLiteral("数据库正被占用，请稍后再试。")},
+        {"a connection that may only read",
+         [&] {
+             connection.ExecSQL(QStringLiteral("PRAGMA query_only = 1"));
+             addCategory(QStringLiteral("G"), QStringLiteral("g"));
+         },
+         QStringLiteral("数据库文件“%1”是只读的，无法保存修改。").arg(file)},
+        {"a read-only file of no known name",
+         [] { throw EDatabaseError(QStringLiteral("attempt to write a readonly database"), SQLITE_READONLY); },
+         QStringLiteral("数据库文件是只读的，无法保存修改。")},
+        {"no journal can be made beside the file",
+         [&] {
+             connection.Open();
+             // Every descriptor taken, as a folder that cannot be written refuses the journal.
+             struct rlimit saved;
+             ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+             const int lowest = ::open("/dev/null", O_RDONLY);
+             ::close(lowest);
+             struct rlimit none = saved;
+             none.rlim_cur = rlim_t(lowest);
+             ::setrlimit(RLIMIT_NOFILE, &none);
+             const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+             addCategory(QStringLiteral("H"), QStringLiteral("h"));
+         },
+         QStringLiteral("无法打开数据库文件“%1”，请检查它和它所在文件夹的读写权限。").arg(file)},
+        {"a file that does not open, of no known name",
+         [] { throw EDatabaseError(QStringLiteral("unable to open database file"), SQLITE_CANTOPEN); },
+         QStringLiteral("无法打开数据库文件，请检查它和它所在文件夹的读写权限。")},
+        {"the file replaced under the open connection, as a restore elsewhere does",
+         [&] {
+             connection.Open();
+             ASSERT_TRUE(QFile::rename(dbFile, dbFile + QStringLiteral(".old")));
+             ASSERT_TRUE(QFile::copy(dbFile + QStringLiteral(".old"), dbFile));
+             addCategory(QStringLiteral("I"), QStringLiteral("i"));
+         },
+         QStringLiteral("数据库文件已被替换，请重新启动程序。")},
+        {"not a database",
+         [&] {
+             TUniConnection foreign;
+             useItemDatabaseCipher(foreign);
+             foreign.setDatabase(garbage);
+             foreign.Open();
+         },
+         QStringLiteral("文件不是本程序的数据库，或者已经损坏。")},
+        {"a full file",
+         [&] {
+             connection.ExecSQL(QStringLiteral("PRAGMA max_page_count = %1").arg(scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+             connection.ExecSQL(QStringLiteral("insert into FenLei values('big', hex(zeroblob(100000)))"));
+         },
+         QStringLiteral("磁盘空间不足，无法写入数据库。")},
+        {"a rule of the schema, in the library's words", [&] { addCategory(QStringLiteral("F"), QStringLiteral("又一个")); },
+         QStringLiteral("UNIQUE constraint failed: FenLei.FenLeiID")},
+    };
+    for (const Case &c : cases) {
+        connection.Close();
+        try {
+            c.step();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(messageOf(e), c.text) << c.name << ": " << e.what();
+        }
+    }
+}
+
 TEST_F(DatabaseTest, ClosedConnectionOpensAgainOnUse)
 {
     connection.Open();
@@ -343,6 +440,56 @@ TEST(ShippedDatabase, TheProgramFolderHoldsAnEmptyDatabaseThatOpensWithTheKey)
     TUniConnection withoutKey;
     withoutKey.setDatabase(copy);
     EXPECT_THROW(withoutKey.Open(), EDatabaseError);
+}
+
+// The one way the build tool, the tests and the benchmarks make a file gives the program's format: pages of
+// the program's size, and the key derived as the cipher library's format 3 derives it (64,000 rounds; a
+// later library must be told so through the compatibility setting, which is what it is for). Each file is
+// read with nothing but the settings named, so a fall-back cannot hide a wrong format.
+TEST(DatabaseFormat, AFileMadeByTheHelperOpensWithTheProgramsPageSizeAndCompatibility)
+{
+    QTemporaryDir dir;
+    SqliteCipher libraryPages = ItemDatabaseCipher;
+    libraryPages.pageSize = 0;
+    const struct {
+        const char *name;
+        SqliteCipher madeWith;
+    } files[] = {
+        {"helper.db", ItemDatabaseCipher},
+        {"library-pages.db", libraryPages}, // shows that a file of another format fails the readings
+    };
+    const struct {
+        const char *settings;
+        bool opens[2]; // the files above
+    } readings[] = {
+        {"PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 64000; PRAGMA cipher_use_hmac = ON;", {true, false}},
+        {"PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 256000;", {false, false}},
+        {"PRAGMA cipher_page_size = 1024;", {false, true}},
+    };
+    for (int f = 0; f < 2; ++f) {
+        const std::string path = QFile::encodeName(dir.filePath(QString::fromLatin1(files[f].name))).toStdString();
+        std::string error;
+        ASSERT_TRUE(CreateSqliteDatabase(path, files[f].madeWith, ZORVENT_SOURCE_DIR "/store/schema.sql", error)) << error;
+        for (const auto &reading : readings) {
+            SCOPED_TRACE(std::string(files[f].name) + " read with " + reading.settings);
+            SqliteHandle db;
+            ASSERT_EQ(OpenKeyedSqlite(path, false, SqliteCipher{ItemDatabaseCipher.key}, db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db.get(), reading.settings, nullptr, nullptr, nullptr), SQLITE_OK);
+            const int rc = sqlite3_exec(db.get(), "select count(*) from JiHua", nullptr, nullptr, nullptr);
+            EXPECT_EQ(rc == SQLITE_OK, reading.opens[f]) << sqlite3_errmsg(db.get());
+        }
+    }
+
+    // The program's own connection, which would also take the library's page size, reads the helper's
+    // file with its own.
+    TUniConnection connection;
+    useItemDatabaseCipher(connection);
+    connection.setDatabase(dir.filePath(QStringLiteral("helper.db")));
+    TUniQuery pages;
+    pages.setConnection(&connection);
+    pages.setSQL(QStringLiteral("PRAGMA cipher_page_size"));
+    pages.Open();
+    EXPECT_EQ(pages.Fields(0).AsInteger(), DatabasePageSize);
 }
 
 TEST(BuildTool, CreatesAnAbsentDatabaseAndNeverOverwritesOne)

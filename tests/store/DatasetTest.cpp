@@ -10,7 +10,7 @@
 #include "components/db/SqlFormat.h"
 #include "components/db/TDataSource.h"
 #include "components/db/TUniQuery.h"
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 
 #include <QDate>
 #include <QSignalSpy>

@@ -12,6 +12,7 @@
 #include "store/ufraNav.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -676,4 +677,78 @@ TEST_F(NavTest, DeletingANodeOfACycleEndsAndTakesWhatHangsBelowIt)
     frame->actMuLu_Del->trigger();
     EXPECT_EQ(TreeShape(frame->treeLstMuLu), QStringList({"E@"}));
     EXPECT_EQ(shownTexts(prompts), QStringList({askDeleteNodeWith(1, 0), AskDeleteNode}));
+}
+
+// A plain click picks one node alone, even one of several selected, and lists its items; only a second
+// click on the focused node, already the one selected, opens the name editor.
+TEST_F(NavTest, APlainClickSelectsOneNodeAloneAndOnlyASecondClickRenamesIt)
+{
+    addCategory(QStringLiteral("c"), QStringLiteral("c"));
+    for (const char *node : {"math", "physics", "music"})
+        addNode(QString::fromLatin1(node), QStringLiteral("-1"), QStringLiteral("c"));
+    addNode(QStringLiteral("piano"), QStringLiteral("music"), QStringLiteral("c"));
+    for (int i = 0; i < 4; ++i) {
+        addItem(QStringLiteral("m%1").arg(i), QStringLiteral("math"));
+        addItem(QStringLiteral("p%1").arg(i), QStringLiteral("physics"));
+    }
+    reopenCategories();
+    auto frame = makeFrame(true);
+    frame->setCurFenLeiID(QStringLiteral("c"));
+    TcxDBTreeList *tree = frame->treeLstMuLu;
+    // Press and release as a hand makes them: the list reloads in between.
+    const auto click = [tree](const char *key, Qt::KeyboardModifiers modifiers = {}) {
+        const QPoint centre = tree->visualRect(NodeIndex(tree, QString::fromLatin1(key))).center();
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, modifiers, centre);
+        settle();
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, modifiers, centre);
+        // Past the wait in which a click could still become a double click or open the editor.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        settle();
+    };
+    const auto editing = [tree](const char *key) {
+        return tree->indexWidget(NodeIndex(tree, QString::fromLatin1(key))) != nullptr;
+    };
+
+    click("math");
+    click("physics", Qt::ControlModifier);
+    ASSERT_EQ(tree->SelectedKeys(), QStringList({"math", "physics"}));
+    EXPECT_EQ(dmMain->qryModule->RecordCount(), 8);
+
+    // From two selected nodes, and then from every node selected, a plain click on one of them.
+    for (const char *select : {"two", "all"}) {
+        if (QByteArray(select) == "all")
+            tree->selectAll();
+        settle();
+        click("math");
+        EXPECT_FALSE(tree->IsEditing()) << select;
+        EXPECT_EQ(tree->SelectedKeys(), QStringList({"math"})) << select;
+        EXPECT_EQ(frame->CurMuLuID(), QStringLiteral("math")) << select;
+        EXPECT_EQ(dmMain->qryModule->SQL(), QStringLiteral("select * from TiMu where MuLuID = 'math'")) << select;
+        EXPECT_EQ(dmMain->qryModule->RecordCount(), 4) << select;
+    }
+
+    // The second click on the one selected, focused node renames it.
+    click("math");
+    EXPECT_TRUE(editing("math"));
+    tree->PostEditor();
+    settle();
+
+    // Clicks with Ctrl or Shift select; they never rename.
+    click("music", Qt::ControlModifier);
+    click("music", Qt::ControlModifier);
+    click("music", Qt::ControlModifier);
+    click("physics", Qt::ShiftModifier);
+    click("physics", Qt::ShiftModifier);
+    EXPECT_FALSE(tree->IsEditing());
+    const QStringList selected = tree->SelectedKeys();
+    ASSERT_GE(selected.size(), 2);
+
+    // A click on a node's expand arrow shuts it and leaves the selection alone.
+    const QRect music = tree->visualRect(NodeIndex(tree, QStringLiteral("music")));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(music.left() - tree->indentation() / 2, music.center().y()));
+    settle();
+    EXPECT_FALSE(tree->isExpanded(NodeIndex(tree, QStringLiteral("music"), 0)));
+    EXPECT_EQ(tree->SelectedKeys(), selected);
+    EXPECT_TRUE(prompts.shown.isEmpty());
 }

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <numeric>
 #include <memory>
 
 namespace {
@@ -206,22 +207,31 @@ TEST_F(NavTest, TheIndicatorColumnMarksTheFocusedNode)
     TcxDBTreeList *tree = frame->treeLstMuLu;
     frame->setCurFenLeiID(QStringLiteral("c"));
 
-    // The rows whose indicator cell holds marks in a colour far from the cell's own.
-    const auto markedRows = [tree] {
-        settle();
+    // Per node, how many pixels of each column of its indicator cell are in a colour far from the cell's.
+    const auto markColumns = [tree](const QString &key) {
         const QImage image = tree->grab().toImage();
         const qreal ratio = image.devicePixelRatio();
         const int face = qGray(tree->palette().color(QPalette::Button).rgb());
-        QStringList rows;
-        for (const QString &key : {QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("B")}) {
-            const QRect row = tree->visualRect(NodeIndex(tree, key)).translated(tree->viewport()->pos());
-            const QRect cell(tree->viewport()->x() - TcxDBTreeList::IndicatorWidth, row.top(),
-                             TcxDBTreeList::IndicatorWidth - 1, row.height() - 1);
+        const QRect row = tree->visualRect(NodeIndex(tree, key)).translated(tree->viewport()->pos());
+        const QRect cell(tree->viewport()->x() - TcxDBTreeList::IndicatorWidth, row.top(),
+                         TcxDBTreeList::IndicatorWidth - 1, row.height() - 1);
+        QList<int> columns;
+        for (int x = int(cell.left() * ratio); x < int((cell.right() + 1) * ratio); ++x) {
             int marks = 0;
             for (int y = int(cell.top() * ratio); y < int((cell.bottom() + 1) * ratio); ++y)
-                for (int x = int(cell.left() * ratio); x < int((cell.right() + 1) * ratio); ++x)
-                    marks += std::abs(qGray(image.pixel(x, y)) - face) > 96;
-            if (marks > 4)
+                marks += std::abs(qGray(image.pixel(x, y)) - face) > 96;
+            if (marks > 0)
+                columns.append(marks);
+        }
+        return columns;
+    };
+    // The rows whose indicator cell holds a mark.
+    const auto markedRows = [&markColumns] {
+        settle();
+        QStringList rows;
+        for (const QString &key : {QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("B")}) {
+            const QList<int> columns = markColumns(key);
+            if (std::accumulate(columns.begin(), columns.end(), 0) > 4)
                 rows.append(key);
         }
         return rows;
@@ -232,7 +242,12 @@ TEST_F(NavTest, TheIndicatorColumnMarksTheFocusedNode)
     EXPECT_EQ(markedRows(), QStringList({"A"}));
     frame->setCurMuLuID(QStringLiteral("B"));
     EXPECT_EQ(markedRows(), QStringList({"B"}));
-    EXPECT_TRUE(tree->rect().contains(tree->IndicatorArrowRect()));
+    EXPECT_TRUE(tree->rect().contains(tree->IndicatorMarkRect()));
+    // Beside a node that has nothing to open, the mark must not read as the arrow of one that has: it
+    // points nowhere, each of its columns as tall as the others.
+    const QList<int> columns = markColumns(QStringLiteral("B"));
+    ASSERT_FALSE(columns.isEmpty());
+    EXPECT_EQ(columns.count(columns.first()), columns.size());
 
     // With its header shown the tree keeps the column, and the header starts beside it.
     tree->header()->show();
@@ -241,8 +256,8 @@ TEST_F(NavTest, TheIndicatorColumnMarksTheFocusedNode)
     EXPECT_EQ(tree->viewport()->x() - tree->frameWidth(), TcxDBTreeList::IndicatorWidth);
     EXPECT_EQ(markedRows(), QStringList({"B"}));
 
-    // No focused node, no arrow.
+    // No focused node, no mark.
     frame->setCurFenLeiID(QStringLiteral("empty"));
     settle();
-    EXPECT_TRUE(tree->IndicatorArrowRect().isEmpty());
+    EXPECT_TRUE(tree->IndicatorMarkRect().isEmpty());
 }

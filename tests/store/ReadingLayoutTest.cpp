@@ -19,6 +19,14 @@ Block picture(const QString &key)
     return {Block::Kind::Picture, {}, key};
 }
 
+// An item's head in a document: kept on the page of what follows it.
+Block head(std::initializer_list<LayoutRun> runs)
+{
+    Block block = text(runs);
+    block.keepWithNext = true;
+    return block;
+}
+
 struct LayoutCase {
     const char *name;
     QList<Block> blocks;
@@ -71,16 +79,16 @@ TEST(ReadingLayout, DocumentItemNumberedWithKeywordsFirstAndALineForEachLineOfTe
     const LayoutCase cases[] = {
         {"whole item",
          documentItem(3, QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("C"), {QStringLiteral("p1"), QStringLiteral("p2")}),
-         {text({label("第3题："), value("T")}), text({label("关键字："), value("K")}), text({label("内容："), value("C")}),
+         {head({label("第3题："), value("T")}), text({label("关键字："), value("K")}), text({label("内容："), value("C")}),
           picture(QStringLiteral("p1")), empty, picture(QStringLiteral("p2")), empty, empty}},
-        {"nothing in it", documentItem(1, {}, {}, {}, {}), {text({label("第1题")}), empty}},
+        {"nothing in it", documentItem(1, {}, {}, {}, {}), {head({label("第1题")}), empty}},
         {"pictures only", documentItem(12, {}, {}, {}, {QStringLiteral("p")}),
-         {text({label("第12题")}), picture(QStringLiteral("p")), empty, empty}},
+         {head({label("第12题")}), picture(QStringLiteral("p")), empty, empty}},
         // CR LF, CR and LF each end a line; an empty line is an empty paragraph, and a text that starts with a
         // line break leaves its label alone on the first line.
         {"line breaks",
          documentItem(2, QStringLiteral("上\n下"), QStringLiteral("\r甲"), QStringLiteral("a\r\n\rb\n"), {}),
-         {text({label("第2题："), value("上")}), text({value("下")}), text({label("关键字：")}), text({value("甲")}),
+         {head({label("第2题："), value("上")}), head({value("下")}), text({label("关键字：")}), text({value("甲")}),
           text({label("内容："), value("a")}), empty, text({value("b")}), empty, empty}},
     };
     for (const LayoutCase &c : cases)
@@ -99,4 +107,19 @@ TEST(ReadingLayout, DocumentHeadingAloneCentredInHeiTi18AndTheRestInTheNormalTex
     EXPECT_EQ(documentNormalText(), (TextStyle{ChineseFonts::SongTi, 10.5, QColor()}));
     for (const Block &block : documentItem(1, QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("C"), {QStringLiteral("p")}))
         EXPECT_FALSE(block.centred);
+}
+
+TEST(ReadingLayout, PicturesTakeOneDevicePixelAPixelUpToTheScaleTheyWereTakenAt)
+{
+    const struct {
+        qreal taken, view, ratio;
+    } cases[] = {
+        {1, 1, 1}, {2, 2, 2}, {1.5, 1.5, 1.5},
+        // Taken at a lower scale: as large as on its own screen, the view enlarging it.
+        {1, 2, 1}, {1.5, 2, 1.5},
+        // Taken at a higher scale: one picture pixel to a device pixel, never made smaller.
+        {2, 1, 1}, {2, 1.5, 1.5}, {3, 2, 2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pictureRatio(c.taken, c.view), c.ratio) << c.taken << " on " << c.view;
 }

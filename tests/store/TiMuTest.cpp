@@ -1,5 +1,6 @@
 // The study item: loading it by key, and its reading layout in a rich-text view.
 
+#include "ChildRun.h"
 #include "DocumentLines.h"
 #include "ItemDatabaseFixture.h"
 
@@ -410,6 +411,70 @@ TEST_F(TiMuTest, UndecodablePicturesAreReportedOnceAndTheRestStillShows)
     item.Preview(&view, 1, 1);
     EXPECT_EQ(prompts.shown.size(), 1);
     EXPECT_TRUE(view.isReadOnly());
+}
+
+// At display scale 2 a capture taken at scale 2 shows one picture pixel to a device pixel, sharp, as the
+// editor shows it; a picture without a scale (taken at scale 1, or stored before scales were kept) keeps
+// the size it has always had, twice its pixels. The width limit counts the view's own pixels either way.
+TEST_F(TiMuTest, AtDisplayScaleTwoCapturesOfThatScaleShowOnePicturePixelToADevicePixel)
+{
+    if (!RunsAtDisplayScale(2))
+        return;
+    ASSERT_EQ(view.devicePixelRatioF(), 2.0);
+    const struct {
+        const char *name;
+        QSize stored;
+        qreal scale;
+        QSize shown;   // in the view's pixels
+        QSize pixels;  // of the picture the view draws there
+    } cases[] = {
+        {"taken at scale 2", {870, 480}, 2, {435, 240}, {870, 480}},
+        {"taken at scale 1", {435, 240}, 1, {435, 240}, {435, 240}},
+        {"at scale 2, wider than the limit", {2000, 400}, 2, {640, 128}, {1280, 256}},
+        {"at scale 1, wider than the limit", {1280, 100}, 1, {640, 50}, {640, 50}},
+        {"at scale 1.5", {600, 300}, 1.5, {400, 200}, {600, 300}},
+    };
+    view.resize(800, 1000);
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = QStringLiteral("S%1").arg(++n);
+        QImage picture(c.stored, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        addFullItem(key, QString(), QString(), QString());
+        addPicture(key + QStringLiteral("P"), key, 0, PictureCodec::encodePng(picture, c.scale));
+        TTiMu item(key);
+        item.Preview(&view, 0, 0);
+        const QList<QTextImageFormat> pictures = Pictures(view.document());
+        ASSERT_EQ(pictures.size(), 1);
+        EXPECT_EQ(QSizeF(pictures[0].width(), pictures[0].height()), QSizeF(c.shown));
+        const QImage shown = view.document()->resource(QTextDocument::ImageResource, QUrl(pictures[0].name())).value<QImage>();
+        EXPECT_EQ(shown.size(), c.pixels);
+    }
+
+    // Drawn on the screen: a line one picture pixel wide is one device pixel wide, in its own colour.
+    QImage lines(870, 480, QImage::Format_RGB32);
+    lines.fill(Qt::white);
+    for (int x = 1; x < lines.width(); x += 4)
+        QPainter(&lines).fillRect(x, 0, 1, lines.height(), Qt::blue);
+    addFullItem(QStringLiteral("L"), QString(), QString(), QString());
+    addPicture(QStringLiteral("LP"), QStringLiteral("L"), 0, PictureCodec::encodePng(lines, 2));
+    TTiMu item(QStringLiteral("L"));
+    view.show();
+    item.Preview(&view, 0, 0);
+    const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.devicePixelRatio(), 2.0);
+    QList<int> blue;
+    for (int y = 0; y < shot.height() && blue.isEmpty(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixelColor(x, y) == QColor(Qt::blue))
+                blue.append(x);
+        }
+    }
+    ASSERT_EQ(blue.size(), 870 / 4 + 1);
+    for (qsizetype i = 1; i < blue.size(); ++i)
+        EXPECT_EQ(blue[i] - blue[i - 1], 4) << i;
+    view.hide();
 }
 
 // What a user sees: pictures drawn at their shown size below the texts, in order, at the paragraph indent.

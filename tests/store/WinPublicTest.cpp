@@ -173,7 +173,7 @@ TEST(MessageBoxes, RealBoxesHaveChineseButtonsAndEscMeansNo)
     EXPECT_TRUE(texts.contains(QStringLiteral("否(&N)")));
     ASSERT_NE(question->escapeButton(), nullptr);
     EXPECT_EQ(question->escapeButton()->text(), QStringLiteral("否(&N)"));
-    // Enter answers Yes, the first button, as on the original platform.
+    // Enter answers Yes, the first button.
     ASSERT_NE(question->defaultButton(), nullptr);
     EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("是(&Y)"));
 }

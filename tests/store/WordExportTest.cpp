@@ -2,10 +2,13 @@
 
 #include "DocxPackage.h"
 #include "ItemDatabaseFixture.h"
+#include "OfficeRendering.h"
+#include "StoppedChild.h"
 #include "TestFiles.h"
 
 #include "platform/PictureCodec.h"
 #include "platform/ZipArchive.h"
+#include "components/db/EDatabaseError.h"
 #include "components/db/SqlFormat.h"
 #include "components/db/TUniConnection.h"
 #include "store/WordExport.h"
@@ -16,8 +19,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 namespace {
 
@@ -105,7 +111,8 @@ TEST_F(WordExportTest, TheDocumentHoldsEachItemInItsOrder)
         // The picture cut short keeps a good head: it goes in as it is stored, for the word processor to show
         // what it can. The others are no PNG files at all.
         QStringLiteral("第5题：损坏的图片"), QStringLiteral("【图片无法显示】"), QString(), QStringLiteral("<picture 4>"), QString(),
-        QStringLiteral("【图片无法显示】"), QString(), QStringLiteral("【图片无法显示】"), QString(), QString(),
+        // The document ends with its last line: empty ones there would only start an empty page.
+        QStringLiteral("【图片无法显示】"), QString(), QStringLiteral("【图片无法显示】"),
     }));
     // Pictures keep their stored bytes, in the order of their positions.
     EXPECT_EQ(package.bytes.value(QStringLiteral("word/media/image1.png")), red);
@@ -120,10 +127,13 @@ TEST_F(WordExportTest, TheDocumentHoldsEachItemInItsOrder)
         EXPECT_EQ(p.centred, i == 0) << i;
         for (const auto &run : p.runs) {
             EXPECT_EQ(run.font == QStringLiteral("黑体") && run.halfPoints == 36, i == 0) << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_TRUE(run.font.isEmpty() && run.halfPoints == 0 && run.color.isEmpty()) << i;
+            }
         }
         EXPECT_EQ(p.markFont == QStringLiteral("黑体") && p.markHalfPoints == 36, i == 0) << i;
+        // Each item's head, and only that, stays on the page of what follows it.
+        EXPECT_EQ(p.keepWithNext, p.text().startsWith(QStringLiteral("第"))) << i;
     }
     EXPECT_EQ(package.defaultFont, QStringLiteral("宋体"));
     EXPECT_EQ(package.defaultHalfPoints, 21);
@@ -136,6 +146,69 @@ TEST_F(WordExportTest, TheDocumentHoldsEachItemInItsOrder)
     ASSERT_FALSE(shares.isEmpty());
     EXPECT_TRUE(std::is_sorted(shares.cbegin(), shares.cend()));
     EXPECT_DOUBLE_EQ(shares.last(), 1.0);
+}
+
+// The document as the office suite lays it out on its pages: no item's head ends a page while its picture
+// starts the next one, and no page is left with nothing on it but its number, also when the last picture
+// fills its page to the end.
+TEST_F(WordExportTest, OnTheOfficeSuitesPagesHeadsStayWithTheirPicturesAndNoPageIsEmpty)
+{
+    if (!OfficeRendering::Installed())
+        GTEST_SKIP() << "no office suite or PDF tools installed";
+    // Each picture in one colour of its own, to be found on the rendered pages. A picture 700 pixels high
+    // takes most of a page: after one item, the next item's head fits on the page and its picture does not.
+    const QColor colours[] = {QColor(220, 0, 0), QColor(0, 150, 0), QColor(0, 0, 220), QColor(200, 0, 200),
+                              QColor(0, 170, 170)};
+    QStringList keys;
+    for (int i = 0; i < 5; ++i) {
+        const QString key = QStringLiteral("T%1").arg(i + 1);
+        addItem(key, QStringLiteral("N1"), QStringLiteral("题目%1").arg(i + 1));
+        // The last one is higher than a page: scaled down, it fills its page.
+        QImage picture(500, i == 4 ? 2400 : 700, QImage::Format_RGB32);
+        picture.fill(colours[i]);
+        addPicture(QStringLiteral("P%1").arg(i + 1), key, 0, PictureCodec::encodePng(picture));
+        keys.append(key);
+    }
+    WriteItemsDocument(*dmMain->conMain, keys, target());
+
+    QString error;
+    const QString pdf = OfficeRendering::ToPdf(target(), out.path(), &error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+    QStringList texts = OfficeRendering::PageTexts(pdf);
+    const QList<QImage> pages = OfficeRendering::PagePictures(pdf, 20);
+    ASSERT_EQ(texts.size(), pages.size());
+    // The PDF reader puts blanks between Chinese and digits; compared without them.
+    for (QString &text : texts)
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+    const auto showsColour = [](const QImage &page, const QColor &colour) {
+        int near = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor pixel = page.pixelColor(x, y);
+                near += std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                            + std::abs(pixel.blue() - colour.blue()) < 60;
+            }
+        return near > 100;
+    };
+
+    for (int i = 0; i < 5; ++i) {
+        QList<int> headPages, picturePages;
+        for (int p = 0; p < pages.size(); ++p) {
+            if (texts[p].contains(QStringLiteral("第%1题：题目%1").arg(i + 1)))
+                headPages.append(p + 1);
+            if (showsColour(pages[p], colours[i]))
+                picturePages.append(p + 1);
+        }
+        EXPECT_EQ(headPages.size(), 1) << "item " << i + 1;
+        EXPECT_EQ(headPages, picturePages) << "item " << i + 1;
+    }
+    for (int p = 0; p < pages.size(); ++p) {
+        QString content = texts[p];
+        content.remove(QRegularExpression(QStringLiteral("%1$").arg(p + 1)));
+        const bool picture = std::any_of(std::begin(colours), std::end(colours),
+                                         [&](const QColor &colour) { return showsColour(pages[p], colour); });
+        EXPECT_TRUE(!content.isEmpty() || picture) << "page " << p + 1 << " of " << pages.size() << " is empty";
+    }
 }
 
 TEST_F(WordExportTest, AFailureMidWriteLeavesNoDocument)
@@ -231,4 +304,55 @@ TEST(WordExportName, ANewNameEachTime)
     EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("背诵内容-")));
     EXPECT_NE(first, second);
     EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
+}
+
+// An export stopped by force leaves its temporary files beside the document; the next export into that
+// folder clears them away, and nothing that only looks like them: a whole document under such a name, a
+// file of another kind. A database that another program holds is told in the program's words.
+TEST_F(WordExportTest, AnExportClearsWhatAStoppedOneLeftInItsFolder)
+{
+    QImage noise(1200, 900, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+    const QByteArray picture = PictureCodec::encodePng(noise);
+    QStringList keys;
+    for (int i = 0; i < 6; ++i) {
+        keys.append(QStringLiteral("T%1").arg(i));
+        addItem(keys.last(), QStringLiteral("N1"), keys.last());
+        addPicture(QStringLiteral("P%1").arg(i), keys.last(), 0, picture);
+    }
+    const bool stopped = StoppedInChild([&] {
+        WriteItemsDocument(*dmMain->conMain, keys, target(), [](double share) {
+            if (share > 0.5)
+                ::raise(SIGKILL);
+        });
+    });
+    ASSERT_TRUE(stopped) << "the export was not stopped";
+    ASSERT_GE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the stopped export left nothing to clear";
+
+    const QString other = out.filePath(QStringLiteral("其他.docx"));
+    WriteItemsDocument(*dmMain->conMain, {keys.first()}, other);
+    const QByteArray whole = FileBytes(other);
+    WriteFileBytes(out.filePath(QStringLiteral("其他.docx.backup")), whole);
+    WriteFileBytes(out.filePath(QStringLiteral("notes.docx.document-Ab12Cd")), "notes of the learner's own");
+
+    WriteItemsDocument(*dmMain->conMain, keys, target());
+    QStringList expected = {QStringLiteral("其他.docx"), QStringLiteral("其他.docx.backup"),
+                            QStringLiteral("notes.docx.document-Ab12Cd"), QFileInfo(target()).fileName()};
+    expected.sort();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    EXPECT_EQ(FileBytes(out.filePath(QStringLiteral("其他.docx.backup"))), whole);
+    EXPECT_TRUE(DocxPackage::read(target()).problems.isEmpty());
+
+    TUniConnection holder;
+    useItemDatabaseCipher(holder);
+    holder.setDatabase(dmMain->conMain->Database());
+    holder.ExecSQL(QStringLiteral("begin exclusive"));
+    try {
+        WriteItemsDocument(*dmMain->conMain, keys, out.filePath(QStringLiteral("locked.docx")));
+        ADD_FAILURE() << "exported from a database held elsewhere";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(messageOf(e), QStringLiteral("数据库正被占用，请稍后再试。"));
+    }
 }

@@ -27,13 +27,6 @@ bool wellFormed(const QByteArray &bytes, QString *error)
     return !xml.hasError();
 }
 
-// "word/_rels/document.xml.rels" for "word/document.xml".
-QString relsOf(const QString &part)
-{
-    const int slash = int(part.lastIndexOf(QLatin1Char('/')));
-    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
-}
-
 QString resolve(const QString &fromPart, const QString &target)
 {
     if (target.startsWith(QLatin1Char('/')))
@@ -175,6 +168,8 @@ DocxPackage DocxPackage::read(const QString &fileName)
                 paragraph->markFont = attr(xml, "w:eastAsia");
             } else if (inParagraphProperties && name == QLatin1String("sz")) {
                 paragraph->markHalfPoints = attr(xml, "w:val").toInt();
+            } else if (inParagraphProperties && name == QLatin1String("keepNext")) {
+                paragraph->keepWithNext = attr(xml, "w:val") != QLatin1String("0");
             } else if (paragraph && name == QLatin1String("jc")) {
                 paragraph->centred = attr(xml, "w:val") == QLatin1String("center");
             } else if (paragraph && name == QLatin1String("pStyle")) {

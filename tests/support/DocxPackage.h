@@ -20,6 +20,7 @@ struct DocxPackage {
     struct Paragraph {
         QList<Run> runs;
         bool centred = false;
+        bool keepWithNext = false;
         QString style;
         QString markFont;      // of the paragraph mark: eastAsia face, empty when not set
         int markHalfPoints = 0;

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,13 +27,27 @@ TEST(LibraryTextTable, ExtractReadsCompletely)
 {
     const TableExtract &x = TableExtract::load();
     EXPECT_TRUE(x.errors.isEmpty()) << x.errors.toStdString();
-    EXPECT_EQ(x.entries.size(), 1381);
-    EXPECT_EQ(x.doubleQuoted.size(), 26);
-    EXPECT_EQ(x.duplicates.size(), 9);
-    EXPECT_EQ(x.emptyEntries.size(), 14);
-    EXPECT_EQ(x.otherTexts.size(), 2);
-    EXPECT_EQ(x.samples.size(), 27);
-    EXPECT_EQ(x.products.size(), 14);
+    ASSERT_EQ(x.entries.size(), 1381);
+    int named = 0;
+    int doubleQuoted = 0;
+    int repeated = 0;
+    int empty = 0;
+    int written = 0;
+    for (int i = 0; i < x.entries.size(); ++i) {
+        const TableExtract::Entry &e = x.entries[i];
+        EXPECT_EQ(e.entry, i + 1);
+        named += !e.name.isEmpty();
+        doubleQuoted += e.english && e.english->contains(QLatin1Char('"'));
+        repeated += e.earlier != 0;
+        empty += e.newText && e.newText->isEmpty();
+        written += e.newText && !e.newText->isEmpty();
+    }
+    EXPECT_EQ(named, 64);
+    EXPECT_EQ(doubleQuoted, 26);
+    EXPECT_EQ(repeated, 9);
+    EXPECT_EQ(empty, 14);
+    EXPECT_EQ(written, 45);
+    EXPECT_EQ(x.products().size(), 14);
 }
 
 // Every entry in its place, of its product, for its library text, with its mark.
@@ -45,14 +61,17 @@ TEST(LibraryTextTable, EntriesMatchTheList)
         const LibraryTextEntry &t = row(e.entry);
         ASSERT_EQ(t.entry, e.entry);
         EXPECT_EQ(textProductName(t.product), e.product);
-        if (e.named) {
+        if (!e.name.isEmpty()) {
             ASSERT_NE(t.name, nullptr);
-            EXPECT_EQ(QString::fromLatin1(t.name), e.value);
-        } else {
-            EXPECT_EQ(t.englishText(), e.value);
+            EXPECT_EQ(QString::fromLatin1(t.name), e.name);
         }
-        EXPECT_EQ(t.keepsEnglish(), e.mark == QLatin1Char('='));
-        EXPECT_EQ(t.earlier != 0, e.mark == QLatin1Char('+'));
+        if (e.english) {
+            EXPECT_EQ(t.englishText(), *e.english);
+        }
+        // A row without either would check nothing of its library text.
+        EXPECT_TRUE(!e.name.isEmpty() || e.english);
+        EXPECT_EQ(t.keepsEnglish(), e.kept);
+        EXPECT_EQ(t.earlier, e.earlier);
         // Only the empty texts are set to what they were.
         if (!t.keepsEnglish() && !t.englishText().isEmpty()) {
             EXPECT_NE(t.newText(), t.englishText());
@@ -62,13 +81,15 @@ TEST(LibraryTextTable, EntriesMatchTheList)
 
 TEST(LibraryTextTable, DoubleQuotedEnglishValues)
 {
-    const TableExtract &x = TableExtract::load();
-    for (auto it = x.doubleQuoted.cbegin(); it != x.doubleQuoted.cend(); ++it) {
-        SCOPED_TRACE(label(it.key()).toStdString());
-        const LibraryTextEntry &t = row(it.key());
+    for (const TableExtract::Entry &e : TableExtract::load().entries) {
+        if (!e.english || !e.english->contains(QLatin1Char('"')))
+            continue;
+        SCOPED_TRACE(label(e.entry).toStdString());
+        const LibraryTextEntry &t = row(e.entry);
+        ASSERT_FALSE(e.name.isEmpty());
         ASSERT_NE(t.name, nullptr);
-        EXPECT_EQ(QString::fromLatin1(t.name), it.value().first);
-        EXPECT_EQ(t.englishText(), it.value().second);
+        EXPECT_EQ(QString::fromLatin1(t.name), e.name);
+        EXPECT_EQ(t.englishText(), *e.english);
         EXPECT_TRUE(t.englishText().contains(QLatin1Char('"')));
     }
 }
@@ -77,41 +98,39 @@ TEST(LibraryTextTable, DoubleQuotedEnglishValues)
 TEST(LibraryTextTable, RepeatedTextsPointBackAndQuotedTextsMatch)
 {
     const TableExtract &x = TableExtract::load();
-    for (const TableExtract::Duplicate &d : x.duplicates) {
-        SCOPED_TRACE(label(d.later).toStdString());
-        const LibraryTextEntry &first = row(d.first);
-        const LibraryTextEntry &later = row(d.later);
+    for (const TableExtract::Entry &d : x.entries) {
+        if (d.earlier == 0)
+            continue;
+        SCOPED_TRACE(label(d.entry).toStdString());
+        ASSERT_GT(d.earlier, 0);
+        ASSERT_LT(d.earlier, d.entry);
+        const TableExtract::Entry &listedFirst = x.entries[d.earlier - 1];
+        const LibraryTextEntry &first = row(d.earlier);
+        const LibraryTextEntry &later = row(d.entry);
         EXPECT_EQ(first.earlier, 0);
-        EXPECT_EQ(later.earlier, d.first);
+        EXPECT_EQ(later.earlier, d.earlier);
         EXPECT_EQ(later.record(), first.record());
-        EXPECT_EQ(first.englishText(), d.english);
-        EXPECT_EQ(later.englishText(), d.english);
+        ASSERT_TRUE(d.english && listedFirst.english);
+        EXPECT_EQ(*listedFirst.english, *d.english);
+        EXPECT_EQ(first.englishText(), *d.english);
+        EXPECT_EQ(later.englishText(), *d.english);
+        EXPECT_EQ(listedFirst.name, d.name);
         EXPECT_EQ(QString::fromLatin1(first.name), d.name);
         EXPECT_EQ(QString::fromLatin1(later.name), d.name);
-        EXPECT_EQ(first.keepsEnglish(), d.firstKept);
-        EXPECT_EQ(later.keepsEnglish(), d.laterKept);
-        if (!d.firstKept) {
-            EXPECT_EQ(first.newText(), d.firstText);
-        }
-        if (!d.laterKept) {
-            EXPECT_EQ(later.newText(), d.laterText);
-        }
+        // Both texts are written: the first kept or quoted, the later one quoted.
+        EXPECT_TRUE(listedFirst.kept || listedFirst.newText);
+        EXPECT_FALSE(d.kept);
+        EXPECT_TRUE(d.newText);
     }
 }
 
 TEST(LibraryTextTable, QuotedTextsByteForByte)
 {
-    const TableExtract &x = TableExtract::load();
-    for (const TableExtract::Sample &s : x.samples) {
-        SCOPED_TRACE(label(s.entry).toStdString());
-        const LibraryTextEntry &t = row(s.entry);
-        EXPECT_EQ(textProductName(t.product), s.product);
-        EXPECT_EQ(t.englishText(), s.english);
-        EXPECT_EQ(t.newText().toUtf8(), s.text.toUtf8());
-    }
-    for (auto it = x.otherTexts.cbegin(); it != x.otherTexts.cend(); ++it) {
-        SCOPED_TRACE(label(it.key()).toStdString());
-        EXPECT_EQ(row(it.key()).newText().toUtf8(), it.value().toUtf8());
+    for (const TableExtract::Entry &e : TableExtract::load().entries) {
+        if (!e.newText)
+            continue;
+        SCOPED_TRACE(label(e.entry).toStdString());
+        EXPECT_EQ(row(e.entry).newText().toUtf8(), e.newText->toUtf8());
     }
     // Quoted in the running text rather than in a list.
     EXPECT_EQ(row(18).newText(), QStringLiteral("真"));
@@ -126,22 +145,44 @@ TEST(LibraryTextTable, QuotedTextsByteForByte)
 TEST(LibraryTextTable, EmptyTextsAreTheListedOnes)
 {
     const TableExtract &x = TableExtract::load();
+    QList<int> listed;
+    for (const TableExtract::Entry &e : x.entries) {
+        if (e.newText && e.newText->isEmpty())
+            listed += e.entry;
+    }
     QList<int> empty;
     for (const LibraryTextEntry &t : chineseTextTable()) {
         if (t.newText().isEmpty())
             empty += t.entry;
     }
-    EXPECT_EQ(empty, x.emptyEntries);
-    for (int entry : x.emptyEntries)
+    EXPECT_EQ(empty, listed);
+    for (int entry : listed)
         EXPECT_TRUE(row(entry).englishText().isEmpty()) << entry;
 }
 
 TEST(LibraryTextTable, CountsPerProductAndInAll)
 {
-    const TableExtract &x = TableExtract::load();
-    ASSERT_FALSE(x.products.isEmpty());
-    for (const TableExtract::Product &p : x.products) {
+    // Entries and distinct texts of each product, as the library groups them, in the order of their first
+    // entry.
+    const struct {
+        const char *name;
+        int entries;
+        int distinct;
+    } counts[] = {
+        {"ExpressExport", 18, 18},          {"ExpressSpreadSheet", 1, 1},       {"ExpressLibrary", 22, 22},
+        {"ExpressQuantumGrid", 34, 33},     {"cxGridPopupMenu", 23, 23},        {"ExpressPrinting System", 1085, 1081},
+        {"ExpressDataFilter", 40, 40},      {"ExpressDataController", 12, 12},  {"ExpressFilterControl", 33, 33},
+        {"ExpressEditors Library", 86, 86}, {"ExpressNavBar", 3, 3},            {"ExpressBars", 6, 6},
+        {"ExpressPivotGrid", 18, 14},       {"All", 1381, 1372},
+    };
+    const QList<TableExtract::Product> products = TableExtract::load().products();
+    ASSERT_EQ(products.size(), int(std::size(counts)));
+    for (int i = 0; i < products.size(); ++i) {
+        const TableExtract::Product &p = products[i];
         SCOPED_TRACE(p.name.toStdString());
+        EXPECT_EQ(p.name, QString::fromLatin1(counts[i].name));
+        EXPECT_EQ(p.positions.size(), counts[i].entries);
+        EXPECT_EQ(p.distinct, counts[i].distinct);
         const bool all = p.name == QLatin1String("All");
         QList<int> positions;
         QSet<quint16> records;
@@ -151,13 +192,7 @@ TEST(LibraryTextTable, CountsPerProductAndInAll)
                 records.insert(t.record().value);
             }
         }
-        QList<int> expected;
-        for (const auto &[from, to] : p.ranges) {
-            for (int n = from; n <= to; ++n)
-                expected += n;
-        }
-        EXPECT_EQ(positions, expected);
-        EXPECT_EQ(positions.size(), p.entries);
+        EXPECT_EQ(positions, p.positions);
         EXPECT_EQ(records.size(), p.distinct);
     }
 }
@@ -166,21 +201,17 @@ TEST(LibraryTextTable, ClassesOfEntries)
 {
     int kept = 0;
     int repeated = 0;
-    int named = 0;
     QHash<quint16, const LibraryTextEntry *> inForce;
     for (const LibraryTextEntry &t : chineseTextTable()) {
         kept += t.keepsEnglish();
         repeated += t.earlier != 0;
         inForce.insert(t.record().value, &t);
     }
-    for (const TableExtract::Entry &e : TableExtract::load().entries)
-        named += e.named;
     int stayEnglish = 0;
     for (const LibraryTextEntry *t : std::as_const(inForce))
         stayEnglish += t->keepsEnglish();
     EXPECT_EQ(kept, 155);
     EXPECT_EQ(repeated, 9);
-    EXPECT_EQ(named, 46);
     EXPECT_EQ(inForce.size(), 1372);
     EXPECT_EQ(stayEnglish, 153);
 }

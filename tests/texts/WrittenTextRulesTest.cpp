@@ -18,18 +18,15 @@ namespace {
 
 QSet<int> quotedEntries()
 {
-    const TableExtract &x = TableExtract::load();
     QSet<int> quoted{18, 218, 293, 718, 925};
-    for (const TableExtract::Sample &s : x.samples)
-        quoted.insert(s.entry);
-    for (const TableExtract::Duplicate &d : x.duplicates) {
-        quoted.insert(d.first);
-        quoted.insert(d.later);
+    for (const TableExtract::Entry &e : TableExtract::load().entries) {
+        if (e.newText)
+            quoted.insert(e.entry);
+        if (e.earlier != 0) {
+            quoted.insert(e.earlier);
+            quoted.insert(e.entry);
+        }
     }
-    for (auto it = x.otherTexts.cbegin(); it != x.otherTexts.cend(); ++it)
-        quoted.insert(it.key());
-    for (int entry : x.emptyEntries)
-        quoted.insert(entry);
     return quoted;
 }
 

@@ -1,6 +1,7 @@
 #include "X11TestSupport.h"
 
 #include "capture/KioCapture.h"
+#include "capture/forms/promptdialog.h"
 #include "platform/x11/X11ScreenGrabber.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,10 @@
 #include <QSet>
 #include <QWindow>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+#include <optional>
 
 namespace {
 
@@ -30,6 +34,13 @@ protected:
 
     // A drag with the left button from `from` to `to`, in screen positions.
     void scriptDrag(QPoint from, QPoint to) { ScriptDrag(script, hand, from, to); }
+
+    // What the screen shows at `rect` now, 24 bits per pixel.
+    QImage screenAt(const QRect &rect)
+    {
+        X11ScreenGrabber grabber(hand.display());
+        return grabber.grab(rect).convertToFormat(QImage::Format_RGB888);
+    }
 
     XTestHand hand;
     std::unique_ptr<RootPattern> pattern;
@@ -178,4 +189,117 @@ TEST_F(CaptureOnX11, ADragPastTheScreenEdgeIsCutToTheMonitor)
     ASSERT_TRUE(picture);
     EXPECT_EQ(capture.ObjectRLeft(), 3805);
     EXPECT_EQ(*picture, PatternPart(QRect(3805, 2100, 35, 59)));
+}
+
+TEST_F(CaptureOnX11, TheFormShowsTheScreenAsItWasAndKeepsShowingItWhileTheScreenChangesUnderIt)
+{
+    const QRect whole(0, 0, 3840, 2160);
+    const QRect other(600, 400, 256, 256);
+    const struct
+    {
+        const char *name;
+        bool compositingManager;
+    } cases[] = {{"without a compositing manager", false}, {"under a compositing manager", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pattern = std::make_unique<RootPattern>(X11Display::application());
+        // A compositing manager says so by holding a selection; none composites here, but the form takes
+        // the road it would take under one.
+        const X11Display manager = X11Display::open();
+        if (c.compositingManager) {
+            Display *dpy = manager.get();
+            const Window owner = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+            XSetSelectionOwner(dpy, XInternAtom(dpy, "_NET_WM_CM_S0", False), owner, CurrentTime);
+            XSync(dpy, False);
+        }
+        std::optional<TestClientWindow> window(std::in_place, other, 3);
+        ASSERT_TRUE(window->show(false));
+        const QImage before = screenAt(whole);
+
+        QImage whenShown, afterChange;
+        CaptureScript steps;
+        steps.then([&](TCaptureRectForm *) {
+            whenShown = screenAt(whole);
+            // Under the form the other program's window goes and the desktop turns red.
+            window.reset();
+            Display *dpy = manager.get();
+            XSetWindowBackground(dpy, DefaultRootWindow(dpy), 0xff0000);
+            XClearWindow(dpy, DefaultRootWindow(dpy));
+            XSync(dpy, False);
+        });
+        steps.pause(100).then([&](TCaptureRectForm *) {
+            afterChange = screenAt(whole);
+            hand.moveTo(other.topLeft());
+        });
+        ScriptDrag(steps, hand, other.topLeft(), other.bottomRight() + QPoint(1, 1));
+        steps.then([this](TCaptureRectForm *) { hand.button(1, false); });
+        steps.start();
+
+        std::unique_ptr<QImage> picture = capture.CaptureSelection();
+
+        EXPECT_FALSE(steps.timedOut()) << qPrintable(steps.stall());
+        EXPECT_TRUE(whenShown == before) << "the form did not show the screen as it was";
+        EXPECT_TRUE(afterChange == before) << "what changed under the form showed through";
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(*picture, before.copy(other));
+    }
+}
+
+TEST_F(CaptureOnX11, AWindowInTheFormShowsOverThePictureAndThePictureComesBackWhereItGoes)
+{
+    capture.setShowInfoDialog(true);
+    QRect prompt;
+    script.then([&](TCaptureRectForm *) {
+              ASSERT_NE(TfrmPosition::openWindow(), nullptr);
+              prompt = TfrmPosition::openWindow()->geometry();
+          })
+        .waitUntil([&](TCaptureRectForm *) { return screenAt(prompt) != PatternPart(prompt); })
+        .then([this](TCaptureRectForm *) { hand.tapKey(XK_F8); })
+        .waitUntil([&](TCaptureRectForm *) {
+            return !TfrmPosition::openWindow() && screenAt(prompt) == PatternPart(prompt);
+        })
+        .then([](TCaptureRectForm *form) { form->close(); });
+    script.start();
+
+    capture.CaptureSelection();
+
+    EXPECT_FALSE(prompt.isEmpty());
+    EXPECT_FALSE(script.timedOut()) << qPrintable(script.stall());
+}
+
+TEST_F(CaptureOnX11, TheBandIsDrawnAgainWhereTheSizeReadoutUncoversIt)
+{
+    // The size read-out first lies below (1200, 1100); then the band's right edge runs through where it
+    // was, and the read-out goes on below (1230, 1400).
+    const QRect edge(1230, 1001, 1, 399);
+    const auto bandOnly = [&] {
+        const QImage column = screenAt(edge);
+        for (int y = 0; y < column.height(); ++y) {
+            const QRgb pixel = column.pixel(0, y) & 0xffffff;
+            if (pixel != 0 && pixel != 0xffffff)
+                return false;
+        }
+        return true;
+    };
+    QRect readoutBefore;
+    hand.moveTo({1000, 1000});
+    // The dashes stand still: only the uncovering can draw the band again.
+    script.then([](TCaptureRectForm *form) { form->Timer1->stop(); });
+    scriptDrag({1000, 1000}, {1200, 1100});
+    script.waitUntil([](TCaptureRectForm *form) { return form->sizeReadout()->isVisible(); })
+        .then([&](TCaptureRectForm *form) {
+            readoutBefore = form->sizeReadout()->geometry();
+            hand.moveTo({1230, 1400});
+        })
+        .waitUntil([](TCaptureRectForm *form) { return form->selection().X2 == 1230 && form->selection().Y2 == 1400; })
+        .waitUntil([&](TCaptureRectForm *) { return bandOnly(); })
+        .then([this](TCaptureRectForm *) { hand.button(1, false); });
+    script.start();
+
+    std::unique_ptr<QImage> picture = capture.CaptureSelection();
+
+    EXPECT_TRUE(readoutBefore.intersects(edge)) << "the read-out did not lie where the band came";
+    EXPECT_FALSE(script.timedOut()) << qPrintable(script.stall());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(*picture, PatternPart(QRect(1000, 1000, 230, 400)));
 }

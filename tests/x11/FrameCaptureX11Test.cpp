@@ -4,15 +4,22 @@
 #include "capture/forms/CaptureFreehand.h"
 #include "capture/forms/CaptureIcon.h"
 #include "capture/forms/CaptureSpecificRect.h"
+#include "capture/forms/SelectionDimensions.h"
 #include "capture/KioCapture.h"
 #include "platform/x11/X11ScreenGrabber.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
+#include <QTimer>
+#include <QWindow>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 // The frames that follow the pointer, the freehand outline and the regions, against the known picture
@@ -142,6 +149,65 @@ TEST_F(FramesOnX11, AFixedSizeFrameAndRegionsCutToTheScreen)
     picture = capture.CaptureSpecificRegionPure(-10, -20, 50, 50);
     ASSERT_TRUE(picture);
     EXPECT_EQ(*picture, PatternPart(QRect(0, 0, 40, 30)));
+}
+
+TEST_F(FramesOnX11, TheScreenFreezesBeforeTheDimensionDialogComesUp)
+{
+    // A program that paints its window once and never again: where the dialog was, the screen would go
+    // on showing the dialog.
+    const QRgb colour = qRgb(0x33, 0x66, 0x99);
+    const X11Display slow = X11Display::open();
+    Display *dpy = slow.get();
+    XSetWindowAttributes attributes;
+    attributes.background_pixmap = None;
+    attributes.override_redirect = True;
+    const Window window = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 3840, 2160, 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWBackPixmap | CWOverrideRedirect, &attributes);
+    XMapWindow(dpy, window);
+    const GC gc = XCreateGC(dpy, window, 0, nullptr);
+    XSetForeground(dpy, gc, colour & 0xffffff);
+    XFillRectangle(dpy, window, gc, 0, 0, 3840, 2160);
+    XSync(dpy, False);
+    X11ScreenGrabber grabber(hand.display());
+
+    QRect dialogArea;
+    bool dialogShown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<TSelectionDimensionForm *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return;
+        const QRect area = dialog->frameGeometry();
+        if (grabber.grab(area).pixel(area.width() / 2, area.height() / 2) == colour)
+            return;
+        poll.stop();
+        dialogShown = true;
+        dialogArea = area;
+        dialog->edWidth->setValue(200);
+        dialog->EdHeight->setValue(100);
+        dialog->OKBtn->click();
+    });
+    poll.start(5);
+    BasicCaptureScript<TCaptureSpecificRectForm> script;
+    script.then([&](TCaptureSpecificRectForm *) { hand.moveTo(dialogArea.topLeft()); })
+        .waitUntil([&](TCaptureSpecificRectForm *form) { return QPoint(form->X1, form->Y1) == dialogArea.topLeft(); })
+        .then([this](TCaptureSpecificRectForm *) {
+            hand.button(1, true);
+            hand.button(1, false);
+        });
+    script.start();
+
+    std::unique_ptr<QImage> picture = capture.CaptureSpecificSizeSelection();
+
+    XFreeGC(dpy, gc);
+    XDestroyWindow(dpy, window);
+    XSync(dpy, False);
+    ASSERT_TRUE(dialogShown);
+    EXPECT_FALSE(script.timedOut()) << qPrintable(script.stall());
+    ASSERT_TRUE(picture);
+    QImage expected(200, 100, QImage::Format_RGB888);
+    expected.fill(colour);
+    EXPECT_EQ(*picture, expected) << "the dialog got into the frozen picture";
 }
 
 TEST(PrivateServer, FramesOnAMonitorOfAnotherScale)

@@ -191,8 +191,9 @@ void RunInPrivateServer(const char *childTest, const QSize &screenSize, const QL
     PrivateXServer server(screenSize);
     ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
     ASSERT_TRUE(server.setMonitors(monitors));
-    if (windowManager)
+    if (windowManager) {
         ASSERT_TRUE(server.startWindowManager()) << "openbox did not start";
+    }
     RootPattern pattern(server.display());
     QString output;
     const int exitCode = server.runTest(QLatin1String(childTest),

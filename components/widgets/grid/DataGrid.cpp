@@ -3,8 +3,15 @@
 #include "components/db/EDatabaseError.h"
 #include "components/db/TDataSource.h"
 #include "components/db/TUniQuery.h"
+#include "components/widgets/grid/ColumnWidths.h"
+#include "components/widgets/grid/GridDelegate.h"
+#include "components/widgets/grid/GridFilterBox.h"
+#include "components/widgets/grid/GridFooter.h"
+#include "components/widgets/grid/GridHeader.h"
+#include "components/widgets/grid/GridIndicator.h"
 #include "components/widgets/grid/GridModel.h"
-#include "components/widgets/grid/GridParts.h"
+#include "components/widgets/grid/GridPopup.h"
+#include "components/widgets/grid/GridView.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -555,45 +562,6 @@ int DataGrid::minimumWidth(const GridColumn *column) const
     }
     return std::max(header, cell);
 }
-
-namespace {
-
-// `available` shared in the proportions of `weights`, except that none gets less than its minimum; those
-// that would take their minimum and the others share what is left. The last one takes what rounding
-// leaves over.
-std::vector<int> shareWidth(int available, const std::vector<int> &weights, const std::vector<int> &minimum)
-{
-    const size_t n = weights.size();
-    std::vector<bool> atMinimum(n, false);
-    std::vector<double> share(n, 0.0);
-    for (bool changed = true; changed;) {
-        changed = false;
-        double left = available;
-        double total = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (atMinimum[i])
-                left -= minimum[i];
-            else
-                total += weights[i];
-        }
-        for (size_t i = 0; i < n; ++i) {
-            share[i] = atMinimum[i] ? minimum[i] : total > 0 ? std::max(left, 0.0) * weights[i] / total : 0;
-            if (!atMinimum[i] && share[i] < minimum[i]) {
-                atMinimum[i] = true;
-                changed = true;
-            }
-        }
-    }
-    std::vector<int> sizes(n);
-    int used = 0;
-    for (size_t i = 0; i < n; ++i) {
-        sizes[i] = i + 1 == n ? std::max(available - used, minimum[i]) : std::max(int(share[i]), 1);
-        used += sizes[i];
-    }
-    return sizes;
-}
-
-} // namespace
 
 QList<GridColumn *> DataGrid::shownColumns() const
 {

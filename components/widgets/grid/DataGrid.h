@@ -40,7 +40,6 @@ public:
     ~DataGrid() override;
 
     void setDataSource(TDataSource *source);
-    TDataSource *dataSource() const { return m_dataSource; }
     TUniQuery *DataSet() const;
     GridModel *model() const { return m_model; }
 

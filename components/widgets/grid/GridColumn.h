@@ -48,7 +48,6 @@ public:
     bool isEditable() const { return m_editable; }
     void setEditable(bool on) { m_editable = on; }
     bool isFilterable() const { return m_filterable; }
-    void setFilterable(bool on);
     bool isSortable() const { return m_sortable; }
     void setSortable(bool on) { m_sortable = on; }
     // A column without focusing is skipped by the keyboard; a click on it focuses its row.

@@ -50,6 +50,57 @@ QString text(TextId id)
     return TextRegistry::instance().text(id);
 }
 
+// A condition on texts that are folded already: its value folded once, and the plainest search its
+// pattern allows; most patterns typed are a piece of text with % at one end or both.
+class FoldedSearch
+{
+public:
+    explicit FoldedSearch(const ColumnFilter &filter)
+    {
+        QString scratch;
+        m_pattern = foldedForFilter(textOf(filter.value, scratch));
+        m_literal = m_pattern;
+        if (filter.op != ColumnFilter::Operator::Like)
+            return;
+        QStringView core = m_pattern;
+        const bool anyHead = core.startsWith(u'%');
+        if (anyHead)
+            core = core.sliced(1);
+        const bool anyTail = core.endsWith(u'%');
+        if (anyTail)
+            core.chop(1);
+        if (core.contains(u'%') || core.contains(u'_')) {
+            m_kind = Kind::Like;
+            return;
+        }
+        m_literal = core.toString();
+        m_kind = anyHead && anyTail ? Kind::Contains : anyHead ? Kind::EndsWith : anyTail ? Kind::StartsWith : Kind::Whole;
+    }
+
+    bool matches(QStringView folded) const
+    {
+        switch (m_kind) {
+        case Kind::Whole:
+            return folded == m_literal;
+        case Kind::Contains:
+            return folded.contains(m_literal);
+        case Kind::StartsWith:
+            return folded.startsWith(m_literal);
+        case Kind::EndsWith:
+            return folded.endsWith(m_literal);
+        case Kind::Like:
+            break;
+        }
+        return likeMatches(folded, m_pattern);
+    }
+
+private:
+    enum class Kind { Whole, Contains, StartsWith, EndsWith, Like };
+    Kind m_kind = Kind::Whole;
+    QString m_pattern;
+    QString m_literal;
+};
+
 } // namespace
 
 std::optional<ColumnFilter> ColumnFilter::fromFilterRowText(const QString &text, ValueKind kind)
@@ -99,6 +150,56 @@ bool ColumnFilter::matches(const QVariant &cell, ValueKind kind) const
     }
     }
     return false;
+}
+
+void FilterTexts::clear()
+{
+    m_folded.clear();
+    m_ends.clear();
+    m_states.clear();
+}
+
+void FilterTexts::reserve(int rows)
+{
+    m_ends.reserve(size_t(rows));
+    m_states.reserve(size_t(rows));
+}
+
+void FilterTexts::append(const QVariant &cell)
+{
+    if (cell.isNull()) {
+        m_states.push_back(State::Null);
+    } else {
+        QString scratch;
+        const QStringView text = textOf(cell, scratch);
+        const qsizetype at = m_folded.size();
+        m_folded.append(text);
+        QChar *folded = m_folded.data();
+        for (qsizetype i = at; i < m_folded.size(); ++i)
+            folded[i] = QChar(foldLatin(folded[i].unicode()));
+        m_states.push_back(isBlank(cell) ? State::Empty : State::Text);
+    }
+    m_ends.push_back(m_folded.size());
+}
+
+std::vector<bool> FilterTexts::matches(const ColumnFilter &filter) const
+{
+    std::vector<bool> result(m_states.size(), false);
+    if (filter.op == ColumnFilter::Operator::Blank || filter.op == ColumnFilter::Operator::NonBlank) {
+        const bool wanted = filter.op == ColumnFilter::Operator::NonBlank;
+        for (size_t row = 0; row < m_states.size(); ++row)
+            result[row] = (m_states[row] == State::Text) == wanted;
+        return result;
+    }
+    const FoldedSearch search(filter);
+    const QStringView folded = m_folded;
+    qsizetype begin = 0;
+    for (size_t row = 0; row < m_states.size(); ++row) {
+        if (m_states[row] != State::Null)
+            result[row] = search.matches(folded.sliced(begin, m_ends[row] - begin));
+        begin = m_ends[row];
+    }
+    return result;
 }
 
 bool likeMatches(QStringView text, QStringView pattern)

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 // What a grid column's filter asks of its values. The filter row gives "equals" for a plain text and
 // "like" for a text with % or _; the header's value list adds "blank" and "not blank".
@@ -29,6 +30,27 @@ struct ColumnFilter
     QString filterRowText() const;
 
     bool matches(const QVariant &cell, ValueKind kind) const;
+};
+
+// The values of a text column as the conditions read them, taken once into one block, folded. Filtering
+// many rows then reads memory in order, where reading each row's own value from wherever it lies costs
+// more than the comparisons: 10^5 rows took twenty times as long as 10^4 when read row by row.
+class FilterTexts
+{
+public:
+    void clear();
+    void reserve(int rows);
+    // The value of the next row.
+    void append(const QVariant &cell);
+    int size() const { return int(m_states.size()); }
+    // Whether each row's value passes `filter`, as filter.matches(value, ValueKind::Text) says.
+    std::vector<bool> matches(const ColumnFilter &filter) const;
+
+private:
+    enum class State : quint8 { Null, Empty, Text }; // Empty: an empty text, blank but not null
+    QString m_folded;              // the rows' texts folded as foldedForFilter does, one after another
+    std::vector<qsizetype> m_ends; // where each row's text ends in m_folded
+    std::vector<State> m_states;
 };
 
 // SQL LIKE: % stands for any run of characters, _ for any one; Latin letters match either case.

@@ -52,14 +52,6 @@ void GridColumn::setVisible(bool visible)
     emit changed();
 }
 
-void GridColumn::setFilterable(bool on)
-{
-    m_filterable = on && isBound();
-    if (!m_filterable)
-        m_model->setFilter(this, std::nullopt);
-    emit changed();
-}
-
 ColumnFilter::ValueKind GridColumn::valueKind() const
 {
     return m_kind == Kind::Spin || m_kind == Kind::CheckBox ? ColumnFilter::ValueKind::Number
@@ -128,6 +120,7 @@ void GridModel::setSource(DatasetModel *source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     connectSource();
+    m_filterTexts.clear();
     m_sourceRows = m_source ? m_source->rowCount() : 0;
     resolveFields();
     resetValues();
@@ -387,12 +380,34 @@ void GridModel::clearSort()
     emit sortChanged();
 }
 
+void GridModel::prepareFilter(const GridColumn *column)
+{
+    if (column && column->isBound() && column->isFilterable() && column->valueKind() == ColumnFilter::ValueKind::Text)
+        filterTexts(dataOf(column).field);
+}
+
+const FilterTexts *GridModel::filterTexts(int field)
+{
+    const TUniQuery *q = query();
+    if (!q || q->ControlsDisabled() || m_sourceRows > q->RecordCount() || field < 0 || field >= q->FieldCount())
+        return nullptr;
+    FilterTexts &texts = m_filterTexts[field];
+    if (texts.size() == m_sourceRows)
+        return &texts;
+    texts.clear();
+    texts.reserve(m_sourceRows);
+    for (int row = 0; row < m_sourceRows; ++row)
+        texts.append(q->cellAt(row, field));
+    return &texts;
+}
+
 bool GridModel::accepted(int sourceRow, const std::vector<ActiveFilter> &filters, bool direct) const
 {
     const TUniQuery *q = query();
     for (const ActiveFilter &f : filters) {
-        const bool ok = direct ? f.filter->matches(q->cellAt(sourceRow, f.field), f.kind)
-                               : f.filter->matches(sourceValue(sourceRow, f.field), f.kind);
+        const bool ok = !f.passes.empty() ? f.passes[size_t(sourceRow)]
+            : direct                      ? f.filter->matches(q->cellAt(sourceRow, f.field), f.kind)
+                                          : f.filter->matches(sourceValue(sourceRow, f.field), f.kind);
         if (!ok)
             return false;
     }
@@ -405,8 +420,14 @@ void GridModel::computeOrder()
     m_order.reserve(size_t(m_sourceRows));
     std::vector<ActiveFilter> filters;
     if (m_filterEnabled) {
-        for (auto it = m_filters.constBegin(); it != m_filters.constEnd(); ++it)
-            filters.push_back({&it.value(), dataOf(it.key()).field, it.key()->valueKind()});
+        for (auto it = m_filters.constBegin(); it != m_filters.constEnd(); ++it) {
+            ActiveFilter f{&it.value(), dataOf(it.key()).field, it.key()->valueKind(), {}};
+            if (f.kind == ColumnFilter::ValueKind::Text) {
+                if (const FilterTexts *texts = filterTexts(f.field))
+                    f.passes = texts->matches(*f.filter);
+            }
+            filters.push_back(std::move(f));
+        }
     }
     // Values are read in place where the query holds every row and field the filter names; while it holds
     // its views still, its rows may differ from what they were told.
@@ -513,6 +534,7 @@ void GridModel::onSourceReset()
     if (!m_sourceResetting)
         beginResetModel();
     m_sourceResetting = false;
+    m_filterTexts.clear();
     m_sourceRows = m_source ? m_source->rowCount() : 0;
     resolveFields();
     resetValues();
@@ -538,6 +560,7 @@ void GridModel::onSourceRowsInserted(int first, int last)
     for (int row = first; row <= last; ++row)
         m_order.push_back(row);
     m_sourceRows += count;
+    m_filterTexts.clear();
     for (GridColumn *column : std::as_const(m_columns)) {
         if (!column->isBound()) {
             std::vector<qint32> &values = dataOf(column).values;
@@ -569,6 +592,7 @@ void GridModel::onSourceRowsRemoved(int first, int last)
             row -= count;
     }
     m_sourceRows -= count;
+    m_filterTexts.clear();
     for (GridColumn *column : std::as_const(m_columns)) {
         if (!column->isBound()) {
             std::vector<qint32> &values = dataOf(column).values;
@@ -580,6 +604,7 @@ void GridModel::onSourceRowsRemoved(int first, int last)
 
 void GridModel::onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
+    m_filterTexts.clear();
     if (m_order.empty() || m_columns.isEmpty())
         return;
     const int last = int(m_columns.size()) - 1;

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <limits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -71,6 +72,9 @@ public:
     bool filterEnabled() const { return m_filterEnabled; }
     void setFilterEnabled(bool on);
     QString filterDescription() const;
+    // Reads the values of `column` for a filter ahead of it, as when the learner starts to type one: the
+    // filter itself then takes less time. What is read is kept until the rows change.
+    void prepareFilter(const GridColumn *column);
 
     // Sorting by one column; rows of equal values keep their load order.
     GridColumn *sortColumn() const { return m_sortColumn; }
@@ -126,7 +130,11 @@ private:
         const ColumnFilter *filter;
         int field;
         ColumnFilter::ValueKind kind;
+        std::vector<bool> passes; // by source row, when the filter has read the field's texts in one block
     };
+    // The texts of `field` as read from the query, taken now when they are not kept yet; null where the
+    // query's rows may differ from what the model was told (while its views are held).
+    const FilterTexts *filterTexts(int field);
     bool accepted(int sourceRow, const std::vector<ActiveFilter> &filters, bool direct) const;
     ColumnData &dataOf(const GridColumn *column);
     const ColumnData &dataOf(const GridColumn *column) const;
@@ -140,6 +148,7 @@ private:
     std::vector<int> m_position; // source row -> display row, -1 when filtered out
 
     QHash<const GridColumn *, ColumnFilter> m_filters;
+    std::map<int, FilterTexts> m_filterTexts; // by field; forgotten whenever the rows change
     bool m_filterEnabled = true;
     GridColumn *m_sortColumn = nullptr;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -1,5 +1,6 @@
 #include "components/widgets/picture/PictureModel.h"
 
+#include "platform/PictureCodec.h"
 
 #include <QPainter>
 #include <QUndoStack>
@@ -66,15 +67,6 @@ int PictureModel::addLayer(const QImage &image, const QPoint &pos)
     m_undecodable = false;
     contentChanged();
     return m_currentLayer;
-}
-
-void PictureModel::removeLayer(int index)
-{
-    checkLayer(index);
-    m_layers.removeAt(index);
-    if (m_currentLayer >= layerCount())
-        m_currentLayer = layerCount() - 1;
-    contentChanged();
 }
 
 void PictureModel::setLayerImage(int index, const QImage &image)
@@ -344,6 +336,7 @@ void PictureModel::restoreState(const PictureState &state)
 void PictureModel::setStoredPicture(const QImage &image, const QByteArray &bytes)
 {
     setImage(image);
+    m_displayScale = PictureCodec::displayScale(bytes);
     m_storedBytes = bytes;
     m_storedRevision = m_revision;
     m_hasStored = true;

@@ -68,7 +68,6 @@ public:
     void setImage(const QImage &image);
     // Adds a layer on top and makes it the current one; its index.
     int addLayer(const QImage &image, const QPoint &pos = QPoint());
-    void removeLayer(int index);
     void setLayerImage(int index, const QImage &image);
     // Lets `paint` change the layer's bitmap in place and return the part it changed, in the layer's own
     // pixels; only that part is repainted. The bitmap is detached first, so no copy held elsewhere (an
@@ -122,6 +121,11 @@ public:
     QUndoStack *undoStack() const { return m_undoStack; }
     static constexpr int UndoLimit = 20;
 
+    // The scale of the screen the picture was captured on: how many of its pixels stood for one pixel of
+    // the windows there. 1 for any other picture. A stored picture brings the scale it was saved with.
+    qreal displayScale() const { return m_displayScale; }
+    void setDisplayScale(qreal scale) { m_displayScale = scale; }
+
     // Counts changes of content (layers and objects, not the selection).
     quint64 revision() const { return m_revision; }
     // A picture read from the database: `image` decoded from `bytes`.
@@ -166,6 +170,7 @@ private:
     QList<int> m_selectedObjects;
     QPainterPath m_selection;
     QColor m_background = Qt::black;
+    qreal m_displayScale = 1.0;
 
     bool m_undecodable = false;
     QByteArray m_storedBytes;

@@ -48,12 +48,6 @@ double SelectionImageView::idealZoom() const
     return qBound(MinZoom, zoom, MaxZoom);
 }
 
-void SelectionImageView::setZoom(double zoom)
-{
-    m_fitting = false;
-    applyZoom(zoom);
-}
-
 void SelectionImageView::fitToView()
 {
     m_fitting = true;

@@ -23,7 +23,6 @@ public:
     // The zoom at which the whole picture fits into the view (1.0 = one picture pixel per screen pixel).
     double idealZoom() const;
     double zoom() const { return m_zoom; }
-    void setZoom(double zoom);
     // Zooms to fit and keeps fitting when the view's size changes.
     void fitToView();
     bool isFitting() const { return m_fitting; }

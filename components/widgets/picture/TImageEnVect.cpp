@@ -1,56 +1,20 @@
 #include "components/widgets/picture/TImageEnVect.h"
 
 #include "components/widgets/picture/PictureSceneItem.h"
+#include "components/widgets/picture/TextEditorItem.h"
+#include "components/widgets/picture/ToolCursors.h"
 
-#include <QFocusEvent>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
-
-// The box in which a text object is typed; the text is placed when the box loses the focus or Esc or
-// Ctrl+Enter is pressed.
-class TextEditorItem : public QGraphicsTextItem
-{
-public:
-    std::function<void()> onDone;
-    // The text object it becomes: its font, colours and background.
-    VectorObject style;
-
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
-    {
-        // On the background the placed text will have, so that typing shows what will be placed.
-        painter->fillRect(boundingRect(), style.brush);
-        QGraphicsTextItem::paint(painter, option, widget);
-    }
-
-protected:
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        QGraphicsTextItem::focusOutEvent(event);
-        if (onDone)
-            onDone();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (event->key() == Qt::Key_Escape || (enter && (event->modifiers() & Qt::ControlModifier))) {
-            if (onDone)
-                onDone();
-            return;
-        }
-        QGraphicsTextItem::keyPressEvent(event);
-    }
-};
 
 namespace {
 
@@ -58,67 +22,6 @@ namespace {
 constexpr int HandleReach = 6;
 // Drags shorter than this, in picture pixels, place no line or board.
 constexpr qreal MinObjectSize = 2.0;
-
-// A cross on the hot spot with a small sign of the tool beside it, for the tools whose pointer is a cross.
-QCursor crossWithSign(TImageEnVect::ToolCursor cursor)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    // Black on a white edge, so that it shows on light and dark pictures alike.
-    for (const QPen &pen : {QPen(Qt::white, 3), QPen(Qt::black, 1)}) {
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawLine(QPointF(7.5, 0.5), QPointF(7.5, 14.5));
-        painter.drawLine(QPointF(0.5, 7.5), QPointF(14.5, 7.5));
-        painter.setRenderHint(QPainter::Antialiasing);
-        switch (cursor) {
-        case TImageEnVect::ToolCursor::Line:
-            painter.drawLine(QPointF(18, 29), QPointF(29, 18));
-            break;
-        case TImageEnVect::ToolCursor::Lasso:
-            painter.drawEllipse(QRectF(16.5, 16.5, 13, 9));
-            painter.drawLine(QPointF(19, 25), QPointF(18, 30));
-            break;
-        case TImageEnVect::ToolCursor::Polygon:
-            painter.drawPolygon(QPolygonF({QPointF(17, 29), QPointF(20, 17), QPointF(29, 20), QPointF(26, 29)}));
-            break;
-        default:
-            break;
-        }
-        painter.setRenderHint(QPainter::Antialiasing, false);
-    }
-    return QCursor(pixmap, 7, 7);
-}
-
-QCursor cursorOf(TImageEnVect::ToolCursor cursor)
-{
-    switch (cursor) {
-    case TImageEnVect::ToolCursor::Eraser:
-        return Qt::BlankCursor; // the brush disc shows where it erases
-    case TImageEnVect::ToolCursor::MagicWand:
-        return Qt::PointingHandCursor;
-    case TImageEnVect::ToolCursor::BoardOrText:
-        return Qt::IBeamCursor;
-    case TImageEnVect::ToolCursor::Crop:
-        return Qt::SizeFDiagCursor;
-    case TImageEnVect::ToolCursor::Line: {
-        static const QCursor line = crossWithSign(cursor);
-        return line;
-    }
-    case TImageEnVect::ToolCursor::Lasso: {
-        static const QCursor lasso = crossWithSign(cursor);
-        return lasso;
-    }
-    case TImageEnVect::ToolCursor::Polygon: {
-        static const QCursor polygon = crossWithSign(cursor);
-        return polygon;
-    }
-    case TImageEnVect::ToolCursor::Default:
-        break;
-    }
-    return Qt::CrossCursor;
-}
 
 QRectF rectBetween(const QPointF &a, const QPointF &b)
 {
@@ -278,12 +181,6 @@ void TImageEnVect::applyTransform()
     m_appliedRatio = devicePixelRatioF();
     const qreal scale = m_zoom / 100.0 / m_appliedRatio;
     setTransform(QTransform::fromScale(scale, scale));
-}
-
-void TImageEnVect::setZoom(double percent)
-{
-    m_zoom = std::clamp(percent, 1.0, 6400.0);
-    applyTransform();
 }
 
 double TImageEnVect::IdealZoom() const

@@ -89,7 +89,6 @@ public:
 
     // Zoom in percent: at 100 one picture pixel takes one device pixel.
     double Zoom() const { return m_zoom; }
-    void setZoom(double percent);
     // The zoom at which the whole picture fits into the view, at most 100.
     double IdealZoom() const;
 

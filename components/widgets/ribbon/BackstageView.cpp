@@ -84,7 +84,7 @@ BackstageView::BackstageView(QWidget *parent)
     m_columnLayout->setSpacing(2);
     m_columnLayout->addStretch(1);
     layout->addWidget(m_column);
-    m_pages->setContentsMargins(12, 12, 12, 12);
+    m_pages->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
     layout->addWidget(m_pages, 1);
 
     m_tabs->setExclusive(true);

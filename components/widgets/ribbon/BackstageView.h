@@ -19,6 +19,9 @@ class BackstageView : public QWidget
 public:
     explicit BackstageView(QWidget *parent);
 
+    // The room around the current tab's page, on the page's own background.
+    static constexpr int PageMargin = 12;
+
     // A command of the column, in the order added; the column shows the action's icon and text.
     QAbstractButton *addButton(QAction *action);
     // A tab of the column with the page it shows; the first tab added is the current one.

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -193,7 +194,9 @@ void RibbonButton::paintEvent(QPaintEvent *)
     const RibbonPalette colors(palette());
     const bool enabled = isEnabled();
     const bool down = isDown() || (menu() && menu()->isVisible());
-    const bool hot = enabled && underMouse();
+    // Qt may still count the pointer as over the button after it left while a menu or a window that the
+    // button's command opened held the pointer: the button is hot only where the pointer really is.
+    const bool hot = enabled && underMouse() && rect().contains(mapFromGlobal(QCursor::pos()));
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (enabled && (down || isChecked() || hot)) {
         p.setRenderHint(QPainter::Antialiasing);

@@ -1,12 +1,13 @@
 // Writes the backup archives of this folder, the seeds of the restore's fuzz target: small archives as a
-// restore meets them, each a few KB, so that the fuzzer spends its time on the archive and the checks
-// rather than on pages of cipher text. The database in them is keyed as the program keys its own, with
-// 1 KiB pages (which older files have and a restore still takes), and holds the five tables a restore
-// looks for and nothing else. The cipher salts each file anew, so the output differs from run to run; re-run
-// only when the set of seeds changes:
+// restore meets them, of an empty database (16 pages), so that the fuzzer spends its time on the archive
+// and the checks rather than on pages of cipher text. The database in them is keyed as the program keys
+// its own, with its page size (a file of the library's own 1 KiB pages is tried with the program's size
+// first, which costs every check and opening a second derivation of the key), and holds the program's
+// schema (store/schema.sql, so run it from the top of the source tree). The cipher salts each file anew,
+// so the output differs from run to run; re-run only when the set of seeds changes or the schema does:
 //
-//   g++ -std=c++20 -DSQLITE_HAS_CODEC -I. tests/data/backup/make_backups.cpp -o /tmp/make_backups \
-//       $(pkg-config --cflags --libs sqlcipher libzip) && /tmp/make_backups tests/data/backup
+//   g++ -std=c++20 -DSQLITE_HAS_CODEC -I. tests/data/backup/make_backups.cpp components/db/SqliteCipher.cpp \
+//       -o /tmp/make_backups $(pkg-config --cflags --libs sqlcipher libzip) && /tmp/make_backups tests/data/backup
 //
 // backup.zip is the database entry deflated, as a backup writes it; with_settings_stored.zip holds other
 // entries and a folder before it and stores it uncompressed. The rest are refused: empty_database.zip holds
@@ -38,19 +39,11 @@ const char *const EntryName = "Quelmar_Zorvent.db";
 std::string database(const std::string &scratch)
 {
     std::remove(scratch.c_str());
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(scratch.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        fail(scratch + ": cannot create");
-    if (sqlite3_key(db, DatabaseKey, DatabaseKeyLength) != SQLITE_OK)
-        fail(sqlite3_errmsg(db));
-    const std::string sql = "PRAGMA cipher_compatibility = " + std::to_string(DatabaseCipherCompatibility)
-        + "; CREATE TABLE FenLei(FenLeiID, MingCheng); CREATE TABLE JieGou(MuLuID, PID, MuLu, FenLeiID, BeiZhu);"
-          " CREATE TABLE TiMu(TiMuID, MuLuID, RiQi, Level_TiMu, Topic, Keywords, NeiRong, BeiZhu);"
-          " CREATE TABLE TuPian(TuPianID, TiMuID, Pos, Pic); CREATE TABLE JiHua(JiHuaID, MingCheng, RiQi, IDS);";
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
-        fail(error ? error : "schema refused");
-    sqlite3_close(db);
+    {
+        std::string error;
+        if (!CreateSqliteDatabase(scratch, ItemDatabaseCipher, "store/schema.sql", error))
+            fail(scratch + ": " + error);
+    }
     std::ifstream in(scratch, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(scratch.c_str());

@@ -1,4 +1,4 @@
-#include "store/uDataSetHelpers.h"
+#include "store/QueryHelpers.h"
 
 #include "components/db/TUniQuery.h"
 #include "store/uWinPublic.h"
