@@ -270,6 +270,30 @@ private:
     bool m_outOfMemory = false;
 };
 
+QRegularExpression DocxWriter::leftoverPartNames()
+{
+    return QRegularExpression(QStringLiteral(".+\\.docx\\.(document|rels)-[A-Za-z0-9]{6}"));
+}
+
+bool DocxWriter::isLeftoverPart(QIODevice &file)
+{
+    const QByteArray head = file.read(4096);
+    if (head.isEmpty())
+        return true;
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return false;
+    char text[16];
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(head.constData()));
+    z.avail_in = uInt(head.size());
+    z.next_out = reinterpret_cast<Bytef *>(text);
+    z.avail_out = sizeof text;
+    const int rc = inflate(&z, Z_SYNC_FLUSH);
+    const qsizetype produced = qsizetype(sizeof text - z.avail_out);
+    inflateEnd(&z);
+    return (rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR) && QByteArrayView(text, produced).startsWith("<?xml");
+}
+
 DocxWriter::DocxWriter(const QString &fileName)
     : m_fileName(fileName)
     , m_defaultFamily(QStringLiteral("宋体"))

@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QRegularExpression>
 #include <QSize>
 #include <QString>
 
 #include <functional>
 #include <memory>
+
+class QIODevice;
 
 class ZipWriter;
 
@@ -44,6 +47,12 @@ public:
     {
         return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
     }
+
+    // The parts a writer stopped by force leaves beside its document (the document's text and its
+    // relationships, deflated as they grow), for clearing them away: the pattern of their names, and whether
+    // `file` under such a name is one of them (empty, or deflated XML) rather than a file of the learner's.
+    static QRegularExpression leftoverPartNames();
+    static bool isLeftoverPart(QIODevice &file);
 
     // A4 portrait, margins of 72 points, the document's default font 宋体 10.5 points.
     explicit DocxWriter(const QString &fileName);

@@ -253,11 +253,10 @@ void WriteItemsDocument(TUniConnection &connection, const QStringList &keys, con
 {
     // Reading the items is quick next to writing their pictures: a tenth of the bar.
     constexpr double ReadShare = 0.1;
-    // What an export stopped by force left beside its document: the document writer's parts, XML files, and
-    // the ZIP writer's temporary file, a document as far as it was written.
+    // What an export stopped by force left beside its document: the document writer's parts, and the ZIP
+    // writer's temporary file, a document as far as it was written.
     const QString folder = QFileInfo(fileName).absolutePath();
-    RemoveLeftovers(folder, QRegularExpression(QStringLiteral(".+\\.docx\\.(document|rels)-[A-Za-z0-9]{6}")),
-                    [](QFile &file) { return file.read(5) == "<?xml"; });
+    RemoveLeftovers(folder, DocxWriter::leftoverPartNames(), [](QFile &file) { return DocxWriter::isLeftoverPart(file); });
     RemoveLeftovers(folder, QRegularExpression(QStringLiteral(".+\\.docx\\.[A-Za-z0-9]{6}")),
                     [](QFile &file) { return IsUnfinishedZip(file); });
     sqlite3 *db = connection.handle();
