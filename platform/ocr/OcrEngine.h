@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/ocr/OcrLayout.h"
-#include "platform/ocr/OcrPage.h"
 
 #include <QRect>
 #include <QString>
@@ -13,6 +12,9 @@
 struct Pix;
 namespace tesseract {
 class TessBaseAPI;
+}
+namespace OcrPage {
+struct Prepared;
 }
 
 // The started Tesseract engine of one language. Starting costs a tenth of a second and tens of
