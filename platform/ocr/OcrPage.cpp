@@ -220,8 +220,14 @@ PixPtr evenLight(Pix *gray)
     PixPtr smooth(pixBlockconv(brightest.get(), std::min(smoothing, (pixGetWidth(brightest.get()) - 1) / 2),
                                std::min(smoothing, (pixGetHeight(brightest.get()) - 1) / 2)));
     Pix *map = smooth ? smooth.get() : brightest.get();
-    if (!unevenlyLit(map))
+    if (!unevenlyLit(map)) {
+        // A page of one light: its paper made white, so that the white margin set around the page and
+        // its lines for the engine draws no edge of a box around a gray or coloured ground.
+        l_uint32 paper = 255;
+        if (pixGetRankValue(map, 1, 0.95f, &paper) == 0 && paper >= LightGround && paper < 250)
+            pixMultConstantGray(page.get(), 255.0f / float(paper));
         return page;
+    }
     PixPtr ground(pixScaleToSize(map, width, height));
     if (!ground)
         return page;
