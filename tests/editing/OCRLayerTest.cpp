@@ -410,6 +410,8 @@ TEST(OCRRecognition, SingleLinesAreReadAsOneLineInOrder)
         {"line-zenhei-14", QStringLiteral("第二行文字的内容")},
         {"line-zenhei-16", QStringLiteral("第二行文字的内容")},
         {"line-left-edge", QStringLiteral("第二行文字Secondline")},
+        // On a gray ground the white margin drew a box around the line: a stroke more in 一 and 二.
+        {"line-gray-ground", QStringLiteral("一年有十二个月")},
     };
     for (const Case &c : cases) {
         const QImage capture = OcrFixture::load(QString::fromLatin1(c.file));
