@@ -112,17 +112,16 @@ void turnOverBars(Pix *gray, Pix *ink, int character)
     for (int i = 0; bars && i < boxaGetCount(bars); ++i) {
         l_int32 x = 0, y = 0, w = 0, h = 0;
         boxaGetBoxGeometry(bars, i, &x, &y, &w, &h);
-        const BoxPtr inside(boxCreate(x, y, w, h));
+        const BoxPtr box(boxCreate(x, y, w, h));
         l_int32 inked = 0;
-        if (!inside || pixCountPixelsInRect(shapes.get(), inside.get(), &inked, nullptr) != 0)
+        if (!box || pixCountPixelsInRect(shapes.get(), box.get(), &inked, nullptr) != 0)
             continue;
         const bool holdsLetters = 100 * qint64(inked) < 97 * qint64(w) * h;
         if (h > TallestTextInCharacters * character || 2 * qint64(w) * h >= pageArea || !holdsLetters)
             continue;
         // Turned over, the bar is a gray ground; it is brought to the white of the page. Its blended
         // edge, where no letter stands, turns white.
-        const BoxPtr box(boxCreate(x, y, w, h));
-        PixPtr bar(box ? pixClipRectangle(gray, box.get(), nullptr) : nullptr);
+        PixPtr bar(pixClipRectangle(gray, box.get(), nullptr));
         l_uint32 ground = 0;
         if (!bar || pixInvert(bar.get(), bar.get()) == nullptr || pixGetRankValue(bar.get(), 2, 0.5f, &ground) != 0)
             continue;
@@ -135,6 +134,22 @@ void turnOverBars(Pix *gray, Pix *ink, int character)
         pixRasterop(gray, x, y, w, h, PIX_SRC, bar.get(), 0, 0);
     }
     boxaDestroy(&bars);
+}
+
+// The ink of each column of `rect` in a 1-bit page.
+std::vector<int> columnInk(Pix *text, const QRect &rect)
+{
+    std::vector<int> columns;
+    const BoxPtr box(text && !rect.isEmpty() ? boxCreate(rect.x(), rect.y(), rect.width(), rect.height()) : nullptr);
+    const PixPtr strip(box ? pixClipRectangle(text, box.get(), nullptr) : nullptr);
+    NUMA *counts = strip ? pixCountPixelsByColumn(strip.get()) : nullptr;
+    if (!counts)
+        return columns;
+    columns.resize(std::size_t(numaGetCount(counts)));
+    for (int x = 0; x < int(columns.size()); ++x)
+        numaGetIValue(counts, x, &columns[std::size_t(x)]);
+    numaDestroy(&counts);
+    return columns;
 }
 
 // Otsu's threshold over the whole page: one ground, one threshold.
@@ -413,22 +428,15 @@ std::vector<QRect> textLines(Pix *text)
 
     // Each line as wide as its ink.
     for (const Band &band : bands) {
-        const BoxPtr box(boxCreate(0, band.top, pixGetWidth(text), band.bottom - band.top));
-        const PixPtr strip(box ? pixClipRectangle(text, box.get(), nullptr) : nullptr);
-        NUMA *columns = strip ? pixCountPixelsByColumn(strip.get()) : nullptr;
-        if (!columns)
-            continue;
+        const std::vector<int> columns = columnInk(text, QRect(0, band.top, pixGetWidth(text), band.bottom - band.top));
         int left = -1, right = -1;
-        for (int x = 0; x < numaGetCount(columns); ++x) {
-            l_int32 inked = 0;
-            numaGetIValue(columns, x, &inked);
-            if (inked > 0) {
+        for (int x = 0; x < int(columns.size()); ++x) {
+            if (columns[std::size_t(x)] > 0) {
                 if (left < 0)
                     left = x;
                 right = x;
             }
         }
-        numaDestroy(&columns);
         // A sliver (the edge of a frame or a bar) is no line.
         if (left >= 0 && 8 * (right - left + 1) >= typical)
             lines.push_back(QRect(QPoint(left, band.top), QPoint(right, band.bottom - 1)));
@@ -438,22 +446,12 @@ std::vector<QRect> textLines(Pix *text)
 
 int widestGap(Pix *text, const QRect &line)
 {
-    if (!text || line.isEmpty())
-        return 0;
-    const BoxPtr box(boxCreate(line.x(), line.y(), line.width(), line.height()));
-    const PixPtr strip(box ? pixClipRectangle(text, box.get(), nullptr) : nullptr);
-    NUMA *columns = strip ? pixCountPixelsByColumn(strip.get()) : nullptr;
-    if (!columns)
-        return 0;
     int widest = 0;
     int run = 0;
-    for (int x = 0; x < numaGetCount(columns); ++x) {
-        l_int32 inked = 0;
-        numaGetIValue(columns, x, &inked);
+    for (const int inked : columnInk(text, line)) {
         run = inked > 0 ? 0 : run + 1;
         widest = std::max(widest, run);
     }
-    numaDestroy(&columns);
     return widest;
 }
 
