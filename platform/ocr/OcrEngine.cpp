@@ -430,23 +430,14 @@ std::vector<OcrEngine::LayoutLine> OcrEngine::linesOf(const OcrPage::Prepared &p
     return bands;
 }
 
-// The text lines of the page's layout, found on a smaller copy, in page pixels.
+// The text lines of the page's layout, in page pixels.
 std::vector<OcrEngine::LayoutLine> OcrEngine::analyseLayout(const OcrPage::Prepared &page)
 {
     std::vector<LayoutLine> lines;
     tesseract::TessBaseAPI &api = *m_workers.front()->api;
-    Pix *pix = page.pix.get();
-    // The layout costs by the pixel, and finds the same lines on a copy of lines at a little over half
-    // the reading height.
-    const double scale = page.lineHeight > 0 ? std::min(1.0, double(OcrPage::LayoutLineHeight) / page.lineHeight) : 1.0;
-    const PixPtr small(scale < 0.8 ? pixScaleAreaMap(pix, float(scale), float(scale)) : nullptr);
-    const int resolution = small ? std::max(1, int(std::lround(page.resolution * scale))) : page.resolution;
-    if (small)
-        pixSetResolution(small.get(), resolution, resolution);
     api.SetPageSegMode(tesseract::PSM_AUTO);
-    api.SetImage(small ? small.get() : pix);
-    api.SetSourceResolution(resolution);
-    const double back = small ? 1.0 / scale : 1.0;
+    api.SetImage(page.pix.get());
+    api.SetSourceResolution(page.resolution);
     if (std::unique_ptr<tesseract::PageIterator> it{api.AnalyseLayout()}; it && !it->Empty(tesseract::RIL_TEXTLINE)) {
         bool blockStarts = true;
         do {
@@ -457,10 +448,6 @@ std::vector<OcrEngine::LayoutLine> OcrEngine::analyseLayout(const OcrPage::Prepa
                 continue;
             LayoutLine line;
             it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
-            line.left = int(std::floor(line.left * back));
-            line.top = int(std::floor(line.top * back));
-            line.right = std::min(pixGetWidth(pix), int(std::ceil(line.right * back)));
-            line.bottom = std::min(pixGetHeight(pix), int(std::ceil(line.bottom * back)));
             line.startsBlock = blockStarts;
             line.startsParagraph = blockStarts || it->IsAtBeginningOf(tesseract::RIL_PARA);
             blockStarts = false;

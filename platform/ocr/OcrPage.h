@@ -20,11 +20,6 @@ namespace OcrPage {
 // point worse on average and up to three points worse on single pictures.
 inline constexpr int ReadingLineHeight = 24;
 
-// The height of a line's ink on the copy on which the page's lines are found. The layout's cost grows
-// with the pixels, and at 20 it finds the same lines as at the reading height in half the time; at 16
-// it starts to join lines and split them wrongly.
-inline constexpr int LayoutLineHeight = 20;
-
 // The picture as an 8-bit gray page, by fixed weights of red, green and blue: the same pixels give the
 // same page whatever colour space the picture's file named.
 PixPtr grayPage(const QImage &picture);
