@@ -1,5 +1,6 @@
-// Text recognition: accuracy on study material it has never seen against the tesseract command line,
-// the engine's start, a snippet as a learner selects it, and a full page of text.
+// Text recognition: accuracy on study material it has never seen against the tesseract command line
+// (strict, without punctuation, and on Chinese characters alone), single lines as a learner cuts them,
+// the engine's start, and the time of a screen region and of a full page, in wall and processor time.
 
 #include "bench/BenchMain.h"
 #include "bench/OcrSamples.h"
@@ -19,9 +20,12 @@
 
 #include <tesseract/baseapi.h>
 
-#include <sys/resource.h>
+#include <cmath>
 
 namespace {
+
+using OcrSamples::Measure;
+using OcrSamples::accuracyPercent;
 
 const QString Paragraph = QStringLiteral(
     "学习是一件快乐的事情，每天坚持30分钟。细胞是生物体结构和功能的基本单位，DNA分子的双螺旋结构由Watson和Crick"
@@ -41,148 +45,230 @@ Page renderPage(const QSize &size)
     return {TextPicture::render(lines, size), lines.join(QString())};
 }
 
-using OcrSamples::accuracyPercent;
-
-// One recognition as the dialog makes it: a document from the picture in memory, Chinese, the words.
-void recognise(benchmark::State &state, const Page &page, const QImage &picture, int resolution)
+// What one reading cost: wall time and the processor time of all the threads that took part.
+struct Cost
 {
-    if (!OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese)) {
-        state.SkipWithError("the Chinese engine does not start");
-        return;
-    }
-    QString text;
-    for (auto _ : state) {
-        OcrDocument document(picture, resolution);
-        if (document.recognize(OcrLanguage::SimplifiedChinese) != OcrDocument::Status::Recognised) {
-            state.SkipWithError("recognition failed");
-            return;
-        }
-        text.clear();
-        for (const OcrWord &word : document.layout().words)
-            text += word.text;
-        benchmark::DoNotOptimize(text);
-    }
-    state.counters["accuracy_%"] = accuracyPercent(page.text, text);
-    state.counters["engine_pixels"] = double(picture.width()) * picture.height();
-    state.counters["chi_sim_starts"] = OcrEngine::startCount(OcrLanguage::SimplifiedChinese);
-    state.counters["workers"] = OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese)->workerCount();
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// The dialog's reading of a capture: the picture as captured, Chinese, keeping the format.
+QString readAsTheDialog(const QImage &capture, Cost *cost)
+{
+    const OcrSamples::CpuClock cpu;
+    QElapsedTimer clock;
+    clock.start();
+    const QString text = TfrmOCR::OCR_Chinese(capture, true, 96).text;
+    cost->wallMs = double(clock.nsecsElapsed()) / 1e6;
+    cost->cpuMs = cpu.ownMs();
+    return text;
 }
 
 // The tesseract command line on the capture as the user would give it to it, on one thread like the
-// program's instances (its own threads only spin on a busy desktop).
-QString commandLine(const QString &file, const char *languages, double *milliseconds)
+// program's instances (its own threads only spin on a busy desktop). It loads its model on every call.
+QString commandLine(const QImage &capture, const char *languages, Cost *cost)
 {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("capture.png"));
+    capture.save(file);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
+    const OcrSamples::CpuClock cpu;
     QElapsedTimer clock;
     clock.start();
     process.start(QStringLiteral("tesseract"),
                   {file, QStringLiteral("stdout"), QStringLiteral("-l"), QString::fromLatin1(languages)});
     process.waitForFinished(120000);
-    *milliseconds = double(clock.nsecsElapsed()) / 1e6;
+    cost->wallMs = double(clock.nsecsElapsed()) / 1e6;
+    cost->cpuMs = cpu.childrenMs();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// CPU time of all the process's threads: on a busy machine the wall time says more about the
-// neighbours than about the work.
-double processCpuMs()
+bool haveCommandLine()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return !QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty();
 }
 
-struct AccuracyTotals
+bool skipWithoutTools(benchmark::State &state)
 {
-    int pictures = 0;
-    double ours = 0, chiSim = 0, chiSimEng = 0;
-    double worstGain = 1e9;
-    QString worstPicture;
-    double oursMs = 0, chiSimMs = 0;
-};
-
-AccuracyTotals &totals()
-{
-    static AccuracyTotals t;
-    return t;
-}
-
-// One picture of the set: the dialog's path (the picture enlarged as the dialog shows it, read in
-// Chinese keeping the format) against `tesseract -l chi_sim` and `-l chi_sim+eng` on the capture.
-void BM_Accuracy(benchmark::State &state)
-{
-    const OcrSamples::Sample sample = OcrSamples::render(OcrSamples::styles().at(int(state.range(0))));
-    state.SetLabel(sample.name.toStdString());
     if (!OcrSamples::missingFonts().isEmpty()) {
         const std::string missing = "fonts missing: " + OcrSamples::missingFonts().join(QStringLiteral(", ")).toStdString();
         state.SkipWithError(missing.c_str());
-        return;
+        return true;
     }
-    const QImage enlarged = OcrPicture::enlarge(sample.image);
-    const int resolution = int(std::lround(96 * OcrPicture::enlargeFactor(sample.image.size())));
-    QString ours;
-    QElapsedTimer clock;
-    double oursMs = 0;
-    for (auto _ : state) {
-        clock.start();
-        const TfrmOCR::Outcome outcome = TfrmOCR::OCR_Chinese(enlarged, true, resolution);
-        oursMs = double(clock.nsecsElapsed()) / 1e6;
-        ours = outcome.text;
+    if (!haveCommandLine()) {
+        state.SkipWithError("no tesseract command line: make bench installs tesseract-ocr");
+        return true;
     }
-    AccuracyTotals &t = totals();
-    const double oursAccuracy = accuracyPercent(sample.truth, ours);
-    state.counters["ours_%"] = oursAccuracy;
-    state.counters["ours_ms"] = oursMs;
-    ++t.pictures;
-    t.ours += oursAccuracy;
-    t.oursMs += oursMs;
-
-    if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty()) {
-        state.SetLabel(sample.name.toStdString() + " (no tesseract command line: install tesseract-ocr)");
-        return;
+    if (!OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese)) {
+        state.SkipWithError("the Chinese engine does not start");
+        return true;
     }
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("capture.png"));
-    sample.image.save(file);
-    double chiSimMs = 0, chiSimEngMs = 0;
-    const double chiSim = accuracyPercent(sample.truth, commandLine(file, "chi_sim", &chiSimMs));
-    const double chiSimEng = accuracyPercent(sample.truth, commandLine(file, "chi_sim+eng", &chiSimEngMs));
-    state.counters["cli_chi_sim_%"] = chiSim;
-    state.counters["cli_chi_sim+eng_%"] = chiSimEng;
-    state.counters["gain"] = oursAccuracy - chiSim;
-    state.counters["cli_chi_sim_ms"] = chiSimMs;
-    t.chiSim += chiSim;
-    t.chiSimEng += chiSimEng;
-    t.chiSimMs += chiSimMs;
-    if (oursAccuracy - chiSim < t.worstGain) {
-        t.worstGain = oursAccuracy - chiSim;
-        t.worstPicture = sample.name;
-    }
+    return false;
 }
-BENCHMARK(BM_Accuracy)->DenseRange(0, int(OcrSamples::styles().size()) - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The means over the set, and the picture where the program leads least (or trails most).
+struct Totals
+{
+    int pictures = 0;
+    double ours[3] = {};
+    double cli[3] = {};
+    double oursMs = 0, oursCpuMs = 0, cliMs = 0, cliCpuMs = 0;
+    double worstGain = 1e9;
+    QString worstPicture;
+    int worseByMoreThanOne = 0;
+
+    void add(const double o[3], const double c[3], const Cost &ourCost, const Cost &cliCost, const QString &name)
+    {
+        ++pictures;
+        for (int m = 0; m < 3; ++m) {
+            ours[m] += o[m];
+            cli[m] += c[m];
+        }
+        oursMs += ourCost.wallMs;
+        oursCpuMs += ourCost.cpuMs;
+        cliMs += cliCost.wallMs;
+        cliCpuMs += cliCost.cpuMs;
+        if (o[0] - c[0] < worstGain) {
+            worstGain = o[0] - c[0];
+            worstPicture = name;
+        }
+        worseByMoreThanOne += o[0] < c[0] - 1.0;
+    }
+};
+
+Totals &allTotals()
+{
+    static Totals t;
+    return t;
+}
+
+Totals &screenTotals()
+{
+    static Totals t;
+    return t;
+}
+
+// One picture of the set: the dialog's reading against `tesseract -l chi_sim` on the capture, scored
+// strictly, without punctuation and on Chinese characters alone; wall and processor time of both.
+void BM_Accuracy(benchmark::State &state)
+{
+    const OcrSamples::Sample sample = OcrSamples::sample(int(state.range(0)));
+    state.SetLabel(sample.name.toStdString());
+    if (skipWithoutTools(state))
+        return;
+    QString ours, cli;
+    Cost ourCost, cliCost;
+    for (auto _ : state) {
+        ours = readAsTheDialog(sample.image, &ourCost);
+        cli = commandLine(sample.image, "chi_sim", &cliCost);
+    }
+    double o[3], c[3];
+    const char *names[3] = {"", "_nopunct", "_han"};
+    for (int m = 0; m < 3; ++m) {
+        o[m] = accuracyPercent(sample.truth, ours, Measure(m));
+        c[m] = accuracyPercent(sample.truth, cli, Measure(m));
+        state.counters[std::string("ours") + names[m] + "_%"] = o[m];
+        state.counters[std::string("cli") + names[m] + "_%"] = c[m];
+    }
+    state.counters["gain"] = o[0] - c[0];
+    state.counters["gain_nopunct"] = o[1] - c[1];
+    state.counters["ours_ms"] = ourCost.wallMs;
+    state.counters["ours_cpu_ms"] = ourCost.cpuMs;
+    state.counters["cli_ms"] = cliCost.wallMs;
+    state.counters["cli_cpu_ms"] = cliCost.cpuMs;
+    state.counters["load1"] = OcrSamples::machineLoad();
+    allTotals().add(o, c, ourCost, cliCost, sample.name);
+    if (sample.kind != QLatin1String("paragraph") && sample.kind != QLatin1String("tight") && sample.kind != QLatin1String("loose"))
+        screenTotals().add(o, c, ourCost, cliCost, sample.name);
+}
+BENCHMARK(BM_Accuracy)->DenseRange(0, OcrSamples::count() - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The means over the whole set (0) and over the pictures of what screens hold around text (1), the
+// picture where the program leads least, and how many pictures read more than a point worse than the
+// command line.
 void BM_AccuracyMeans(benchmark::State &state)
 {
     for (auto _ : state) {
     }
-    const AccuracyTotals &t = totals();
+    const Totals &t = state.range(0) == 0 ? allTotals() : screenTotals();
     if (t.pictures == 0) {
         state.SkipWithError("no pictures read");
         return;
     }
-    state.SetLabel(("least gain on " + t.worstPicture).toStdString());
-    state.counters["ours_%"] = t.ours / t.pictures;
-    state.counters["ours_ms"] = t.oursMs / t.pictures;
-    state.counters["cli_chi_sim_%"] = t.chiSim / t.pictures;
-    state.counters["cli_chi_sim+eng_%"] = t.chiSimEng / t.pictures;
-    state.counters["gain"] = (t.ours - t.chiSim) / t.pictures;
+    state.SetLabel((QStringLiteral("%1, least gain on %2")
+                        .arg(state.range(0) == 0 ? QStringLiteral("all pictures") : QStringLiteral("screens and photos"), t.worstPicture))
+                       .toStdString());
+    const char *names[3] = {"", "_nopunct", "_han"};
+    for (int m = 0; m < 3; ++m) {
+        state.counters[std::string("ours") + names[m] + "_%"] = t.ours[m] / t.pictures;
+        state.counters[std::string("cli") + names[m] + "_%"] = t.cli[m] / t.pictures;
+        state.counters[std::string("gain") + names[m]] = (t.ours[m] - t.cli[m]) / t.pictures;
+    }
     state.counters["least_gain"] = t.worstGain;
-    state.counters["cli_chi_sim_ms"] = t.chiSimMs / t.pictures;
+    state.counters["worse_by_1"] = t.worseByMoreThanOne;
+    state.counters["pictures"] = t.pictures;
+    state.counters["ours_ms"] = t.oursMs / t.pictures;
+    state.counters["ours_cpu_ms"] = t.oursCpuMs / t.pictures;
+    state.counters["cli_ms"] = t.cliMs / t.pictures;
+    state.counters["cli_cpu_ms"] = t.cliCpuMs / t.pictures;
+    state.counters["load1"] = OcrSamples::machineLoad();
 }
-BENCHMARK(BM_AccuracyMeans)->Iterations(1);
+BENCHMARK(BM_AccuracyMeans)->Arg(0)->Arg(1)->Iterations(1);
+
+// 256 single lines cut as a learner cuts them. A line is read "in order" when it comes back as one
+// line at 80 % or better. Counted over all of them and over those the command line reads at 80 % or
+// better ("readable").
+void BM_SingleLines(benchmark::State &state)
+{
+    if (skipWithoutTools(state))
+        return;
+    const QList<OcrSamples::Sample> lines = OcrSamples::singleLines();
+    int oneLine = 0, inOrder = 0, readable = 0, readableInOrder = 0, oursExact = 0, cliExact = 0, failed = 0;
+    double ours = 0, cli = 0;
+    Cost ourCost, cliCost;
+    for (auto _ : state) {
+        for (const OcrSamples::Sample &line : lines) {
+            Cost o, c;
+            const QString read = readAsTheDialog(line.image, &o);
+            const QString anchor = commandLine(line.image, "chi_sim", &c);
+            ourCost.wallMs += o.wallMs;
+            ourCost.cpuMs += o.cpuMs;
+            cliCost.wallMs += c.wallMs;
+            cliCost.cpuMs += c.cpuMs;
+            const double accuracy = accuracyPercent(line.truth, read);
+            const double anchorAccuracy = accuracyPercent(line.truth, anchor);
+            const bool one = !read.trimmed().isEmpty() && !read.contains(QLatin1Char('\n'));
+            oneLine += one;
+            failed += read.trimmed().isEmpty();
+            inOrder += one && accuracy >= 80.0;
+            readable += anchorAccuracy >= 80.0;
+            readableInOrder += anchorAccuracy >= 80.0 && one && accuracy >= 80.0;
+            oursExact += accuracy == 100.0;
+            cliExact += anchorAccuracy == 100.0;
+            ours += accuracy;
+            cli += anchorAccuracy;
+        }
+    }
+    const double n = double(lines.size());
+    state.counters["lines"] = n;
+    state.counters["one_line"] = oneLine;
+    state.counters["empty"] = failed;
+    state.counters["in_order_%"] = 100.0 * inOrder / n;
+    state.counters["readable"] = readable;
+    state.counters["readable_in_order_%"] = readable ? 100.0 * readableInOrder / readable : 0.0;
+    state.counters["ours_exact"] = oursExact;
+    state.counters["cli_exact"] = cliExact;
+    state.counters["ours_%"] = ours / n;
+    state.counters["cli_%"] = cli / n;
+    state.counters["ours_ms"] = ourCost.wallMs / n;
+    state.counters["ours_cpu_ms"] = ourCost.cpuMs / n;
+    state.counters["cli_ms"] = cliCost.wallMs / n;
+    state.counters["cli_cpu_ms"] = cliCost.cpuMs / n;
+    state.counters["load1"] = OcrSamples::machineLoad();
+}
+BENCHMARK(BM_SingleLines)->Iterations(1)->Unit(benchmark::kSecond);
 
 // What starting one Tesseract instance costs: a fresh one each time, outside the program's cache.
 void BM_EngineStart(benchmark::State &state)
@@ -214,59 +300,62 @@ void BM_EngineReused(benchmark::State &state)
 }
 BENCHMARK(BM_EngineReused)->Unit(benchmark::kNanosecond);
 
-// A 1000 × 200 selection of the dialog's (already enlarged) picture: two lines of large text.
-void BM_SnippetSelected(benchmark::State &state)
-{
-    const Page screen = renderPage(QSize(334, 67));
-    const QImage enlarged = OcrPicture::enlarge(screen.image);
-    recognise(state, screen, enlarged.copy(0, 0, 1000, 200), 288);
-}
-BENCHMARK(BM_SnippetSelected)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// A 1000 × 200 piece of the screen (seven lines of screen text) read the way the dialog reads it,
-// three times enlarged, and read as it is.
-void BM_SnippetScreen(benchmark::State &state)
-{
-    const bool enlarged = state.range(0) != 0;
-    const Page screen = renderPage(QSize(1000, 200));
-    state.SetLabel(enlarged ? "enlarged 3x" : "as captured");
-    recognise(state, screen, enlarged ? OcrPicture::enlarge(screen.image) : screen.image, enlarged ? 288 : 96);
-}
-BENCHMARK(BM_SnippetScreen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// A 1000 × 200 screen region full of text as the dialog reads it (enlarged three times, Chinese, keep
-// format), in six fonts; the tesseract command line on the same capture, one thread, beside it.
+// A 1000 × 200 screen region full of text, read warm as the dialog reads it, in six fonts; the
+// command line on the same capture beside it. The command line starts its engine on every call, so its
+// wall time is compared with the program's warm wall time and processor time with processor time.
 void BM_Region(benchmark::State &state)
 {
     const OcrSamples::Sample sample = OcrSamples::render(OcrSamples::regions().at(int(state.range(0))));
     state.SetLabel(sample.name.toStdString());
-    const QImage enlarged = OcrPicture::enlarge(sample.image);
-    QString text;
-    const double cpuBefore = processCpuMs();
-    for (auto _ : state)
-        text = TfrmOCR::OCR_Chinese(enlarged, true, 288).text;
-    state.counters["ours_cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
-    state.counters["ours_%"] = accuracyPercent(sample.truth, text);
-    if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+    if (skipWithoutTools(state))
         return;
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("capture.png"));
-    sample.image.save(file);
-    double chiSimMs = 0;
-    state.counters["cli_chi_sim_%"] = accuracyPercent(sample.truth, commandLine(file, "chi_sim", &chiSimMs));
-    state.counters["cli_chi_sim_ms"] = chiSimMs;
+    Cost cost, total;
+    QString text;
+    for (auto _ : state) {
+        text = readAsTheDialog(sample.image, &cost);
+        total.cpuMs += cost.cpuMs;
+    }
+    state.counters["ours_cpu_ms"] = total.cpuMs / double(state.iterations());
+    state.counters["ours_%"] = accuracyPercent(sample.truth, text);
+    Cost cli;
+    state.counters["cli_%"] = accuracyPercent(sample.truth, commandLine(sample.image, "chi_sim", &cli));
+    state.counters["cli_ms"] = cli.wallMs;
+    state.counters["cli_cpu_ms"] = cli.cpuMs;
+    state.counters["load1"] = OcrSamples::machineLoad();
 }
 BENCHMARK(BM_Region)->DenseRange(0, int(OcrSamples::regions().size()) - 1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A full 1920 × 1080 screen of text, enlarged as the dialog does and as captured.
+// A full 1920 × 1080 screen of text as the dialog reads it, and as the dialog read it before: the
+// picture enlarged three times.
 void BM_FullPage(benchmark::State &state)
 {
     const bool enlarged = state.range(0) != 0;
     const Page screen = renderPage(QSize(1920, 1080));
     state.SetLabel(enlarged ? "enlarged 3x" : "as captured");
-    recognise(state, screen, enlarged ? OcrPicture::enlarge(screen.image) : screen.image, enlarged ? 288 : 96);
+    if (!OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese)) {
+        state.SkipWithError("the Chinese engine does not start");
+        return;
+    }
+    const QImage picture = enlarged ? OcrPicture::enlarge(screen.image) : screen.image;
+    const int resolution = enlarged ? int(std::lround(96 * OcrPicture::enlargeFactor(screen.image.size()))) : 96;
+    const OcrSamples::CpuClock cpu;
+    QString text;
+    for (auto _ : state)
+        text = TfrmOCR::OCR_Chinese(picture, true, resolution).text;
+    state.counters["ours_cpu_ms"] = cpu.ownMs() / double(state.iterations());
+    state.counters["accuracy_%"] = accuracyPercent(screen.text, text);
+    state.counters["load1"] = OcrSamples::machineLoad();
 }
-BENCHMARK(BM_FullPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FullPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Enlarging the editor's picture for the dialog's view.
+void BM_Enlarge(benchmark::State &state)
+{
+    const Page screen = renderPage(QSize(1920, 1080));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OcrPicture::enlarge(screen.image));
+}
+BENCHMARK(BM_Enlarge)->Unit(benchmark::kMillisecond);
 
 // What the program pays once per language: all the instances of its engine, started side by side.
 // Runs last, as it ends the program's engines and so adds to the start counts the others report.
@@ -288,16 +377,6 @@ void BM_LanguageStart(benchmark::State &state)
     }
     state.counters["workers"] = workers;
 }
-
-// Enlarging the editor's picture before the dialog opens.
-void BM_Enlarge(benchmark::State &state)
-{
-    const Page screen = renderPage(QSize(1920, 1080));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(OcrPicture::enlarge(screen.image));
-}
-BENCHMARK(BM_Enlarge)->Unit(benchmark::kMillisecond);
-
 BENCHMARK(BM_LanguageStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -1,6 +1,8 @@
 // A learner's first recognition in a fresh program: the editor's check that recognition is installed,
-// the dialog's first reading (how long the window stops answering), and the memory the program keeps
-// once the dialog is closed. Its own executable, so that "before" is a program that never recognised.
+// the dialog's first reading of a 1000 × 200 screen region (engines started on the way) and a second,
+// warm one, in wall and processor time, how long the window stops answering, and the memory the
+// program keeps once the dialog is closed. Its own executable, so that "before" is a program that never
+// recognised.
 
 #include "bench/BenchMain.h"
 #include "bench/OcrSamples.h"
@@ -11,7 +13,9 @@
 #include "store/uWinPublic.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,21 +35,16 @@ double residentMb()
 struct Reading
 {
     double totalMs = 0;
+    double cpuMs = 0;        // of all threads
     double longestGapMs = 0; // the longest time the window's event loop did not run
-    double openMb = 0;       // resident memory with the dialog still open after reading
 };
 
-// One dialog as the editor opens it: the picture loaded, one recognition of the whole picture, closed.
-// A 1 ms timer stands for the window's painting: the longest pause between its ticks, counted from the
-// click to the text in the memo, is how long the window froze.
-Reading readInDialog(const QImage &capture)
+// One recognition of the whole picture in an open dialog, as a click on "文字识别" makes it. A 1 ms timer
+// stands for the window's painting: the longest pause between its ticks, counted from the click to the
+// text in the memo, is how long the window froze.
+Reading readOnce(TfrmOCR &dialog)
 {
     Reading reading;
-    auto dialog = std::make_unique<TfrmOCR>();
-    dialog->show();
-    dialog->LoadPicture(capture);
-    QCoreApplication::processEvents();
-
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
@@ -57,24 +56,56 @@ Reading readInDialog(const QImage &capture)
         last = now;
     });
     ticker.start(1);
+    const OcrSamples::CpuClock cpu;
     clock.start();
-    dialog->actOCRExecute();
+    dialog.actOCRExecute();
     const qint64 end = clock.nsecsElapsed();
+    reading.cpuMs = cpu.ownMs();
     ticker.stop();
     longest = std::max(longest, end - last);
     reading.totalMs = double(end) / 1e6;
     reading.longestGapMs = double(longest) / 1e6;
-    reading.openMb = residentMb();
-    dialog.reset(); // closing ends the engines
     return reading;
+}
+
+// One dialog as the editor opens it: the picture loaded, `count` recognitions of the whole picture, and
+// the memory with the dialog still open; closing it ends the engines.
+struct Session
+{
+    QList<Reading> readings;
+    double openMb = 0;
+};
+
+Session session(const QImage &capture, int count, int lookMs = 0, const QString &shownText = QString())
+{
+    Session result;
+    auto dialog = std::make_unique<TfrmOCR>();
+    dialog->show();
+    dialog->LoadPicture(capture);
+    dialog->mmoOCR->setPlainText(shownText);
+    QCoreApplication::processEvents();
+    // The learner looks at the picture before the click.
+    if (lookMs > 0) {
+        QEventLoop look;
+        QTimer::singleShot(lookMs, &look, &QEventLoop::quit);
+        look.exec();
+    }
+    for (int i = 0; i < count; ++i)
+        result.readings << readOnce(*dialog);
+    result.openMb = residentMb();
+    dialog.reset();
+    return result;
 }
 
 void BM_FirstRecognition(benchmark::State &state)
 {
     const OcrSamples::Sample sample = OcrSamples::render(OcrSamples::regions().at(0));
-    double checkMs = 0, startMb = 0, closedMb = 0, startAllMs = 0, allMb = 0;
-    Reading first, next;
+    double checkMs = 0, startMb = 0, closedMb = 0, againClosedMb = 0, startAllMs = 0, allMb = 0;
+    Session first, again;
     for (auto _ : state) {
+        // A program that has shown the dialog before, with Chinese text in its memo: its widgets and the
+        // fonts of the picture and of the text are loaded, which is not what the engines hold.
+        session(sample.image, 0, 0, sample.truth);
         startMb = residentMb();
         QElapsedTimer clock;
         clock.start();
@@ -84,9 +115,13 @@ void BM_FirstRecognition(benchmark::State &state)
         }
         checkMs = double(clock.nsecsElapsed()) / 1e6;
 
-        first = readInDialog(sample.image);
+        // A click at once waits for the engines the dialog starts as it opens; the second reading in
+        // the same dialog finds them warm. A click a second after opening, as a learner clicks after
+        // looking at the picture, finds them started.
+        first = session(sample.image, 2);
         closedMb = residentMb();
-        next = readInDialog(sample.image);
+        again = session(sample.image, 1, 1000);
+        againClosedMb = residentMb();
 
         // The anchor, what the check used to cost on the window's thread: every engine of both
         // languages started, and the memory they hold.
@@ -97,16 +132,23 @@ void BM_FirstRecognition(benchmark::State &state)
         allMb = residentMb();
         OcrEngine::endAll();
     }
+    state.SetLabel(sample.name.toStdString());
     state.counters["rss_before_MB"] = startMb;
     state.counters["check_ms"] = checkMs;
-    state.counters["first_ms"] = first.totalMs;
-    state.counters["first_freeze_ms"] = first.longestGapMs;
+    state.counters["first_ms"] = first.readings[0].totalMs;
+    state.counters["first_cpu_ms"] = first.readings[0].cpuMs;
+    state.counters["first_freeze_ms"] = first.readings[0].longestGapMs;
+    state.counters["warm_ms"] = first.readings[1].totalMs;
+    state.counters["warm_cpu_ms"] = first.readings[1].cpuMs;
     state.counters["rss_open_MB"] = first.openMb;
     state.counters["rss_closed_MB"] = closedMb;
-    state.counters["next_ms"] = next.totalMs;
-    state.counters["next_freeze_ms"] = next.longestGapMs;
+    state.counters["rss_kept_MB"] = closedMb - startMb;
+    state.counters["first_after_look_ms"] = again.readings[0].totalMs;
+    state.counters["first_after_look_cpu_ms"] = again.readings[0].cpuMs;
+    state.counters["rss_kept_after_two_MB"] = againClosedMb - startMb;
     state.counters["old_check_ms"] = startAllMs;
     state.counters["rss_all_started_MB"] = allMb;
+    state.counters["load1"] = OcrSamples::machineLoad();
 }
 BENCHMARK(BM_FirstRecognition)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -28,6 +28,7 @@
 
 #include <exception>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -134,6 +135,11 @@ TfrmOCR::~TfrmOCR()
     // The engines serve the recognitions of one dialog; between dialogs they would hold a quarter of a
     // gigabyte. Keeping even one instance per language saves the next dialog nothing, as its first
     // reading starts the rest of the team in the time that one instance takes to start.
+    if (m_starting.joinable())
+        m_starting.join();
+    // The pictures go first, so that the memory handed back with the engines' includes theirs.
+    imgOCR->setImage(QImage());
+    m_picture = QImage();
     OcrEngine::endAll();
 }
 
@@ -156,10 +162,41 @@ QString TfrmOCR::FailedText()
 
 void TfrmOCR::LoadPicture(const QImage &flattened)
 {
-    const double factor = OcrPicture::enlargeFactor(flattened.size());
-    m_resolution = int(std::lround(ScreenResolution * factor));
+    // The learner sees the picture enlarged; the engine reads the pixels of the capture, which it
+    // scales itself to the size it reads best, so no enlargement is scaled twice.
+    m_picture = flattened;
+    m_enlargement = OcrPicture::enlargeFactor(flattened.size());
     imgOCR->setImage(OcrPicture::enlarge(flattened));
     imgOCR->fitToView();
+    StartEngine();
+}
+
+void TfrmOCR::StartEngine()
+{
+    // The dialog opens in Chinese, and a learner needs a moment to look at the picture before a click:
+    // the engine starts meanwhile, so that the first reading does not wait for it. A reading that comes
+    // first waits for the start as it would have started the engine itself.
+    if (m_starting.joinable())
+        return;
+    try {
+        m_starting = std::jthread([] { OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the first reading starts the engine.
+    }
+}
+
+QImage TfrmOCR::PictureToRead() const
+{
+    if (m_picture.isNull())
+        return imgOCR->selectedImage();
+    if (!imgOCR->hasSelection())
+        return m_picture;
+    // The selection in the enlarged picture, widened to whole pixels of the capture.
+    const QRect selected = imgOCR->selection();
+    const QPoint topLeft(int(std::floor(selected.left() / m_enlargement)), int(std::floor(selected.top() / m_enlargement)));
+    const QPoint end(int(std::ceil((selected.right() + 1) / m_enlargement)),
+                     int(std::ceil((selected.bottom() + 1) / m_enlargement)));
+    return m_picture.copy(QRect(topLeft, end - QPoint(1, 1)).intersected(m_picture.rect()));
 }
 
 QString TfrmOCR::JoinWordsByLine(const QList<OcrWord> &words)
@@ -190,7 +227,7 @@ TfrmOCR::Outcome TfrmOCR::OCR_English(const QImage &picture, bool, int resolutio
 TfrmOCR::Outcome TfrmOCR::RecognizeInWorker(const QImage &picture, int language, bool keepFormat)
 {
     Outcome outcome;
-    const int resolution = m_resolution;
+    const int resolution = m_picture.isNull() ? int(std::lround(ScreenResolution * m_enlargement)) : ScreenResolution;
     auto work = [&outcome, picture, language, keepFormat, resolution] {
         try {
             outcome = language == 0 ? OCR_Chinese(picture, keepFormat, resolution)
@@ -226,7 +263,7 @@ void TfrmOCR::actOCRExecute()
         if (language != 0 && language != 1)
             return;
         // The picture passes to the engine in memory: the selected area, or the whole picture.
-        const QImage picture = imgOCR->selectedImage();
+        const QImage picture = PictureToRead();
         SetBusy(true);
         auto idle = qScopeGuard([this] { SetBusy(false); });
         const Outcome outcome = RecognizeInWorker(picture, language, barItemKeepFormat->isChecked());

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/ocr/OcrLayout.h"
+#include "platform/ocr/OcrPicture.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QList>
 #include <QString>
+
+#include <thread>
 
 class QAction;
 class QButtonGroup;
@@ -42,8 +45,8 @@ public:
     explicit TfrmOCR(QWidget *parent = nullptr);
     ~TfrmOCR() override;
 
-    // Takes the item's flattened picture: enlarges it for the engine (three times, less for very large
-    // pictures), shows it and zooms to fit.
+    // Takes the item's flattened picture: shows it enlarged (three times, less for very large pictures)
+    // and zoomed to fit. The engine reads the picture's own pixels, the part under the selection.
     void LoadPicture(const QImage &flattened);
 
     // One recognition of `picture`, safe on any thread. `resolution` is the picture's pixels per inch.
@@ -88,8 +91,12 @@ private:
     void AppendLine(const QString &text);
     void SetBusy(bool busy);
     Outcome RecognizeInWorker(const QImage &picture, int language, bool keepFormat);
+    QImage PictureToRead() const;
+    void StartEngine();
 
     bool m_busy = false;
     bool m_linesAdded = false;
-    int m_resolution = 288;
+    QImage m_picture; // as captured, before the enlargement the learner sees
+    double m_enlargement = OcrPicture::EnlargeFactor;
+    std::jthread m_starting; // starts the Chinese engine while the learner looks at the picture
 };

@@ -97,4 +97,22 @@ Estimate find(const QImage &ink, double sweepRange)
     return estimate;
 }
 
+QList<QRect> inkShapes(const QImage &ink)
+{
+    QList<QRect> shapes;
+    if (ink.isNull())
+        return shapes;
+    const PixPtr pix = inkPix(ink);
+    BOXA *boxes = pix ? pixConnCompBB(pix.get(), 8) : nullptr;
+    const int count = boxes ? boxaGetCount(boxes) : 0;
+    shapes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
+        shapes.append(QRect(x, y, w, h));
+    }
+    boxaDestroy(&boxes);
+    return shapes;
+}
+
 } // namespace SkewFinder

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QRect>
 
 // Finds how far the lines of text in a black-and-white picture lean, with Leptonica's sweep-and-search:
 // the picture is sheared by a sweep of angles and the angle whose rows of ink differ most from row to row
@@ -28,5 +30,9 @@ bool isInkBits(const QImage &ink);
 // search covers ±`sweepRange` degrees (clamped to 1..45) to 0.01°. A null or tiny picture (under 32
 // pixels either way) gives an estimate that was not found.
 Estimate find(const QImage &ink, double sweepRange = 30.0);
+
+// The boxes around the connected shapes of ink (8-connected) in `ink`, taken as find() takes it: the
+// characters of a text, the outlines of a drawing.
+QList<QRect> inkShapes(const QImage &ink);
 
 } // namespace SkewFinder

@@ -172,18 +172,80 @@ int textLineCount(const QImage &ink, double degrees, int threads)
     // A line of text is a band of rows rich in ink, several pixels high; the long thin edges of a diagram
     // make rich rows one or two pixels high.
     const int rich = std::max(1, (width + 1) / 2 * MinLineInkPercent / 100);
-    int lines = 0;
+    std::vector<std::pair<int, int>> bands; // first row, past the last
     int run = 0;
-    for (int count : counts) {
-        if (count >= rich) {
+    for (int row = 0; row <= rows; ++row) {
+        if (row < rows && counts[size_t(row)] >= rich) {
             ++run;
             continue;
         }
-        lines += run >= MinLineHeight;
+        if (run >= MinLineHeight)
+            bands.emplace_back(row - run, row);
         run = 0;
     }
-    return lines + (run >= MinLineHeight);
+    if (bands.empty())
+        return 0;
+    // ... and made of characters: shapes that lie within the band, several of them. The outlines of a
+    // drawing that cross a band reach far above and below it.
+    const QList<QRect> shapes = SkewFinder::inkShapes(mask);
+    int lines = 0;
+    for (const auto &[first, last] : bands) {
+        const double reach = (last - first) / 2.0;
+        int within = 0;
+        int crossing = 0;
+        for (const QRect &shape : shapes) {
+            double top = 1e9;
+            double bottom = -1e9;
+            for (const QPoint corner : {shape.topLeft(), shape.topRight() + QPoint(1, 0), shape.bottomLeft() + QPoint(0, 1),
+                                        shape.bottomRight() + QPoint(1, 1)}) {
+                const double landing = corner.x() * s + corner.y() * c - lowest;
+                top = std::min(top, landing);
+                bottom = std::max(bottom, landing);
+            }
+            if (bottom <= first || top >= last)
+                continue;
+            if (top >= first - reach && bottom <= last + reach)
+                ++within;
+            else
+                ++crossing;
+        }
+        lines += within >= MinLineCharacters && within >= 2 * crossing;
+    }
+    return lines;
 }
+
+namespace {
+
+// Whether the ink of `ink`, turned by `degrees` and cropped as rotateAndCrop() crops, is all kept but
+// for MaxInkCutPerMille.
+bool keepsInk(const QImage &ink, double degrees)
+{
+    const QSizeF inside = inscribedSize(ink.size(), degrees);
+    const double halfWidth = std::floor(inside.width()) / 2.0 - 1.0;
+    const double halfHeight = std::floor(inside.height()) / 2.0 - 1.0;
+    const double radians = degrees * std::numbers::pi / 180.0;
+    const double s = std::sin(radians);
+    const double c = std::cos(radians);
+    const bool packed = SkewFinder::isInkBits(ink);
+    const QImage mask = packed || ink.format() == QImage::Format_Grayscale8 ? ink : ink.convertToFormat(QImage::Format_Grayscale8);
+    qint64 all = 0;
+    qint64 cut = 0;
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar *row = mask.constScanLine(y);
+        const double dy = y + 0.5 - mask.height() / 2.0;
+        for (int x = 0; x < mask.width(); ++x) {
+            const bool inked = packed ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] < 128;
+            if (!inked)
+                continue;
+            const double dx = x + 0.5 - mask.width() / 2.0;
+            ++all;
+            cut += std::abs(dx * c - dy * s) > halfWidth || std::abs(dx * s + dy * c) > halfHeight;
+        }
+    }
+    return cut * 1000 <= all * MaxInkCutPerMille;
+}
+
+} // namespace
 
 Straightened straighten(const QImage &image, int threads)
 {
@@ -197,9 +259,13 @@ Straightened straighten(const QImage &image, int threads)
     const SkewFinder::Estimate estimate = SkewFinder::find(ink, 30.0);
     result.angle = estimate.angle;
     result.confidence = estimate.confidence;
-    if (!estimate.found || std::abs(estimate.angle) < MinStraightenAngle
-        || estimate.confidence < MinStraightenConfidence
-        || textLineCount(ink, estimate.angle, threads) < MinTextLines)
+    if (!estimate.found || std::abs(estimate.angle) < MinStraightenAngle || estimate.confidence < MinStraightenConfidence)
+        return result;
+    // Only text is turned: a photo or a drawing shows no lines of characters. A line or two of text (a
+    // question cut out on its own) is turned as a page is, unless the crop of the turned picture would
+    // cut off the ends of a line that fills the capture.
+    const int lines = textLineCount(ink, estimate.angle, threads);
+    if (lines == 0 || (lines < MinTextLines && !keepsInk(ink, estimate.angle)))
         return result;
     QImage turned = rotateAndCrop(image, estimate.angle);
     if (turned.isNull())

@@ -25,21 +25,24 @@ struct Straightened
 
 // Levels a picture whose lines of text lean ("水平"): finds the lean on a blanked-out copy within ±30° and
 // turns and crops the picture by it. A picture is left exactly as it is when the lean is under 0.05°, when
-// the finder is not sure (confidence under 2), or when the picture turned by the lean shows fewer than
-// three lines of text: a photo or a diagram is never turned at random, at the price of leaving a capture
-// of one or two lines as it is. A null image gives a null image, not turned. `threads` below 1 finds the
-// lean on every core.
+// the finder is not sure (confidence under 2), or when the picture turned by the lean shows no line of
+// text (textLineCount()): a photo or a diagram is never turned at random. A capture of one or two lines
+// is also left as it is when the crop would cut off more than MaxInkCutPerMille of its ink. A null image
+// gives a null image, not turned. `threads` below 1 finds the lean on every core.
 Straightened straighten(const QImage &image, int threads = 0);
 
 // The number of lines of text in a black-and-white picture turned by `degrees`: bands of at least
-// MinLineHeight rows in each of which at least MinLineInkPercent of the picture's width is black.
-// `threads` below 1 counts on every core.
+// MinLineHeight rows in each of which at least MinLineInkPercent of the picture's width is black, made
+// of at least MinLineCharacters shapes that lie within the band (the outlines of a drawing that cross it
+// reach far beyond it), twice as many as cross it. `threads` below 1 counts on every core.
 int textLineCount(const QImage &ink, double degrees, int threads = 0);
 
 // The gates of straighten().
 constexpr double MinStraightenAngle = 0.05;
 constexpr double MinStraightenConfidence = 2.0;
-constexpr int MinTextLines = 3;
+constexpr int MinTextLines = 3; // fewer are kept whole by the crop
+constexpr int MaxInkCutPerMille = 5;
+constexpr int MinLineCharacters = 4;
 constexpr int MinLineHeight = 5;
 constexpr int MinLineInkPercent = 10;
 

@@ -1,9 +1,8 @@
 #include "platform/ocr/OcrDocument.h"
 
 #include "platform/ocr/OcrEngine.h"
+#include "platform/ocr/OcrPage.h"
 #include "platform/ocr/TesseractHandles.h"
-
-#include <cstring>
 
 struct OcrDocument::Page
 {
@@ -11,35 +10,11 @@ struct OcrDocument::Page
     QSize size;
 };
 
-namespace {
-
-// Tesseract reads gray pages best and an 8-bit copy is a quarter of a colour one. Leptonica keeps each
-// row as 32-bit words whose bytes run big-endian, so the copied rows are swapped into its order.
-PixPtr grayPix(const QImage &picture)
-{
-    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
-        return nullptr;
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    if (gray.isNull())
-        return nullptr;
-    PixPtr pix(pixCreate(gray.width(), gray.height(), 8));
-    if (!pix)
-        return nullptr;
-    l_uint32 *data = pixGetData(pix.get());
-    const int wordsPerLine = pixGetWpl(pix.get());
-    for (int y = 0; y < gray.height(); ++y)
-        std::memcpy(data + std::size_t(y) * wordsPerLine, gray.constScanLine(y), std::size_t(gray.width()));
-    pixEndianByteSwap(pix.get());
-    return pix;
-}
-
-} // namespace
-
 OcrDocument::OcrDocument(const QImage &picture, int resolution)
     : m_page(std::make_unique<Page>())
     , m_resolution(resolution)
 {
-    m_page->pix = grayPix(picture);
+    m_page->pix = OcrPage::grayPage(picture);
     if (m_page->pix)
         m_page->size = picture.size();
     if (m_page->pix && resolution > 0)

@@ -176,46 +176,29 @@ std::vector<TessBaseApiPtr> startedApis(std::size_t count, const std::string &fo
     return started;
 }
 
-// A line read by one instance: its page text ("\n" ended) and its words.
+// A line read by one instance: its text as the engine sets it (words apart where it sees a space) and
+// its words.
 struct ReadLine
 {
     QString text;
     QStringList words;
 };
 
-// The lines read in one piece of the page, and whether the engine read it at all.
-struct ReadPiece
+// The line that `api` has just read.
+ReadLine readLine(tesseract::TessBaseAPI &api)
 {
-    bool recognised = false;
-    std::vector<ReadLine> lines;
-};
-
-// The words of the page or piece in `api`, line by line. With `keep` a line is taken only when it
-// belongs to the piece (lines of neighbours reaching into the piece are read by their own piece).
-template<typename Keep>
-std::vector<ReadLine> readLines(tesseract::TessBaseAPI &api, Keep keep)
-{
-    std::vector<ReadLine> lines;
+    ReadLine line;
+    line.text = trimTrailingBreaks(utf8Text(TessTextPtr(api.GetUTF8Text())));
     TessResultIteratorPtr it(api.GetIterator());
     if (!it || it->Empty(tesseract::RIL_WORD))
-        return lines;
-    bool kept = false;
+        return line;
     do {
-        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-            int left = 0, top = 0, right = 0, bottom = 0;
-            it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
-            kept = keep(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-            if (kept)
-                lines.push_back({utf8Text(TessTextPtr(it->GetUTF8Text(tesseract::RIL_TEXTLINE))), {}});
-        }
-        if (!kept)
-            continue;
         const QString word = utf8Text(TessTextPtr(it->GetUTF8Text(tesseract::RIL_WORD)));
-        // Specks between lines come back as words of blanks; kept, each would be a line of its own.
+        // Specks come back as words of blanks.
         if (!word.trimmed().isEmpty())
-            lines.back().words.append(word);
+            line.words.append(word);
     } while (it->Next(tesseract::RIL_WORD));
-    return lines;
+    return line;
 }
 
 // Full-width marks in the Chinese text and in its words alike: the line's words are set side by side
@@ -242,6 +225,20 @@ void useChinesePunctuation(OcrLayout &layout)
         first = end;
     }
 }
+
+// The instances start and read on threads of their own, and the C library gives each new thread a
+// pool of memory of its own, up to eight per core; what is freed at the end of a pool stays with the
+// process. After a dialog closed, 25 to 100 MB stayed that way. Two pools between all the program's
+// threads keep it under 20 MB, and the team's instances wait for each other no more often than with a
+// pool each (one pool for all made them wait seven times as often). Set as the program loads, before
+// any thread is made: a thread keeps the pool it was first given.
+[[maybe_unused]] const bool poolsShared = [] {
+#ifdef M_ARENA_MAX
+    return mallopt(M_ARENA_MAX, 2) == 1;
+#else
+    return false;
+#endif
+}();
 
 // The recognition server's place in the registry of installed servers. Linked in with the engine, so
 // that whoever can open the recognition dialog also finds the server registered.
@@ -278,6 +275,12 @@ int OcrEngine::workerCount() const
 {
     std::lock_guard lock(m_mutex);
     return int(m_workers.size());
+}
+
+OcrEngine::Reading OcrEngine::lastReading() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastReading;
 }
 
 std::shared_ptr<OcrEngine> OcrEngine::forLanguage(OcrLanguage language)
@@ -325,6 +328,9 @@ void OcrEngine::endAll()
             return;
         // Destroyed here, outside the lock; a recognition still running keeps its engine until it returns.
     }
+    // Tesseract keeps the dictionaries of ended engines in a cache of its own for the next start, which
+    // loads them again in no time.
+    tesseract::TessBaseAPI::ClearPersistentCache();
     // An instance's memory is mostly many small blocks, which stay with the process unless trimmed.
     malloc_trim(0);
 }
@@ -378,164 +384,201 @@ bool OcrEngine::recognize(Pix *page, int resolution, OcrLayout &layout)
     if (!page)
         return false;
     std::lock_guard lock(m_mutex);
-    // Level lines at the height the engine reads best: the layout then finds the lines a leaning page
-    // has (instead of columns of line pieces), and the team can share them.
+    m_lastReading = Reading();
+    // Level lines at the height the engine reads best, the light even and rules and pictures taken
+    // out: the learner's picture is never changed, only the engine's copy.
     const OcrPage::Prepared prepared = OcrPage::prepare(page, resolution, OcrPicture::MaxEnlargedPixels);
     if (!prepared.pix)
         return false;
-    Pix *pix = prepared.pix.get();
     keepRecognitionOnOneThread();
-    tesseract::TessBaseAPI &api = *m_workers.front()->api;
-    // The learner's picture is never turned: only the engine's copy is straightened.
-    api.SetPageSegMode(tesseract::PSM_AUTO);
-    // The team's lines are found on a smaller copy, as the layout costs by the pixel; they are read at
-    // full size. A lone instance reads the page whole and finds its layout there.
-    const double layoutScale = m_workers.size() > 1 && prepared.lineHeight > 0
-                                   ? std::min(1.0, double(OcrPage::LayoutLineHeight) / prepared.lineHeight)
-                                   : 1.0;
-    const PixPtr layoutPix(layoutScale < 0.8 ? pixScaleAreaMap(pix, float(layoutScale), float(layoutScale)) : nullptr);
-    if (layoutPix) {
-        const int layoutResolution = std::max(1, int(std::lround(prepared.resolution * layoutScale)));
-        pixSetResolution(layoutPix.get(), layoutResolution, layoutResolution);
-        api.SetImage(layoutPix.get());
-        api.SetSourceResolution(layoutResolution);
-    } else {
-        api.SetImage(pix);
-        api.SetSourceResolution(prepared.resolution);
-    }
-
-    // Finding the lines is a small part of the work; reading them is the rest, and that is shared.
-    std::vector<LayoutLine> lines;
-    if (std::unique_ptr<tesseract::PageIterator> it{api.AnalyseLayout()}; it && !it->Empty(tesseract::RIL_TEXTLINE)) {
-        do {
-            LayoutLine line;
-            it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
-            line.startsBlock = it->IsAtBeginningOf(tesseract::RIL_BLOCK);
-            line.startsParagraph = line.startsBlock || it->IsAtBeginningOf(tesseract::RIL_PARA);
-            if (layoutPix) {
-                line.left = int(std::floor(line.left / layoutScale));
-                line.top = int(std::floor(line.top / layoutScale));
-                line.right = std::min(pixGetWidth(pix), int(std::ceil(line.right / layoutScale)));
-                line.bottom = std::min(pixGetHeight(pix), int(std::ceil(line.bottom / layoutScale)));
-            }
-            lines.push_back(line);
-        } while (it->Next(tesseract::RIL_TEXTLINE));
-    }
-    const bool shared = m_workers.size() > 1 && lines.size() > 1 && linesStandApart(lines);
-    if (!shared && layoutPix) {
-        // Read whole, the page is read at full size, its layout found again there.
-        api.SetImage(pix);
-        api.SetSourceResolution(prepared.resolution);
-    }
-    const bool recognised = shared ? recognizeShared(pix, prepared.resolution, lines, layout) : recognizeWhole(layout);
-    // Drop the page and its results now rather than holding them until the next recognition.
-    api.Clear();
+    const bool recognised = recognizeLines(prepared, linesOf(prepared), layout);
     if (recognised && m_language == OcrLanguage::SimplifiedChinese)
         useChinesePunctuation(layout);
     return recognised;
 }
 
-// Lines are cut out by their boxes. The boxes of a leaning page (a scan not yet straightened) overlap
-// their neighbours, and a cut line then holds pieces of the lines above and below, which the instance
-// reads as lines of garbage; such a page is read whole, as the engine reads a leaning page well.
-bool OcrEngine::linesStandApart(const std::vector<LayoutLine> &lines)
+// The lines of the page in reading order. The bands of rows that hold text are the lines of a page of
+// one column, and paragraphs start where the space between them grows. Where a band holds pieces of
+// text far apart (columns, a table) the engine's layout, which knows columns and blocks side by side,
+// is asked, and taken where it agrees with the bands: each of its lines lies on one band, pieces of one
+// band that it split are one line again, and together its lines hold the page's text. A layout that
+// loses text (a column of short table cells), joins lines (an underline, touching lines) or overlaps
+// itself is not taken: the bands are read across.
+std::vector<OcrEngine::LayoutLine> OcrEngine::linesOf(const OcrPage::Prepared &page)
 {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        for (std::size_t k = i + 1; k < lines.size(); ++k) {
-            const LayoutLine &a = lines[i];
-            const LayoutLine &b = lines[k];
-            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+    std::vector<LayoutLine> bands;
+    std::vector<int> spaces;
+    bool apart = false;
+    for (const QRect &band : page.lines) {
+        if (!bands.empty())
+            spaces.push_back(band.top() - bands.back().bottom);
+        bands.push_back({band.left(), band.top(), band.right() + 1, band.bottom() + 1, false, false});
+        apart = apart || 2 * OcrPage::widestGap(page.text.get(), band) > 3 * band.height();
+    }
+    if (apart) {
+        std::vector<LayoutLine> found = analyseLayout(page);
+        if (agreesWithBands(found, bands, page.text.get()))
+            return found;
+    }
+    if (!spaces.empty()) {
+        std::vector<int> sorted = spaces;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const int typical = std::max(1, sorted[sorted.size() / 2]);
+        for (std::size_t i = 1; i < bands.size(); ++i)
+            bands[i].startsParagraph = 2 * spaces[i - 1] > 3 * typical + page.lineHeight / 2;
+    }
+    return bands;
+}
+
+// The text lines of the page's layout, in page pixels.
+std::vector<OcrEngine::LayoutLine> OcrEngine::analyseLayout(const OcrPage::Prepared &page)
+{
+    std::vector<LayoutLine> lines;
+    tesseract::TessBaseAPI &api = *m_workers.front()->api;
+    api.SetPageSegMode(tesseract::PSM_AUTO);
+    api.SetImage(page.pix.get());
+    api.SetSourceResolution(page.resolution);
+    if (std::unique_ptr<tesseract::PageIterator> it{api.AnalyseLayout()}; it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+        bool blockStarts = true;
+        do {
+            if (it->IsAtBeginningOf(tesseract::RIL_BLOCK))
+                blockStarts = true;
+            // Pictures and rules the layout found are no lines.
+            if (!PTIsTextType(it->BlockType()))
+                continue;
+            LayoutLine line;
+            it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
+            line.startsBlock = blockStarts;
+            line.startsParagraph = blockStarts || it->IsAtBeginningOf(tesseract::RIL_PARA);
+            blockStarts = false;
+            lines.push_back(line);
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
+    api.Clear();
+    return lines;
+}
+
+bool OcrEngine::agreesWithBands(std::vector<LayoutLine> &lines, const std::vector<LayoutLine> &bands, Pix *text)
+{
+    // Each line on the one band it covers most of; a line over two bands joins lines.
+    std::vector<int> bandOf;
+    std::vector<LayoutLine> kept;
+    for (const LayoutLine &line : lines) {
+        int band = -1;
+        for (std::size_t b = 0; b < bands.size(); ++b) {
+            const int overlap = std::min(line.bottom, bands[b].bottom) - std::max(line.top, bands[b].top);
+            const bool across = std::min(line.right, bands[b].right) > std::max(line.left, bands[b].left);
+            if (!across || 2 * overlap <= bands[b].bottom - bands[b].top)
+                continue;
+            if (band >= 0)
                 return false;
+            band = int(b);
+        }
+        // A line on no band holds no text the bands know of: a speck.
+        if (band < 0)
+            continue;
+        LayoutLine onBand = line;
+        onBand.top = bands[std::size_t(band)].top;
+        onBand.bottom = bands[std::size_t(band)].bottom;
+        kept.push_back(onBand);
+        bandOf.push_back(band);
+    }
+    if (kept.empty())
+        return false;
+    // Pieces of one band close together are one line, read where its first piece stood.
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        for (std::size_t k = i + 1; k < kept.size();) {
+            const int gap = std::max(kept[k].left - kept[i].right, kept[i].left - kept[k].right);
+            const int bandHeight = kept[i].bottom - kept[i].top;
+            if (bandOf[k] != bandOf[i] || 2 * gap > 3 * bandHeight) {
+                ++k;
+                continue;
+            }
+            kept[i].left = std::min(kept[i].left, kept[k].left);
+            kept[i].right = std::max(kept[i].right, kept[k].right);
+            kept.erase(kept.begin() + std::ptrdiff_t(k));
+            bandOf.erase(bandOf.begin() + std::ptrdiff_t(k));
+            k = i + 1;
         }
     }
-    return true;
-}
-
-// One instance reads the page set in it.
-bool OcrEngine::recognizeWhole(OcrLayout &layout)
-{
-    tesseract::TessBaseAPI &api = *m_workers.front()->api;
-    if (api.Recognize(nullptr) != 0)
+    // No two lines on one band overlap, and together they hold nearly all the text.
+    l_int32 total = 0;
+    pixCountPixels(text, &total, nullptr);
+    l_int32 covered = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        for (std::size_t k = i + 1; k < kept.size(); ++k) {
+            if (bandOf[i] == bandOf[k] && kept[i].left < kept[k].right && kept[k].left < kept[i].right)
+                return false;
+        }
+        const BoxPtr box(boxCreate(kept[i].left, kept[i].top, kept[i].right - kept[i].left, kept[i].bottom - kept[i].top));
+        l_int32 inside = 0;
+        if (box)
+            pixCountPixelsInRect(text, box.get(), &inside, nullptr);
+        covered += inside;
+    }
+    if (100 * qint64(covered) < 97 * qint64(total))
         return false;
-    layout.text = trimTrailingBreaks(utf8Text(TessTextPtr(api.GetUTF8Text())));
-    int lineId = 0;
-    for (const ReadLine &line : readLines(api, [](const QRect &) { return true; })) {
-        for (const QString &word : line.words)
-            layout.words.append(OcrWord{word, lineId});
-        if (!line.words.isEmpty())
-            ++lineId;
-    }
+    lines.swap(kept);
     return true;
 }
 
-// Every line is cut out with the half of the gaps to its neighbours in the block and read as a block
-// of its own by the next free instance; the lines are then joined in the layout's reading order, so
-// the text keeps the page's lines, paragraphs and blocks.
-bool OcrEngine::recognizeShared(Pix *page, int resolution, const std::vector<LayoutLine> &lines, OcrLayout &layout)
+// Every line is cut out, set on white and read as one line by the next free instance; the lines are
+// then joined in reading order, so the text keeps the page's lines, paragraphs and blocks. Read as a
+// block, a cut line may be taken for columns or for vertical text and come back in pieces.
+bool OcrEngine::recognizeLines(const OcrPage::Prepared &page, const std::vector<LayoutLine> &lines, OcrLayout &layout)
 {
-    const int pageWidth = pixGetWidth(page);
-    const int pageHeight = pixGetHeight(page);
+    Pix *pix = page.pix.get();
+    const int margin = std::max(4, page.lineHeight / 2);
     std::vector<QRect> pieces(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const LayoutLine &line = lines[i];
-        const int margin = std::max(1, (line.bottom - line.top) / 2);
-        int top = line.top - margin;
-        int bottom = line.bottom + margin;
-        if (i > 0 && !line.startsBlock)
-            top = std::max(top, std::min(line.top, (lines[i - 1].bottom + line.top) / 2));
-        if (i + 1 < lines.size() && !lines[i + 1].startsBlock)
-            bottom = std::min(bottom, std::max(line.bottom, (line.bottom + lines[i + 1].top) / 2));
-        pieces[i] = QRect(QPoint(std::max(0, line.left - margin), std::max(0, top)),
-                          QPoint(std::min(pageWidth, line.right + margin) - 1, std::min(pageHeight, bottom) - 1));
-    }
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        pieces[i] = pieceOf(lines, i, margin, pixGetWidth(pix), pixGetHeight(pix));
 
-    std::vector<ReadPiece> read(lines.size());
-    std::atomic<std::size_t> next{0};
+    // Each instance of the team starts on a line of its own; the lines left go to whichever is free.
+    const std::size_t team = std::min(m_workers.size(), lines.size());
+    std::vector<ReadLine> read(lines.size());
+    std::atomic<std::size_t> next{team};
     std::atomic<bool> failed{false};
-    const auto work = [&](tesseract::TessBaseAPI &api) {
+    const auto work = [&](tesseract::TessBaseAPI &api, std::size_t first) {
         try {
             keepRecognitionOnOneThread();
-            api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-            for (std::size_t i = next++; i < lines.size() && !failed; i = next++) {
+            api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+            for (std::size_t i = first; i < lines.size() && !failed; i = next++) {
                 const QRect piece = pieces[i];
-                const LayoutLine &line = lines[i];
                 const BoxPtr box(boxCreate(piece.x(), piece.y(), piece.width(), piece.height()));
-                const PixPtr cut(box ? pixClipRectangle(page, box.get(), nullptr) : nullptr);
-                if (!cut) {
+                const PixPtr cut(box ? pixClipRectangle(pix, box.get(), nullptr) : nullptr);
+                // Set on white, as the engine reads a line best with some ground around it.
+                const PixPtr framed(cut ? pixAddBorder(cut.get(), margin, 255) : nullptr);
+                if (!framed) {
                     failed = true;
                     break;
                 }
-                pixSetResolution(cut.get(), resolution, resolution);
-                api.SetImage(cut.get());
-                api.SetSourceResolution(resolution);
-                read[i].recognised = api.Recognize(nullptr) == 0;
-                if (read[i].recognised) {
-                    // A line belongs to this piece when its middle lies on the line the layout found.
-                    read[i].lines = readLines(api, [&](const QRect &found) {
-                        const QPoint middle = found.center() + piece.topLeft();
-                        return middle.x() >= line.left && middle.x() < line.right && middle.y() >= line.top
-                               && middle.y() < line.bottom;
-                    });
-                }
-                api.Clear();
-                if (!read[i].recognised)
+                pixSetResolution(framed.get(), page.resolution, page.resolution);
+                api.SetImage(framed.get());
+                api.SetSourceResolution(page.resolution);
+                if (api.Recognize(nullptr) == 0)
+                    read[i] = readLine(api);
+                else
                     failed = true;
+                api.Clear();
             }
         } catch (...) {
             api.Clear();
             failed = true;
         }
-        api.SetPageSegMode(tesseract::PSM_AUTO);
     };
     {
         std::vector<std::jthread> helpers;
+        std::size_t started = std::min<std::size_t>(1, team);
         try {
-            for (std::size_t w = 1; w < m_workers.size() && w < lines.size(); ++w)
-                helpers.emplace_back([&work, &api = *m_workers[w]->api] { work(api); });
+            for (; started < team; ++started)
+                helpers.emplace_back([&work, &api = *m_workers[started]->api, started] { work(api, started); });
         } catch (const std::system_error &) {
-            // No more threads to be had: the lines are shared among the helpers that did start.
+            // No more threads to be had: the first lines of those not started are read here.
         }
-        work(*m_workers.front()->api);
+        work(*m_workers.front()->api, 0);
+        for (std::size_t first = started; first < team; ++first)
+            work(*m_workers.front()->api, first);
+        m_lastReading = {int(lines.size()), int(started)};
     }
     if (failed)
         return false;
@@ -543,22 +586,37 @@ bool OcrEngine::recognizeShared(Pix *page, int resolution, const std::vector<Lay
     QString text;
     int lineId = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        for (std::size_t k = 0; k < read[i].lines.size(); ++k) {
-            const ReadLine &line = read[i].lines[k];
-            if (line.words.isEmpty())
-                continue;
-            if (k == 0 && lines[i].startsParagraph && !text.isEmpty())
-                text += u'\n';
-            text += line.text;
-            if (!text.endsWith(u'\n'))
-                text += u'\n';
-            for (const QString &word : line.words)
-                layout.words.append(OcrWord{word, lineId});
-            ++lineId;
-        }
+        if (read[i].words.isEmpty())
+            continue;
+        if (lines[i].startsParagraph && !text.isEmpty())
+            text += u'\n';
+        text += read[i].text + u'\n';
+        for (const QString &word : read[i].words)
+            layout.words.append(OcrWord{word, lineId});
+        ++lineId;
     }
     layout.text = trimTrailingBreaks(text);
     return true;
+}
+
+// The part of the page cut out to read line `i`: the line, `margin` to either side, and a few rows
+// above and below that never reach the ink of another line.
+QRect OcrEngine::pieceOf(const std::vector<LayoutLine> &lines, std::size_t i, int margin, int pageWidth, int pageHeight)
+{
+    const LayoutLine &line = lines[i];
+    int above = margin / 4;
+    int below = margin / 4;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const LayoutLine &other = lines[k];
+        if (k == i || std::min(line.right, other.right) <= std::max(line.left, other.left))
+            continue;
+        if (other.bottom <= line.top)
+            above = std::min(above, (line.top - other.bottom) / 2);
+        if (other.top >= line.bottom)
+            below = std::min(below, (other.top - line.bottom) / 2);
+    }
+    return QRect(QPoint(std::max(0, line.left - margin), std::max(0, line.top - above)),
+                 QPoint(std::min(pageWidth, line.right + margin) - 1, std::min(pageHeight, line.bottom + below) - 1));
 }
 
 int OcrEngine::startCount(OcrLanguage language)

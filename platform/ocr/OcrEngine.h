@@ -2,6 +2,7 @@
 
 #include "platform/ocr/OcrLayout.h"
 
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -11,6 +12,9 @@
 struct Pix;
 namespace tesseract {
 class TessBaseAPI;
+}
+namespace OcrPage {
+struct Prepared;
 }
 
 // The started Tesseract engine of one language. Starting costs a tenth of a second and tens of
@@ -45,6 +49,15 @@ public:
     // How many Tesseract instances read one page side by side.
     int workerCount() const;
 
+    // What the last recognition did: how many lines it cut out of the page, and how many of the team's
+    // instances read them.
+    struct Reading
+    {
+        int lines = 0;
+        int instances = 0;
+    };
+    Reading lastReading() const;
+
     // Ends every started engine and hands its memory back to the system; the next use starts it
     // again. Runs by itself when the application object is destroyed.
     static void endAll();
@@ -68,14 +81,17 @@ private:
 
     struct TessApi;
     struct LayoutLine;
-    static bool linesStandApart(const std::vector<LayoutLine> &lines);
-    bool recognizeWhole(OcrLayout &layout);
-    bool recognizeShared(Pix *page, int resolution, const std::vector<LayoutLine> &lines, OcrLayout &layout);
+    std::vector<LayoutLine> linesOf(const OcrPage::Prepared &page);
+    std::vector<LayoutLine> analyseLayout(const OcrPage::Prepared &page);
+    static bool agreesWithBands(std::vector<LayoutLine> &lines, const std::vector<LayoutLine> &bands, Pix *text);
+    bool recognizeLines(const OcrPage::Prepared &page, const std::vector<LayoutLine> &lines, OcrLayout &layout);
+    static QRect pieceOf(const std::vector<LayoutLine> &lines, std::size_t i, int margin, int pageWidth, int pageHeight);
 
     OcrLanguage m_language;
     std::string m_dataFolder;
     std::string m_model;
-    // The first also finds the page's lines; all of them read lines.
+    // The first also finds the page's layout; all of them read lines.
     std::vector<std::unique_ptr<TessApi>> m_workers;
+    Reading m_lastReading;
     mutable std::mutex m_mutex;
 };

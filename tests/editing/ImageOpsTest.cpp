@@ -10,6 +10,7 @@
 #include "editing/imageops/Threshold.h"
 #include "platform/SkewFinder.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -218,6 +219,9 @@ TEST(Straighten, LeavesLevelPagesPhotosAndDiagramsExactlyAsTheyAre)
         RenderedPages::photo({800, 600}, 2),
         RenderedPages::diagram({1280, 800}, 1),
         RenderedPages::diagram({700, 900}, 2),
+        // A strip of a drawing whose crossing outlines fill rows like lines of text, found leaning 5.8°
+        // with confidence 2.6.
+        RenderedPages::diagram({500, 160}, 8),
         QImage(20, 20, QImage::Format_RGB32),
     };
     int index = 0;
@@ -228,6 +232,61 @@ TEST(Straighten, LeavesLevelPagesPhotosAndDiagramsExactlyAsTheyAre)
         EXPECT_EQ(result.image.constBits(), picture.constBits()) << "picture " << index;
         ++index;
     }
+}
+
+namespace {
+
+// A question of one or two lines cut out of a page, leaning `tilt` degrees clockwise, with the ground
+// around it that a learner's capture takes (`tight`: the capture as wide as the leaning line's ends).
+QImage questionLines(int lines, double tilt, int pixelSize, bool tight = false)
+{
+    static const QStringList texts = {QStringLiteral("下列关于细胞结构和功能的叙述，正确的是（　　）"),
+                                      QStringLiteral("A. 线粒体是有氧呼吸的主要场所　B. 核糖体中含有DNA")};
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(pixelSize);
+    const int pitch = pixelSize * 16 / 10;
+    const QFontMetrics metrics(font);
+    const int textWidth = std::max(metrics.horizontalAdvance(texts[0]), lines > 1 ? metrics.horizontalAdvance(texts[1]) : 0);
+    const int width = textWidth + (tight ? 4 : 2 * pixelSize);
+    const int rise = int(std::ceil(width * std::abs(std::sin(tilt * M_PI / 180.0))));
+    QImage page(width, tight ? rise + lines * pixelSize + 2 : 2 * pixelSize + lines * pitch + rise, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.translate(page.width() / 2.0, page.height() / 2.0);
+    painter.rotate(tilt);
+    painter.translate(-page.width() / 2.0, -page.height() / 2.0);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int top = (page.height() - lines * pitch) / 2;
+    for (int i = 0; i < lines; ++i)
+        painter.drawText((page.width() - textWidth) / 2, top + i * pitch + pixelSize, texts[i]);
+    return page;
+}
+
+} // namespace
+
+TEST(Straighten, LevelsQuestionsOfOneOrTwoLines)
+{
+    for (const int lines : {1, 2}) {
+        for (const double tilt : {2.0, -2.0, 4.0, -4.0}) {
+            for (const int pixelSize : {14, 20}) {
+                const QImage question = questionLines(lines, tilt, pixelSize);
+                const Straightened result = straighten(question);
+                ASSERT_TRUE(result.turned) << lines << " lines, tilt " << tilt << ", " << pixelSize << " px, confidence "
+                                           << result.confidence;
+                EXPECT_NEAR(result.angle, -tilt, 0.25) << lines << " lines, tilt " << tilt << ", " << pixelSize << " px";
+                EXPECT_EQ(textLineCount(blankOut(result.image, 20, 20), 0.0), lines) << lines << " lines, tilt " << tilt;
+            }
+        }
+    }
+    // A line cut out as tight as it leans: the crop of the turned picture would take the ends of the
+    // line, so it is left as it is.
+    const QImage tight = questionLines(1, 4.0, 16, true);
+    const Straightened result = straighten(tight);
+    EXPECT_NEAR(result.angle, -4.0, 0.25);
+    EXPECT_FALSE(result.turned);
+    EXPECT_EQ(result.image.constBits(), tight.constBits());
 }
 
 TEST(EditOps, CropFillWandEraseAndStitch)

@@ -13,6 +13,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -391,4 +393,144 @@ TEST(OCRRecognition, SpecksBetweenLinesMakeNoEmptyLines)
     EXPECT_EQ(lines.size(), 4) << read.text.toStdString();
     for (const QString &line : lines)
         EXPECT_FALSE(line.trimmed().isEmpty()) << read.text.toStdString();
+}
+
+TEST(OCRRecognition, SingleLinesAreReadAsOneLineInOrder)
+{
+    // Lines cut out of a screen as a learner cuts them, each read exactly by the tesseract command line.
+    // Read as a page, the first came back as two lines in the wrong order, the second as nothing at all
+    // ("选择区域过小,无法识别!"), the third in two lines with garbage, the last, whose first character
+    // touches the left edge, without that character and with a line of garbage above.
+    struct Case {
+        const char *file;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"line-noto-14", QStringLiteral("第二行文字的内容")},
+        {"line-zenhei-14", QStringLiteral("第二行文字的内容")},
+        {"line-zenhei-16", QStringLiteral("第二行文字的内容")},
+        {"line-left-edge", QStringLiteral("第二行文字Secondline")},
+        // On a gray ground the white margin drew a box around the line: a stroke more in 一 and 二.
+        {"line-gray-ground", QStringLiteral("一年有十二个月")},
+    };
+    for (const Case &c : cases) {
+        const QImage capture = OcrFixture::load(QString::fromLatin1(c.file));
+        ASSERT_FALSE(capture.isNull()) << c.file;
+        // As the dialog reads a capture: its own pixels at the screen's resolution.
+        const TfrmOCR::Outcome read = TfrmOCR::OCR_Chinese(capture, true, 96);
+        ASSERT_EQ(read.status, Status::Text) << c.file;
+        EXPECT_EQ(read.text, c.expected) << c.file;
+    }
+}
+
+namespace {
+
+// Three lines of a web page, `pitch` pixels apart at display scale `scale`, the middle one holding a
+// link underlined as a browser underlines it (touching the descenders), or plain.
+QImage webLines(int pitch, bool underlined, int scale = 1)
+{
+    const QStringList parts = {
+        QStringLiteral("光合作用是绿色植物利用光能，把二氧化碳和水合成有机物并释放氧气的过程，主要在叶绿体中进行。"),
+        QStringLiteral("更多内容请"), QStringLiteral("点击这里查看课本第52页的图解和练习册第23页的习题"),
+        QStringLiteral("，或下载复习提纲。"),
+        QStringLiteral("本周的复习重点是第四单元的阅读理解，请同学们每天朗读课文两遍，并完成练习。")};
+    QFont font(QStringLiteral("Noto Serif CJK SC"));
+    font.setPixelSize(16);
+    QFont link = font;
+    link.setUnderline(underlined);
+    QImage page(800 * scale, (24 + 3 * pitch) * scale, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(scale, scale);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const int ascent = QFontMetrics(font).ascent();
+    int x = 12;
+    const auto draw = [&](const QString &text, int line, const QFont &f, const QColor &ink) {
+        painter.setFont(f);
+        painter.setPen(ink);
+        painter.drawText(x, 12 + line * pitch + ascent, text);
+        x += QFontMetrics(f).horizontalAdvance(text);
+    };
+    draw(parts[0], 0, font, Qt::black);
+    x = 12;
+    draw(parts[1], 1, font, Qt::black);
+    draw(parts[2], 1, link, QColor(0x1a, 0x0d, 0xab));
+    draw(parts[3], 1, font, Qt::black);
+    x = 12;
+    draw(parts[4], 2, font, Qt::black);
+    return page;
+}
+
+} // namespace
+
+TEST(OCRRecognition, AnUnderlinedLinkAndTightLinesAreReadLineByLineAsThePlainPage)
+{
+    // An underline touching the letters above it joined the lines into one block for the engine's
+    // layout, which then read the page whole on one instance, and at display scale 2 in columns of line
+    // pieces; lines set so close that their boxes touch did the same.
+    const std::shared_ptr<OcrEngine> engine = OcrEngine::forLanguage(OcrLanguage::SimplifiedChinese);
+    ASSERT_TRUE(engine);
+    struct Case {
+        const char *name;
+        int pitch;
+        int scale;
+    };
+    const QList<Case> cases = {
+        {"lines apart", 26, 1},
+        {"tight lines", 19, 1},
+        {"tight lines at display scale 2", 19, 2},
+    };
+    for (const Case &c : cases) {
+        const TfrmOCR::Outcome plain = TfrmOCR::OCR_Chinese(webLines(c.pitch, false, c.scale), true, 96);
+        ASSERT_EQ(plain.status, Status::Text) << c.name;
+        EXPECT_EQ(plain.text.split(QStringLiteral("\r\n")).size(), 3) << c.name << "\n" << plain.text.toStdString();
+        const TfrmOCR::Outcome linked = TfrmOCR::OCR_Chinese(webLines(c.pitch, true, c.scale), true, 96);
+        ASSERT_EQ(linked.status, Status::Text) << c.name;
+        EXPECT_EQ(linked.text, plain.text) << c.name;
+        EXPECT_EQ(engine->lastReading().lines, 3) << c.name;
+        EXPECT_EQ(engine->lastReading().instances, std::min(3, engine->workerCount())) << c.name;
+    }
+}
+
+TEST(OCRRecognition, AHeadingInLightLettersOnADarkBarIsRead)
+{
+    // A bar behind a heading was ink to the engine, one dark shape without letters, and the heading was
+    // lost; it also made the page's lines look three times their height.
+    struct Case {
+        const char *name;
+        QColor bar;
+        int pixelSize;
+    };
+    const QList<Case> cases = {
+        {"blue", QColor(0x2b, 0x57, 0x9a), 14},
+        {"green", QColor(0x1f, 0x6f, 0x3f), 16},
+        {"dark red", QColor(0x6a, 0x1b, 0x1b), 14},
+        {"gray", QColor(0x55, 0x55, 0x55), 16},
+    };
+    for (const Case &c : cases) {
+        QImage page(520, 110, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.fillRect(QRect(0, 0, page.width(), 40), c.bar);
+            QFont heading(QStringLiteral("Noto Sans CJK SC"));
+            heading.setPixelSize(c.pixelSize + 2);
+            heading.setBold(true);
+            painter.setFont(heading);
+            painter.setPen(Qt::white);
+            painter.drawText(QRect(12, 0, 500, 40), Qt::AlignVCenter, QStringLiteral("第七课 知识要点"));
+            QFont body(QStringLiteral("Noto Sans CJK SC"));
+            body.setPixelSize(c.pixelSize);
+            painter.setFont(body);
+            painter.setPen(Qt::black);
+            painter.drawText(12, 72, QStringLiteral("酸雨主要由二氧化硫和氮氧化物造成。"));
+        }
+        const TfrmOCR::Outcome read = TfrmOCR::OCR_Chinese(page, true, 96);
+        ASSERT_EQ(read.status, Status::Text) << c.name;
+        const QStringList lines = read.text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << c.name << "\n" << read.text.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("第七课知识要点")) << c.name;
+        EXPECT_GE(OcrFixture::characterAccuracy(QStringLiteral("酸雨主要由二氧化硫和氮氧化物造成。"), lines[1]), 0.9) << c.name;
+    }
 }
